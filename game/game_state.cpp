@@ -1,0 +1,1 @@
+int GameStatePlaceholder = 0;

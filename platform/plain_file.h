@@ -1,0 +1,27 @@
+// The kit's plain read-only file operations: the stream table's plain set, and what the archive
+// reader uses to read archive files. Paths are UTF-16; handles are pointer-sized, 0 on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct KitFindData {
+  char16_t name[260];
+  std::uint64_t size;
+  int isDirectory;
+};
+
+std::uintptr_t PlainOpen(const char16_t* path, int cacheFlag, int unused, int asyncFlag);
+int PlainClose(std::uintptr_t handle);
+std::uint64_t PlainTell(std::uintptr_t handle);
+int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin);
+std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_t elementCount,
+                      std::uintptr_t handle);
+int PlainEof(std::uintptr_t handle);
+int PlainIdle(std::uintptr_t handle);
+int PlainChangeDir(const char16_t* path);
+int PlainGetDir(char16_t* destination);
+int PlainGetDirSized(char16_t* destination, std::size_t sizeInBytes);
+std::intptr_t PlainFindFirst(const char16_t* pattern, KitFindData* info);
+int PlainFindNext(std::intptr_t search, KitFindData* info);
+int PlainFindClose(std::intptr_t search);
