@@ -42,3 +42,24 @@ void MovieSize(const Movie* movie, int* width, int* height);
 std::uint32_t NowMilliseconds();  // real or virtual, unmasked
 
 }  // namespace kit
+
+namespace kit {
+
+// ---- Drawing shared by the image, text and movie modules (draw.cpp) ----
+// Draws a texture region with the sticky blend state, colour scale and clip of the kit, onto the
+// selected target, and writes the journal line when a draw journal is on.
+struct FRect { float x, y, w, h; };
+struct IRect { int x, y, w, h; };
+void DrawTexture(SDL_Texture* texture, const IRect* source, const FRect& destination,
+                 double angleDegrees = 0.0, const FRect* pivot = nullptr, bool flip = false);
+void JournalLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Images (image.cpp) ----
+SDL_Texture* ImageTexture(int handle);  // nullptr for a bad handle; a movie image's current frame
+Movie* MovieOfImage(int handle);        // nullptr unless the image is a movie
+
+// ---- Sound system (sound.cpp), started and ended with the kit (window.cpp calls them) ----
+bool StartSoundSystem();
+void StopSoundSystem();
+
+}  // namespace kit
