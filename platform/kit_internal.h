@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct SDL_Renderer;
@@ -61,5 +63,16 @@ Movie* MovieOfImage(int handle);        // nullptr unless the image is a movie
 // ---- Sound system (sound.cpp), started and ended with the kit (window.cpp calls them) ----
 bool StartSoundSystem();
 void StopSoundSystem();
+
+}  // namespace kit
+
+namespace kit {
+
+// ---- Code pages and traces (codepage.cpp, trace.cpp) ----
+// Converts between 932, 65001 and 1200. False (out holds the text converted before the fault)
+// on an invalid sequence or an unknown code page; when lenient, invalid bytes become '?'.
+bool ConvertText(std::string_view source, int fromCodePage, int toCodePage, std::string& out,
+                 bool lenient = false);
+std::string Cp932ToUtf8(std::string_view text);  // lenient, for text that is only shown
 
 }  // namespace kit

@@ -1,0 +1,73 @@
+// Trace lines and the kit log.
+//
+// Trace text is CP932 (the game's literals); standard output gets it as UTF-8, flushed at each
+// line end so a reader of a pipe sees every finished line at once. The kit log is "Log.txt" in
+// the working directory: it is started afresh by the first line of a run and written only while
+// the log is enabled (it is enabled until EnableKitLog(0)).
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace {
+
+std::mutex logMutex;
+bool logEnabled = true;
+bool logStarted = false;  // the file was already started afresh in this run
+std::FILE* logFile = nullptr;
+
+std::string FormatText(const char* format, std::va_list arguments) {
+  std::va_list copy;
+  va_copy(copy, arguments);
+  char small[512];
+  const int length = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (length < 0) return {};
+  if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, length);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+void CloseLogLocked() {
+  if (logFile != nullptr) std::fclose(logFile);
+  logFile = nullptr;
+}
+
+}  // namespace
+
+void Trace(const char* format, ...) {
+  if (format == nullptr) return;
+  std::va_list arguments;
+  va_start(arguments, format);
+  const std::string text = FormatText(format, arguments);
+  va_end(arguments);
+  const std::string utf8 = kit::Cp932ToUtf8(text);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  if (utf8.find('\n') != std::string::npos) std::fflush(stdout);
+}
+
+int EnableKitLog(int enable) {
+  std::lock_guard lock(logMutex);
+  logEnabled = enable != 0;
+  if (!logEnabled) CloseLogLocked();
+  return 0;
+}
+
+void KitLogText(const char* text) {
+  if (text == nullptr) return;
+  std::lock_guard lock(logMutex);
+  if (!logEnabled) return;
+  if (logFile == nullptr) {
+    logFile = std::fopen("Log.txt", logStarted ? "ab" : "wb");
+    if (logFile == nullptr) return;
+    logStarted = true;
+  }
+  const std::string utf8 = kit::Cp932ToUtf8(text);
+  std::fwrite(utf8.data(), 1, utf8.size(), logFile);
+  std::fflush(logFile);
+}
