@@ -75,4 +75,9 @@ bool ConvertText(std::string_view source, int fromCodePage, int toCodePage, std:
                  bool lenient = false);
 std::string Cp932ToUtf8(std::string_view text);  // lenient, for text that is only shown
 
+// ---- File-system paths (os.cpp) ----
+// A CP932 path as the file system takes it: UTF-8, '\' separators turned into '/'.
+// False when the path is not valid CP932.
+bool FileSystemPath(const char* cp932Path, std::string& utf8Path);
+
 }  // namespace kit

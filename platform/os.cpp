@@ -1,0 +1,454 @@
+// Stand-ins for the operating-system calls the game makes: the single-instance lock, the
+// Yes/No/Cancel question, screen metrics, the Enter-released wait, file helpers, the profile file
+// and the game's direct file reads. Every path arrives as CP932 and reaches the file system as
+// UTF-8.
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HeadlessRun() {
+  const char* value = std::getenv("VELQUOR_HEADLESS");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// A name that is safe inside a file name: letters, digits, '.', '_' and '-' as they are,
+// every other byte as %XX, so distinct names never share a file.
+std::string FileNameSafe(const char* name) {
+  std::string safe;
+  for (const char* p = name; *p != 0; ++p) {
+    const unsigned char byte = static_cast<unsigned char>(*p);
+    if (std::isalnum(byte) || byte == '_' || byte == '-' || byte == '.') {
+      safe += static_cast<char>(byte);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      safe += escaped;
+    }
+  }
+  return safe;
+}
+
+// Writes text to path through a temporary file renamed into place, so a reader never sees half.
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace kit {
+
+bool FileSystemPath(const char* cp932Path, std::string& utf8Path) {
+  utf8Path.clear();
+  if (cp932Path == nullptr) return false;
+  if (!ConvertText(cp932Path, kCodePageShiftJis, kCodePageUtf8, utf8Path)) return false;
+  // After the conversion 0x5C can only be a separator (never the second byte of a character).
+  std::replace(utf8Path.begin(), utf8Path.end(), '\\', '/');
+  return true;
+}
+
+}  // namespace kit
+
+// ---- The named lock --------------------------------------------------------------------------
+// A lock file in the user's runtime directory, held with flock: the system drops the lock when
+// the process ends however it ends, so a crash never leaves the game refusing to start.
+
+namespace {
+
+std::mutex lockRegistryMutex;
+std::map<std::intptr_t, int>& LockRegistry() {  // handle -> descriptor of the locked file
+  static auto* registry = new std::map<std::intptr_t, int>;
+  return *registry;
+}
+std::intptr_t lastLockHandle = 0;
+
+std::string LockDirectory() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info;
+  if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode))
+    return runtime;
+  // A private folder under /tmp, refused when another user (or a link) holds the name.
+  const std::string folder = "/tmp/velquor-" + std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+    return {};
+  return folder;
+}
+
+}  // namespace
+
+std::intptr_t CreateNamedMutex(const char* name, int* alreadyExists) {
+  if (alreadyExists != nullptr) *alreadyExists = 0;
+  if (name == nullptr || name[0] == 0) return 0;
+  const std::string folder = LockDirectory();
+  if (folder.empty()) return 0;
+  const std::string path = folder + "/velquor-" + FileNameSafe(name) + ".lock";
+  const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (descriptor < 0) return 0;
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (alreadyExists != nullptr && errno == EWOULDBLOCK) *alreadyExists = 1;
+    close(descriptor);
+    return 0;
+  }
+  std::lock_guard lock(lockRegistryMutex);
+  const std::intptr_t handle = ++lastLockHandle;
+  LockRegistry()[handle] = descriptor;
+  return handle;
+}
+
+void ReleaseNamedMutex(std::intptr_t mutex) {
+  std::lock_guard lock(lockRegistryMutex);
+  auto found = LockRegistry().find(mutex);
+  if (found == LockRegistry().end()) return;
+  close(found->second);  // closing the only descriptor drops the flock
+  LockRegistry().erase(found);
+}
+
+// ---- The Yes/No/Cancel question --------------------------------------------------------------
+// VELQUOR_WINDOW_ANSWER (yes, no or cancel) answers without showing anything; a headless run
+// without it answers Yes, the button a player confirms with Enter. Closing the box is Cancel.
+
+namespace {
+
+int AnswerFromEnvironment() {
+  const char* value = std::getenv("VELQUOR_WINDOW_ANSWER");
+  if (value == nullptr) return 0;
+  std::string answer(value);
+  std::transform(answer.begin(), answer.end(), answer.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (answer == "yes") return kMessageBoxYes;
+  if (answer == "no") return kMessageBoxNo;
+  if (answer == "cancel") return kMessageBoxCancel;
+  return 0;
+}
+
+}  // namespace
+
+int AskYesNoCancel(const char* text, const char* caption) {
+  if (const int answer = AnswerFromEnvironment(); answer != 0) return answer;
+  if (HeadlessRun()) return kMessageBoxYes;
+  const std::string message = kit::Cp932ToUtf8(text != nullptr ? text : "");
+  const std::string title = kit::Cp932ToUtf8(caption != nullptr ? caption : "");
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kMessageBoxYes, "はい"},
+      {0, kMessageBoxNo, "いいえ"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kMessageBoxCancel, "キャンセル"},
+  };
+  const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, kit::Window(), title.c_str(),
+                                  message.c_str(), 3, buttons, nullptr};
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) return kMessageBoxYes;  // nothing could be shown
+  return pressed < 0 ? kMessageBoxCancel : pressed;
+}
+
+// ---- Screen metrics --------------------------------------------------------------------------
+// VELQUOR_VIRTUAL_SCREEN=WxH sets both the virtual and the primary screen (one monitor); headless
+// runs without it see one 1920x1080 monitor.
+
+namespace {
+
+struct ScreenSizes {
+  int virtualWidth = 1920, virtualHeight = 1080, primaryWidth = 1920, primaryHeight = 1080;
+};
+
+bool SizeFromEnvironment(ScreenSizes& sizes) {
+  const char* value = std::getenv("VELQUOR_VIRTUAL_SCREEN");
+  int width = 0, height = 0;
+  char tail = 0;
+  if (value == nullptr || std::sscanf(value, "%dx%d%c", &width, &height, &tail) != 2) return false;
+  if (width <= 0 || height <= 0) return false;
+  sizes = {width, height, width, height};
+  return true;
+}
+
+void SizeFromDisplays(ScreenSizes& sizes) {
+  const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  SDL_Rect united{0, 0, 0, 0};
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (i == 0) {
+      sizes.primaryWidth = bounds.w;
+      sizes.primaryHeight = bounds.h;
+      united = bounds;
+    } else {
+      SDL_UnionRect(&united, &bounds, &united);
+    }
+  }
+  if (united.w > 0 && united.h > 0) {
+    sizes.virtualWidth = united.w;
+    sizes.virtualHeight = united.h;
+  }
+  if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+ScreenSizes ReadScreenSizes() {
+  ScreenSizes sizes;
+  if (SizeFromEnvironment(sizes) || HeadlessRun()) return sizes;
+  SizeFromDisplays(sizes);
+  return sizes;
+}
+
+}  // namespace
+
+int VirtualScreenWidth() { return ReadScreenSizes().virtualWidth; }
+int VirtualScreenHeight() { return ReadScreenSizes().virtualHeight; }
+int PrimaryScreenWidth() { return ReadScreenSizes().primaryWidth; }
+int PrimaryScreenHeight() { return ReadScreenSizes().primaryHeight; }
+
+// The keyboard can only be read through a window of ours, and before the kit starts there is
+// none; when there is one, wait (at most three seconds) until Enter is up.
+void WaitWhileEnterHeld() {
+  if (HeadlessRun() || SDL_WasInit(SDL_INIT_VIDEO) == 0 || kit::Window() == nullptr) return;
+  const Uint32 giveUp = SDL_GetTicks() + 3000;
+  for (;;) {
+    SDL_PumpEvents();
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    const bool held = keys[SDL_SCANCODE_RETURN] != 0 || keys[SDL_SCANCODE_KP_ENTER] != 0;
+    if (!held || SDL_TICKS_PASSED(SDL_GetTicks(), giveUp)) return;
+    SDL_Delay(10);
+  }
+}
+
+// ---- File helpers (results as the C runtime gives them: 0 done, -1 failed) ---------------------
+
+int FileExists(const char* path) {
+  std::string file;
+  std::error_code error;
+  return kit::FileSystemPath(path, file) && fs::exists(file, error) ? 1 : 0;
+}
+
+// The copy is written beside the target and renamed (or, with failIfExists, linked) into place,
+// so the target is either the old file or the whole copy.
+int CopyFileTo(const char* from, const char* to, int failIfExists) {
+  std::string source, target;
+  if (!kit::FileSystemPath(from, source) || !kit::FileSystemPath(to, target)) return 0;
+  std::error_code error;
+  if (!fs::is_regular_file(source, error)) return 0;
+  if (failIfExists != 0 && fs::exists(target, error)) return 0;
+  const std::string temporary = target + ".tmp" + std::to_string(getpid());
+  if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error)) {
+    std::remove(temporary.c_str());
+    return 0;
+  }
+  const bool placed = failIfExists != 0 ? link(temporary.c_str(), target.c_str()) == 0
+                                        : std::rename(temporary.c_str(), target.c_str()) == 0;
+  std::remove(temporary.c_str());  // after a link the temporary name is still there
+  return placed ? 1 : 0;
+}
+
+int RemoveFile(const char* path) {
+  std::string file;
+  return kit::FileSystemPath(path, file) && std::remove(file.c_str()) == 0 ? 0 : -1;
+}
+
+int MakeDirectory(const char* path) {
+  std::string folder;
+  return kit::FileSystemPath(path, folder) && mkdir(folder.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int RenameFile(const char* from, const char* to) {
+  std::string source, target;
+  if (!kit::FileSystemPath(from, source) || !kit::FileSystemPath(to, target)) return -1;
+  return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
+}
+
+// ---- The profile file ------------------------------------------------------------------------
+// Profile values go to an ini file, $XDG_CONFIG_HOME/velquor/profile.ini (or
+// ~/.config/velquor/profile.ini), in UTF-8. Sections and keys match regardless of ASCII case.
+// Answers 1 when stored, 0 otherwise; a text that would break the file's lines is refused.
+
+namespace {
+
+std::string ProfilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config != nullptr && config[0] == '/') {
+    folder = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return {};
+    folder = std::string(home) + "/.config";
+  }
+  folder += "/velquor";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  return folder + "/profile.ini";
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Sets key=value in section (appending the section or the key when missing).
+void SetProfileLine(std::vector<std::string>& lines, const std::string& section,
+                    const std::string& key, const std::string& value) {
+  std::size_t sectionStart = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Trimmed(lines[i]);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
+        SameName(Trimmed(line.substr(1, line.size() - 2)), section)) {
+      sectionStart = i + 1;
+      break;
+    }
+  }
+  if (sectionStart == lines.size()) {
+    lines.push_back("[" + section + "]");
+    lines.push_back(key + "=" + value);
+    return;
+  }
+  std::size_t end = sectionStart;
+  for (; end < lines.size(); ++end) {
+    const std::string line = Trimmed(lines[end]);
+    if (!line.empty() && line.front() == '[') break;
+    const auto equals = line.find('=');
+    if (equals != std::string::npos && SameName(Trimmed(line.substr(0, equals)), key)) {
+      lines[end] = key + "=" + value;
+      return;
+    }
+  }
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + value);
+}
+
+bool FitsOneLine(const std::string& text, const char* forbidden) {
+  return text.find_first_of(forbidden) == std::string::npos;
+}
+
+}  // namespace
+
+int WriteProfileValue(const char* section, const char* key, const char* value) {
+  if (section == nullptr || key == nullptr || value == nullptr) return 0;
+  std::string sectionText, keyText, valueText;
+  if (!kit::ConvertText(section, kCodePageShiftJis, kCodePageUtf8, sectionText) ||
+      !kit::ConvertText(key, kCodePageShiftJis, kCodePageUtf8, keyText) ||
+      !kit::ConvertText(value, kCodePageShiftJis, kCodePageUtf8, valueText))
+    return 0;
+  sectionText = Trimmed(sectionText);
+  keyText = Trimmed(keyText);
+  if (sectionText.empty() || keyText.empty() || !FitsOneLine(sectionText, "[]\r\n") ||
+      !FitsOneLine(keyText, "=[\r\n") || !FitsOneLine(valueText, "\r\n"))
+    return 0;
+  const std::string path = ProfilePath();
+  if (path.empty()) return 0;
+  std::vector<std::string> lines = ReadLines(path);
+  SetProfileLine(lines, sectionText, keyText, valueText);
+  std::ostringstream text;
+  for (const std::string& line : lines) text << line << '\n';
+  return WriteFileAtomically(path, text.str()) ? 1 : 0;
+}
+
+// ---- The game's direct file reads ------------------------------------------------------------
+
+struct KitFile {
+  std::FILE* stream;
+};
+
+KitFile* OpenKitFile(const char* path) {
+  std::string file;
+  if (!kit::FileSystemPath(path, file)) return nullptr;
+  std::FILE* stream = std::fopen(file.c_str(), "rb");
+  if (stream == nullptr) return nullptr;
+  return new KitFile{stream};
+}
+
+// As fgets: up to size - 1 bytes, through the first line feed, always terminated. Answers the
+// bytes stored (0 at the end of the file).
+int ReadKitFileLine(KitFile* file, char* destination, int size) {
+  if (file == nullptr || destination == nullptr || size <= 0) return 0;
+  int stored = 0;
+  while (stored < size - 1) {
+    const int c = std::getc(file->stream);
+    if (c == EOF) break;
+    destination[stored++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  destination[stored] = 0;
+  return stored;
+}
+
+int ReadKitFileByte(KitFile* file) {
+  if (file == nullptr) return -1;
+  const int c = std::getc(file->stream);
+  return c == EOF ? -1 : c;
+}
+
+void CloseKitFile(KitFile* file) {
+  if (file == nullptr) return;
+  std::fclose(file->stream);
+  delete file;
+}
+
+// A relative path is made absolute against the working directory, so the name stays right
+// whatever the working directory becomes later. Answers the bytes written, or -1.
+int ToFileSystemPath(const char* cp932Path, char* utf8Destination, std::size_t size) {
+  if (utf8Destination == nullptr || size == 0) return -1;
+  utf8Destination[0] = 0;
+  std::string path;
+  if (!kit::FileSystemPath(cp932Path, path) || path.empty()) return -1;
+  if (path.front() != '/') {
+    std::error_code error;
+    const fs::path base = fs::current_path(error);
+    if (error) return -1;
+    path = (base / path).lexically_normal().string();
+  }
+  if (path.size() >= size) return -1;
+  std::memcpy(utf8Destination, path.c_str(), path.size() + 1);
+  return static_cast<int>(path.size());
+}
