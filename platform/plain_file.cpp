@@ -1,0 +1,238 @@
+// The kit's plain read-only files: the stream table's plain set, and how the archive reader
+// reads archive files. Paths arrive as UTF-16 and reach the file system as UTF-8.
+//
+// Every handle keeps its own position and end flag and reads with pread, so handles on one file
+// never disturb each other. Handles on the same file share one descriptor: the reader gives each
+// file inside an archive a handle of its own on the archive file, and thousands of them must not
+// cost thousands of descriptors.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <string>
+#include <new>
+#include <utility>
+
+#include "platform/kit.h"
+#include "platform/plain_file.h"
+
+namespace {
+
+struct SharedDescriptor {
+  int fd;
+  int users;
+};
+
+struct PlainFile {
+  std::pair<dev_t, ino_t> identity;
+  int fd;
+  std::uint64_t size;
+  std::uint64_t position;
+  bool atEnd;
+};
+
+std::mutex descriptorsMutex;
+std::map<std::pair<dev_t, ino_t>, SharedDescriptor> descriptors;
+
+PlainFile* FileOf(std::uintptr_t handle) { return reinterpret_cast<PlainFile*>(handle); }
+
+std::size_t UnitLength(const char16_t* text) {
+  std::size_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
+}
+
+bool ToUtf8(const char16_t* path, std::string* out) {
+  if (path == nullptr || path[0] == 0) return false;
+  out->assign(UnitLength(path) * 3 + 1, '\0');
+  const int written = ConvertCodePage(path, kCodePageUtf16, out->data(), out->size(), kCodePageUtf8);
+  if (written < 0) return false;
+  out->resize(static_cast<std::size_t>(written));
+  return true;
+}
+
+void ToUtf16(const std::string& text, char16_t* destination, std::size_t units) {
+  if (ConvertCodePage(text.c_str(), kCodePageUtf8, destination, units * sizeof(char16_t),
+                      kCodePageUtf16) < 0)
+    destination[0] = 0;
+}
+
+// Keeps the descriptor if no other handle has this file open, else shares that one's.
+int ShareDescriptor(int fd, std::pair<dev_t, ino_t> identity) {
+  std::lock_guard lock(descriptorsMutex);
+  auto found = descriptors.find(identity);
+  if (found != descriptors.end()) {
+    ++found->second.users;
+    close(fd);
+    return found->second.fd;
+  }
+  descriptors.emplace(identity, SharedDescriptor{fd, 1});
+  return fd;
+}
+
+void ReleaseDescriptor(std::pair<dev_t, ino_t> identity) {
+  std::lock_guard lock(descriptorsMutex);
+  auto found = descriptors.find(identity);
+  if (found == descriptors.end()) return;
+  if (--found->second.users == 0) {
+    close(found->second.fd);
+    descriptors.erase(found);
+  }
+}
+
+struct Search {
+  DIR* directory;
+  std::string folder;
+  std::string pattern;
+};
+
+bool NextMatch(Search* search, KitFindData* info) {
+  while (dirent* item = readdir(search->directory)) {
+    if (fnmatch(search->pattern.c_str(), item->d_name, FNM_PERIOD) != 0) continue;
+    struct stat status {};
+    const std::string full = search->folder + "/" + item->d_name;
+    if (stat(full.c_str(), &status) != 0) continue;
+    if (info != nullptr) {
+      ToUtf16(item->d_name, info->name, sizeof info->name / sizeof info->name[0]);
+      info->size = static_cast<std::uint64_t>(status.st_size);
+      info->isDirectory = S_ISDIR(status.st_mode) ? 1 : 0;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::uintptr_t PlainOpen(const char16_t* path, int cacheFlag, int unused, int asyncFlag) {
+  // Every read is synchronous and goes to the page cache; the flags change nothing here.
+  (void)cacheFlag;
+  (void)unused;
+  (void)asyncFlag;
+  std::string narrow;
+  if (!ToUtf8(path, &narrow)) return 0;
+  const int fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return 0;
+  }
+  auto* file = new (std::nothrow) PlainFile{};
+  if (file == nullptr) {
+    close(fd);
+    return 0;
+  }
+  file->identity = {status.st_dev, status.st_ino};
+  file->size = static_cast<std::uint64_t>(status.st_size);
+  file->fd = ShareDescriptor(fd, file->identity);
+  return reinterpret_cast<std::uintptr_t>(file);
+}
+
+int PlainClose(std::uintptr_t handle) {
+  PlainFile* file = FileOf(handle);
+  if (file == nullptr) return -1;
+  ReleaseDescriptor(file->identity);
+  delete file;
+  return 0;
+}
+
+std::uint64_t PlainTell(std::uintptr_t handle) {
+  PlainFile* file = FileOf(handle);
+  return file == nullptr ? ~std::uint64_t{0} : file->position;
+}
+
+int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin) {
+  PlainFile* file = FileOf(handle);
+  if (file == nullptr || origin < 0 || origin > 2) return -1;
+  const std::uint64_t base = origin == 0 ? 0 : origin == 1 ? file->position : file->size;
+  std::uint64_t target;
+  if (offset < 0) {
+    const std::uint64_t back = 0 - static_cast<std::uint64_t>(offset);
+    target = back > base ? 0 : base - back;
+  } else {
+    const std::uint64_t forward = static_cast<std::uint64_t>(offset);
+    target = forward > file->size ? file->size : base + forward;
+  }
+  file->position = target > file->size ? file->size : target;
+  file->atEnd = false;
+  return 0;
+}
+
+std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_t elementCount,
+                      std::uintptr_t handle) {
+  PlainFile* file = FileOf(handle);
+  if (file == nullptr || destination == nullptr || elementSize == 0 || elementCount == 0) return 0;
+  const std::uint64_t left = file->size > file->position ? file->size - file->position : 0;
+  std::uint64_t elements = left / elementSize;
+  if (elements > elementCount) elements = elementCount;
+  std::uint64_t wanted = elements * elementSize;
+  std::uint64_t got = 0;
+  char* out = static_cast<char*>(destination);
+  while (got < wanted) {
+    const ssize_t n = pread(file->fd, out + got, static_cast<std::size_t>(wanted - got),
+                            static_cast<off_t>(file->position + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file shrank, or an error: report what arrived
+    got += static_cast<std::uint64_t>(n);
+  }
+  // Whole elements only: the position stays before a partial one.
+  const std::uint64_t delivered = got / elementSize;
+  file->position += delivered * elementSize;
+  if (delivered < elementCount) file->atEnd = true;
+  return static_cast<std::size_t>(delivered);
+}
+
+int PlainEof(std::uintptr_t handle) {
+  PlainFile* file = FileOf(handle);
+  if (file == nullptr) return -1;
+  return file->atEnd ? -1 : 0;
+}
+
+int PlainIdle(std::uintptr_t handle) { return handle == 0 ? -1 : 1; }
+
+int PlainChangeDir(const char16_t* path) { return KitSetCurrentDir(path); }
+
+int PlainGetDir(char16_t* destination) { return PlainGetDirSized(destination, 3072); }
+
+int PlainGetDirSized(char16_t* destination, std::size_t sizeInBytes) {
+  return KitGetCurrentDir(destination, sizeInBytes);
+}
+
+std::intptr_t PlainFindFirst(const char16_t* pattern, KitFindData* info) {
+  std::string narrow;
+  if (!ToUtf8(pattern, &narrow)) return -1;
+  for (char& c : narrow)
+    if (c == '\\') c = '/';
+  const std::size_t slash = narrow.rfind('/');
+  auto* search = new (std::nothrow) Search{};
+  if (search == nullptr) return -1;
+  search->folder = slash == std::string::npos ? "." : slash == 0 ? "/" : narrow.substr(0, slash);
+  search->pattern = slash == std::string::npos ? narrow : narrow.substr(slash + 1);
+  if (search->pattern == "*.*") search->pattern = "*";  // every name, as the Windows listing means
+  search->directory = opendir(search->folder.c_str());
+  if (search->directory == nullptr || !NextMatch(search, info)) {
+    if (search->directory != nullptr) closedir(search->directory);
+    delete search;
+    return -1;
+  }
+  return reinterpret_cast<std::intptr_t>(search);
+}
+
+int PlainFindNext(std::intptr_t search, KitFindData* info) {
+  if (search == -1 || search == 0) return -1;
+  return NextMatch(reinterpret_cast<Search*>(search), info) ? 0 : -1;
+}
+
+int PlainFindClose(std::intptr_t search) {
+  if (search == -1 || search == 0) return -1;
+  auto* found = reinterpret_cast<Search*>(search);
+  closedir(found->directory);
+  delete found;
+  return 0;
+}
