@@ -2,6 +2,68 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+
+inline constexpr int kScriptMaxLines = 30000;  // lines a script may hold
+inline constexpr int kScriptLineSize = 2000;   // bytes of a line, terminator included
+
+// The lines of the loaded script. Reading any index gives a NUL-terminated line: the stored
+// text, or an empty line outside the stored lines, so a jump or an index run past the end never
+// reads outside the script.
+class ScriptLines {
+ public:
+  const char* operator[](std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= offsets_.size()) return "";
+    return text_.data() + offsets_[static_cast<std::size_t>(index)];
+  }
+  // Stored lines, a last line without a line end included (it is not part of lineCount).
+  std::int32_t Stored() const { return static_cast<std::int32_t>(offsets_.size()); }
+  void Clear() {
+    text_.clear();
+    offsets_.clear();
+  }
+  void Append(const char* line, std::size_t length) {
+    offsets_.push_back(static_cast<std::uint32_t>(text_.size()));
+    text_.insert(text_.end(), line, line + length);
+    text_.push_back('\0');
+  }
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+
+ private:
+  std::vector<char> text_;
+  std::vector<std::uint32_t> offsets_;
+};
+
+// The one loaded script.
+struct ScriptBuffer {
+  std::int32_t lineCount = 0;          // stored lines ended by a line end
+  std::int32_t lineIndex = 0;          // the line the story pass runs next
+  char nowScript[kScriptLineSize] = {};  // the path as passed to LoadScript (CP932)
+  std::string baseName;                // nowScript without "./script/", for trace lines
+  ScriptLines lines;
+};
+
+extern ScriptBuffer TheScriptBuffer;
+// t_scenario.currentLine of the loaded script: lines up to it count as read.
+extern std::int32_t ReadThroughLine;
+
+// Replaces the buffer with the script at path (CP932, relative). 0 when the file was read;
+// -1 when it cannot be opened: the buffer is then empty and the title screen is selected.
+int LoadScript(const char* path, ScriptBuffer& buffer);
+
+// Runs one script line; answers the command's result, which no caller needs.
+int ExecuteScriptLine(const char* line, ScriptBuffer& buffer);
+// The index of the line "@@label <name>" with that name, or -1.
+int FindScriptLabel(const char* label, const ScriptBuffer& buffer);
+
+// The end-of-route movie, played by the main loop's end-movie state.
+extern KitHandle EndMovieHandle;
+// Opens "tester.mp4" at the music volume: true when it opened. When it cannot, the scene is
+// reset and the title screen selected.
+bool PrepareEndMovie();
 
 // The tokens of one script line, split at commas on a copy of the line (empty fields collapse,
 // at most 100 tokens). items[0] is the command.
@@ -14,6 +76,23 @@ struct ScriptTokens {
 // Token i, or nullptr when the line has fewer tokens.
 inline const char* Token(const ScriptTokens& tokens, int i) {
   return i >= 0 && i < tokens.count ? tokens.items[i] : nullptr;
+}
+
+// Splits a line at commas into tokens (on a copy; the line is untouched).
+void SplitScriptLine(const char* line, ScriptTokens& tokens);
+
+// A "$" list token: its parts, split the same way (empty parts collapse), at most 10. Message
+// and ruby lists have three parts; "emp" stands for an empty line.
+struct ScriptList {
+  int count = 0;
+  char* parts[10] = {};
+  char storage[kScriptLineSize] = {};
+};
+void SplitScriptList(const char* token, ScriptList& list);
+
+// Part i, or nullptr when the list has fewer parts.
+inline const char* ListPart(const ScriptList& list, int i) {
+  return i >= 0 && i < list.count ? list.parts[i] : nullptr;
 }
 
 // One handler per script command, each owned by the module that does its work. They answer the

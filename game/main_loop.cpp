@@ -1,0 +1,168 @@
+// The main loop: each pass clears the back screen, runs one step of the current screen state
+// and composes and presents one frame, until the window closes, Escape is seen in the story or
+// the backlog, or the game is asked to end.
+#include "game/effects.h"
+#include "game/game_state.h"
+#include "game/message_window.h"
+#include "game/music.h"
+#include "game/save_data.h"
+#include "game/screens.h"
+#include "game/script.h"
+#include "game/stage.h"
+
+namespace {
+
+enum ScreenStateValue {
+  kTitle = 0,
+  kStory = 1,
+  kBacklog = 2,
+  kSave = 4,
+  kLoad = 5,
+  kSettings = 6,
+  kCgGallery = 7,
+  kMusicRoom = 9,
+  kEndMovie = 11,
+  kQuit = 9999,
+};
+
+constexpr int kEscape = 0x01;
+constexpr int kEnter = 0x1C;
+constexpr int kLeftButton = 1;
+constexpr int kNoLoadSlot = 200;
+constexpr int kMovieFrameDelay = 10;
+constexpr int kCursorSize = 57;  // design pixels
+
+// The end movie ends on a new press only: a key or button still held when it started does not
+// end it. Set at the movie's first pass.
+bool MovieInputArmed = false;
+bool MovieEnterWasDown = false;
+bool MovieLeftWasDown = false;
+
+bool KeepRunning() {
+  return PumpMessages() == 0 && KeyStates[kEscape] != 1 && ScreenState != kQuit;
+}
+
+void StepLoadState() {
+  ScreenState = RunLoadScreen();
+  if (ChosenLoadSlot != kNoLoadSlot) {
+    ClearTarget(0);
+    DrawTextScaled(ScreenWidth / 2, ScreenHeight / 2, ScreenWidth / 1280.0, ScreenHeight / 720.0,
+                   "Now Loading...", TextWhite, MessageFont, TextBlack);
+    ClearBacklog();
+    ReleaseSeRing();
+    PresentFrame();
+    // A slot that cannot be loaded leaves the scene as it was and goes back to the title.
+    ScreenState = LoadFromSlot(TheScriptBuffer, ChosenLoadSlot + 1) ? kStory : kTitle;
+  }
+  ShowWindowButton(kLoadButton, kButtonOff);
+}
+
+void StepEndMovie() {
+  ReadAllKeys(KeyStates);
+  const bool enterDown = KeyStates[kEnter] == 1;
+  const bool leftDown = (ReadMouseButtons() & kLeftButton) != 0;
+  if (!MovieInputArmed) {
+    MovieInputArmed = true;
+    MovieEnterWasDown = enterDown;
+    MovieLeftWasDown = leftDown;
+  }
+  const bool newPress = (enterDown && !MovieEnterWasDown) || (leftDown && !MovieLeftWasDown);
+  MovieEnterWasDown = enterDown;
+  MovieLeftWasDown = leftDown;
+  if (QueryMovieGraphPlaying(EndMovieHandle) != 0 && !newPress) return;
+
+  MovieInputArmed = false;
+  ScreenState = kTitle;
+  ReleaseHandle(EndMovieHandle);
+  EndMovieHandle = -1;
+  ReturnedToTitle = 1;
+  ResetScene();
+}
+
+void StepScreenState() {
+  switch (ScreenState) {
+    case kTitle:
+      InputLock = 1;
+      ScreenState = RunTitleScreen();
+      break;
+    case kStory:
+      RunStoryPass();
+      break;
+    case kBacklog:
+      RunBacklogPass();
+      break;
+    case kSave:
+      RunSaveScreen();
+      ShowWindowButton(kSaveButton, kButtonOff);
+      RemoveFile("./save/kari.png");
+      break;
+    case kLoad:
+      StepLoadState();
+      break;
+    case kSettings:
+      ScreenState = RunSettingsScreen();
+      break;
+    case kCgGallery:
+      ScreenState = RunCgGallery();
+      break;
+    case kMusicRoom:
+      ScreenState = RunMusicRoom();
+      break;
+    case kEndMovie:
+      StepEndMovie();
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawCustomCursor() {
+  if (!CursorShown || !CustomCursor || CursorAboveWindow || ScreenState == kSave) return;
+  BlitImageStretched(MouseX, MouseY, static_cast<int>(MouseX + kCursorSize * ScaleX),
+                     static_cast<int>(MouseY + kCursorSize * ScaleY), CursorImage, 1);
+}
+
+// The end of every frame: the wait, the present, and what is taken from the presented picture.
+void FinishFrame() {
+  Sleep(FrameDelay);
+  PresentFrame();
+  if (ScreenState == kSave) {
+    CaptureTargetToPng(0, 0, ScreenWidth, ScreenHeight, "./save/kari.png", -1);
+  }
+  if (ScreenshotPending) {
+    TakeScreenshot();
+    ScreenshotPending = 0;
+  }
+  RestorePressedButton();
+}
+
+void DrawNormalFrame() {
+  UpdateStage();
+  if (SlideDirection != 1) DrawSlideTransition();
+  if (ScreenEffect != 0 || IsEffectActive()) DrawScreenEffects();
+  DrawChoices();
+  UpdateMessageWindow();
+  DrawCustomCursor();
+  FinishFrame();
+}
+
+void DrawMovieFrame() {
+  FrameDelay = kMovieFrameDelay;
+  BlitImageStretched(0, 0, static_cast<int>(1920 * ScaleX), static_cast<int>(1080 * ScaleY),
+                     EndMovieHandle, 0);
+  FinishFrame();
+}
+
+}  // namespace
+
+void RunMainLoop() {
+  while (KeepRunning()) {
+    ClearTarget(0);
+    StepScreenState();
+    if (ScreenState == kEndMovie) {
+      DrawMovieFrame();
+    } else {
+      DrawNormalFrame();
+    }
+  }
+}

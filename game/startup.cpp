@@ -1,0 +1,159 @@
+// The program's start and end: one instance at a time, the window-size question, the back
+// buffer and window mode, the kit's start and settings, the archive key from the database, the
+// one-time loads, and the hand-over to the main loop.
+//
+// Before GameMain runs, the records of every module are built by their own initialisers: empty
+// texts, zeroed slots and the values the settings start with. The kit refuses every load until
+// it has started, so nothing is loaded there; the chime is opened once the kit runs.
+#include <sqlite3.h>
+
+#include "archive/stream_table.h"
+#include "game/database.h"
+#include "game/effects.h"
+#include "game/game_state.h"
+#include "game/message_window.h"
+#include "game/screens.h"
+#include "game/stage.h"
+
+namespace {
+
+constexpr int kAskWindowSize = 20;
+constexpr int kChoseFullScreen = 1;
+constexpr int kChoseWindow = 0;
+
+void SetScreenSize(int width, int height) {
+  ScreenWidth = width;
+  ScreenHeight = height;
+}
+
+// The answer No: a stored full-screen size becomes a window that fits the virtual screen, and
+// the database learns it.
+void ChooseWindow() {
+  StartupMode = kChoseWindow;
+  FullScreenFlag = 0;
+  if (WindowSizeLevel != 3) return;
+  if (VirtualScreenW >= 1280 && VirtualScreenH >= 720) {
+    WindowSizeLevel = 1;
+    SetScreenSize(1280, 720);
+    RunGameStatement("Description", "UPDATE  t_parameter SET window_size = 1 ;");
+  } else {
+    WindowSizeLevel = 2;
+    SetScreenSize(960, 540);
+    RunGameStatement("Description", "UPDATE t_parameter SET window_size = 2 ;");
+  }
+}
+
+// The archive key of m_pass, converted to CP932. With no row or an empty key no key is set.
+void ConfigureArchiveKey() {
+  char key[256] = {};
+  sqlite3* database = OpenGameDatabase("Description");
+  if (database) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, "SELECT arcive FROM m_pass", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(statement, 0);
+      if (!text || ConvertCodePage(text, kCodePageUtf8, key, sizeof key, kCodePageShiftJis) < 0) {
+        key[0] = '\0';
+      }
+    }
+    sqlite3_finalize(statement);
+    CloseGameDatabase(database);
+  }
+  if (key[0] == '\0') {
+    Trace("アーカイブの鍵が見つからないから、鍵なしで読むね\n");
+    SetArchiveKey(nullptr);
+    return;
+  }
+  SetArchiveKey(key);
+}
+
+void ApplyKitSettings() {
+  RunWhileInactive(1);
+  EnableWindowResize(1, 1);
+  SelectTarget(kBackScreen);
+  ShowSystemCursor(CustomCursor ? 0 : 1);
+  SetSamplingMode(1);
+  ResetDeviceOnModeChange(0);
+  KeepImageSources(1);
+  EnableModeToggleKey(1, 0, 0);
+}
+
+}  // namespace
+
+void InitAfterKit() {
+  LoadSettings();
+  if (StartupMode == kChoseFullScreen || FullScreenFlag) {
+    RunGameStatement("Description", "UPDATE t_parameter SET window_size = 3 ;");
+    WindowSizeLevel = 3;
+    FullScreenFlag = 1;
+    SetScreenSize(1920, 1080);
+    SetBackBufferMode(1920, 1080, 32, 60);
+    UpdateScaleFactors();
+  }
+  ApplyKitSettings();
+
+  SetArchivesEnabled(1);
+  SetArchiveFileExtension("rvk5");
+  ConfigureArchiveKey();
+  SetSoundLoadKind(2);
+  ChimeSound = OpenSound("./se/Rabit.mp3", 3, -1);
+
+  LoadChoiceImages();
+  ReloadSceneImages();
+  ClearDisplaySlots();
+  OnStageCount = 0;
+  InitMessageWindow();
+  CursorImage = OpenImage("./01/Mouse_cursor.png");
+  ClickSound = OpenSound("./se/サプレッション.mp3", 3, -1);
+  ResetBattleOverlay();
+
+  // The music fade's step per pass: the whole volume over 1.5 seconds of passes.
+  const int passes = FrameDelay > 0 ? 1500 / FrameDelay : 0;
+  BgmFadeStep = passes > 0 ? BgmVolume / static_cast<float>(passes) : BgmVolume / 150.0f;
+}
+
+int GameMain() {
+  EnableKitLog(0);
+  AllowSecondInstance(0);
+  int alreadyRunning = 0;
+  InstanceMutex = CreateNamedMutex("DEZE", &alreadyRunning);
+  if (alreadyRunning) return -1;
+
+  InputLock = 1;
+  LoadSettings();
+  VirtualScreenW = VirtualScreenWidth();
+  VirtualScreenH = VirtualScreenHeight();
+
+  if (StartupMode == kAskWindowSize) {
+    WaitWhileEnterHeld();
+    InputLock = 0;
+    const int answer = AskYesNoCancel("フルウィンドウで起動しますか？", "ウィンドウサイズ確認");
+    if (answer == kMessageBoxYes) {
+      StartupMode = kChoseFullScreen;
+      FullScreenFlag = 1;
+      WindowSizeLevel = 3;
+    } else if (answer == kMessageBoxCancel) {
+      ReleaseNamedMutex(InstanceMutex);
+      return 0;
+    } else {
+      ChooseWindow();
+    }
+  }
+
+  if (FullScreenFlag) SetScreenSize(1920, 1080);
+  UpdateScaleFactors();
+  SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
+  ChangeWindowMode(FullScreenFlag ? 0 : 1);
+  if (!FullScreenFlag) SetWindowTitle("Velquor ~Torrimel~ 体験版");
+  if (StartupKit() == -1) return -1;
+
+  InitAfterKit();
+  InputLock = 1;
+  Trace("%f %f\n", ScaleX, ScaleY);
+  RunMainLoop();
+
+  ReleaseNamedMutex(InstanceMutex);
+  ShutdownKit();
+  return 0;
+}
