@@ -1,0 +1,55 @@
+// The story's music and effect sounds: a ring of ten effect sounds used in turn, the current
+// music with its name, the fade-out of the music, and the chime.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit.h"
+
+inline constexpr int kSeRingSize = 10;
+inline constexpr int kBgmNameSize = 125;
+
+extern KitHandle SeRing[kSeRingSize];  // -1 (or 0 before the first load) when empty
+extern std::int32_t SeRingNext;        // 0..10; the newest sound is the entry just before it
+extern KitHandle BgmHandle;
+extern char BgmName[kBgmNameSize];     // "NULL" when no music was last started
+
+// The fade-out of the music, stepped once per story pass.
+extern std::uint8_t BgmFading;
+extern float BgmFadeVolume;
+extern std::int32_t BgmFadeStart;
+
+// The chime started with "wait" holds the story until it has stopped.
+extern std::uint8_t ChimeWaitActive;
+
+// Loudness of effect sounds and of the music on the kit's 0..255 scale, by the settings.
+int EffectLoudness();
+int MusicLoudness();
+
+// Loads a sound into the next ring entry (releasing what the entry held) and plays it once,
+// unless the story is skipping or replaying.
+void LoadIntoSeRing(const char* fileName);
+// Releases the ten ring sounds; their entries become -1. The next index is kept.
+void ReleaseSeRing();
+// The ring entry loaded most recently (the one just before the next index).
+KitHandle NewestSeRingSound();
+
+// Replaces the music: the old one is halted and released, the new one plays once or looped at
+// the music loudness (silent while replaying) and its name is kept.
+void StartMusic(const char* fileName, bool loop);
+// Halts the music and forgets its name ("bstop", the end of a route).
+void StopMusic();
+// Asks the music to fade out over the following story passes.
+void StartMusicFade();
+// One story pass of the fade: lowers the loudness, and at 0 stops and releases the music.
+void StepMusicFade();
+
+// Plays the chime once at the effect loudness; with wait the story holds until it stops.
+void StartChime(bool wait);
+// The story pass's wait test: true while the script must not go on.
+bool StoryIsWaiting();
+
+// Script commands of this module (declared with the others in game/script.h):
+// CommandSeLoad, CommandSeStop, CommandSePlay, CommandBgm, and the sound part of @@mescat.
+struct ScriptTokens;
+void RunMesCatSound(const ScriptTokens& tokens);

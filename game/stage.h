@@ -1,0 +1,98 @@
+// The stage of the story screen: twenty loaded images addressed by id (the registry, the
+// "waiting room") and twenty display slots that show them with a brightness and an animation.
+// Slot 1 is the background, drawn over the whole screen; slots 2..20 are sprites.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit.h"
+
+inline constexpr int kStageSize = 20;          // registry entries and display slots
+inline constexpr int kImageNameSize = 200;     // file name field, NUL included
+
+struct ImageRegistryEntry {
+  std::int32_t imageId;             // 0 = free
+  KitHandle image;                  // 0 in a free entry
+  char fileName[kImageNameSize];    // CP932, kept even when the load failed
+};
+
+struct DisplaySlot {
+  std::int32_t imageId;
+  std::int32_t slotNumber;  // n when occupied, 0 when empty (every stage step skips it)
+  KitHandle image;          // a copy of the registry's handle; kept after the entry is freed
+  std::int32_t x, y;        // slot 1: back-buffer pixels; sprites: design px
+  std::int32_t w, h;        // the image's own size
+  std::int32_t bright;      // 0..255, the alpha and the brightness of the draw
+  std::int32_t mode;        // a SlotMode
+};
+
+// The animation state of a slot.
+enum SlotMode : std::int32_t {
+  kSlotStatic = 0,
+  kSlotFadeIn = 1,
+  kSlotLeave = 2,
+  kSlotShake = 3,
+  kSlotMove = 4,
+  kSlotQuickFadeIn = 6,
+  kSlotBlurFadeIn = 7,
+  kSlotFall = 8,
+  kSlotFadeOutUnregister = 9,
+  kSlotZoom = 11,
+  kSlotBlink = 12,
+};
+
+// What ShowOnStage starts in the slot.
+enum EntryKind : int {
+  kEntryKeepMode = 0,
+  kEntryFadeIn = 1,
+  kEntryQuickFadeIn = 2,
+  kEntryBlurFadeIn = 3,
+};
+
+extern ImageRegistryEntry ImageRegistry[kStageSize];  // id k lives in entry k - 1
+extern DisplaySlot DisplaySlots[kStageSize];          // slot number n is slot n - 1
+extern std::int32_t orgx[kStageSize];  // base x of each slot; a shake returns to it
+extern std::int32_t orgy[kStageSize];  // carried from a loaded save to the next save only
+extern std::int32_t OnStageCount;      // characters on stage, as the commands count them
+extern std::uint8_t AllClearPending;   // the next UpdateStage empties slots 3..20
+
+// The effect images, loaded with the scene's images and drawn by the screen effects.
+extern KitHandle PastImage;
+extern KitHandle SpeedLineImages[2];
+extern KitHandle BloodImage;
+extern KitHandle BlueImage;
+
+// Animation state shared by all slots (see UpdateStage).
+extern std::int32_t ShakeCount;   // reversals of the running shake
+extern std::int32_t ShakeLimit;   // reversals after which a shake ends
+extern std::int32_t ShakeStep;    // signed step per pass; keeps its sign between shakes
+extern std::int32_t FallCount;    // passes of the running fall
+extern std::int32_t BlinkPosition;  // height of each black band, 0 open .. 540 closed
+extern double BlinkStep;            // change of BlinkPosition per pass
+extern std::int32_t BlinksLeft;     // band ends still to pass
+extern std::int32_t ZoomFactor;     // divisor of the background zoom
+
+// ---- Registry and slots ----
+// Loads the file under the id: 0, or -1 when the image failed to load (the entry is then free
+// with its name kept) or the id is outside 1..20.
+int RegisterImage(int id, const char* fileName);
+// Frees the registry entry of the id; slots showing its image keep drawing it.
+void UnregisterImage(int id);
+// Puts the registered id into slot n at (x, y) with bright 0; -1 when the id is not registered
+// or the id or slot is outside 1..20.
+int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind);
+// The slot that holds number n: slot n itself when it does, otherwise the first that does.
+DisplaySlot* FindSlotByNumber(int slotNumber);
+// Empties every slot (and ends the shake and fall counts with them).
+void ClearDisplaySlots();
+// Releases the images the registry loaded that no entry and no slot refers to any more. The
+// stage calls it itself; code that clears the tables directly may call it too.
+void ReleaseUnusedStageImages();
+// Empties the registry and makes sure the battle overlay's and the effects' images are loaded.
+void ReloadSceneImages();
+// Puts the game back into the state of a fresh title screen.
+void ResetScene();
+
+// ---- Animation and drawing ----
+// Steps every slot's animation once and draws the stage; once per pass.
+void UpdateStage();
