@@ -80,4 +80,14 @@ std::string Cp932ToUtf8(std::string_view text);  // lenient, for text that is on
 // False when the path is not valid CP932.
 bool FileSystemPath(const char* cp932Path, std::string& utf8Path);
 
+// ---- Font faces (font_faces.cpp) ----
+struct FontFile {
+  std::string path;
+  int index = 0;                  // the face within a collection
+  bool synthesiseBold = false;    // bold was asked for and the face has no bold of its own
+  bool synthesiseItalic = false;
+};
+// The installed face of that name (UTF-8), else the best Japanese sans-serif face.
+bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile& file);
+
 }  // namespace kit
