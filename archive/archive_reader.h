@@ -190,8 +190,8 @@ extern ArchiveTableEntry* OpenArchiveTable[kOpenArchiveSlots];
 extern int OpenArchiveCount;
 
 int CloseUnreferencedArchives();
-// 1 when the handle reads a file inside an archive, 0 for a plain file, -1 for a bad handle.
-int RoutedFileInArchive(StreamHandle handle);
+// The archive a handle reads from; nullptr for a plain file or a bad handle.
+const ArchiveRecord* RoutedFileArchive(StreamHandle handle);
 
 StreamHandle RoutedOpen(const char16_t* path, int cacheFlag, int unused, int asyncFlag);
 int RoutedClose(StreamHandle handle);

@@ -179,8 +179,8 @@ int RoutedIdle(StreamHandle handle) {
   return 1;  // reads inside an archive finish before they return
 }
 
-int RoutedFileInArchive(StreamHandle handle) {
+const ArchiveRecord* RoutedFileArchive(StreamHandle handle) {
   RoutedFile* file = FileOf(handle);
-  if (file == nullptr) return -1;
-  return file->inArchive;
+  if (file == nullptr || file->inArchive == 0) return nullptr;
+  return file->stream.archive;
 }
