@@ -59,6 +59,7 @@ void JournalLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // ---- Images (image.cpp) ----
 SDL_Texture* ImageTexture(int handle);  // nullptr for a bad handle; a movie image's current frame
 Movie* MovieOfImage(int handle);        // nullptr unless the image is a movie
+bool IsRenderImage(int handle, bool* withAlpha = nullptr);  // made by CreateRenderImage
 
 // ---- Sound system (sound.cpp), started and ended with the kit (window.cpp calls them) ----
 bool StartSoundSystem();
@@ -89,5 +90,63 @@ struct FontFile {
 };
 // The installed face of that name (UTF-8), else the best Japanese sans-serif face.
 bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile& file);
+
+}  // namespace kit
+
+union SDL_Event;
+
+namespace kit {
+
+// ---- The window and the back screen (window.cpp) ----
+SDL_Texture* BackScreen();  // the render target of the back-buffer size; nullptr unless running
+void BackBufferSize(int* width, int* height);
+// The drawing module calls this before it changes the back screen, so that the frame last
+// presented stays available to CaptureTargetToPng. wholeClear: the change overwrites every pixel.
+void KeepPresentedFrame(bool wholeClear);
+SDL_Texture* PresentedScreen();  // the back screen as it was last presented
+// Window coordinates and back-buffer pixels through the letterbox; not clamped.
+void WindowToBackBuffer(double windowX, double windowY, double* x, double* y);
+void BackBufferToWindow(double x, double y, double* windowX, double* windowY);
+bool BilinearSampling();
+// The one handler of window, key and pointer events, real or scripted.
+void DispatchEvent(const SDL_Event& event);
+// Steps run by ShutdownKit, last registered first, while the renderer still exists: modules
+// free their textures there.
+void RegisterShutdownStep(void (*step)());
+
+// ---- Input (input.cpp) ----
+void HandleInputEvent(const SDL_Event& event);
+void ResetInput();
+bool AltKeyDown();
+void SetPointerWindowPosition(double windowX, double windowY);
+// DirectInput scan code of an SDL key (scancode and layout keycode); 0 when it has none.
+int ScanCodeOfKey(int sdlScancode, int sdlKeycode);
+bool KeyOfScanCode(int scanCode, int* sdlScancode, int* sdlKeycode);  // for scripted keys
+
+// ---- Clock (clock.cpp) ----
+void WaitMilliseconds(int milliseconds);  // a real wait, or the virtual clock moved on
+void WaitForVerticalBlank();              // virtual clock: on to the next 1/60 s
+
+// ---- Headless runs (automation.cpp) ----
+struct HeadlessRun {
+  bool headless = false;
+  bool virtualClock = false;
+  long frameLimit = 0;       // 0: no limit
+  std::string frameDumpDirectory;
+  long frameDumpEvery = 1;
+  std::string drawJournalPath;
+  std::string inputScriptPath;
+};
+const HeadlessRun& Headless();  // read from the environment at first use and at each start
+void ReadHeadlessSettings();
+void StartHeadlessRun();        // loads the input script; called by StartupKit
+void DeliverScriptedInput();    // the script lines whose time has come; called by PumpMessages
+void NoteFramePresented();      // counts the frame and dumps it when asked
+long FramesPresented();
+bool FrameLimitReached();
+
+// ---- Drawing internals (draw.cpp) ----
+// Writes a rectangle of a texture as an 8-bit RGB PNG, to a temporary name renamed into place.
+bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::string& utf8Path);
 
 }  // namespace kit

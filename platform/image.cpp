@@ -1,0 +1,363 @@
+// The image store: images loaded from assets, render images, sub-images and movie images, each
+// behind a handle.
+//
+// Every image is read through the stream table (kit::ReadWholeAsset) and decoded from memory.
+// A loaded image keeps its decoded pixels beside its texture: the blur works on them, sub-images
+// are cut from them, and nothing needs reloading when the back buffer changes. A render image
+// keeps no pixels; they are read back from the renderer when a cut or a blur needs them.
+// Sub-images are copies, so they stay valid when their source is released.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace kit {
+namespace {
+
+constexpr int kLargestSide = 16384;
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct Image {
+  SDL_Texture* texture = nullptr;  // owned; none for a movie image
+  Surface pixels;                  // ARGB8888; none for render and movie images
+  int width = 0;
+  int height = 0;
+  bool renderTarget = false;
+  bool withAlpha = true;
+  Movie* movie = nullptr;
+};
+
+std::unordered_map<int, Image> images;
+
+Image* Find(int handle) {
+  if (!Running()) return nullptr;
+  const auto found = images.find(handle);
+  return found == images.end() ? nullptr : &found->second;
+}
+
+void Destroy(Image& image) {
+  if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
+  if (image.movie != nullptr) CloseMovie(image.movie);
+  image.texture = nullptr;
+  image.movie = nullptr;
+  image.pixels.reset();
+}
+
+bool ReleaseImage(int handle) {
+  const auto found = images.find(handle);
+  if (found == images.end()) return false;
+  Destroy(found->second);
+  images.erase(found);
+  return true;
+}
+
+void ReleaseAllImages() {
+  for (auto& [handle, image] : images) Destroy(image);
+  images.clear();
+}
+
+const bool registered = (RegisterReleaser(&ReleaseImage),
+                         RegisterShutdownStep(&ReleaseAllImages), true);
+
+int Store(Image image) {
+  const int handle = NewHandle();
+  images.emplace(handle, std::move(image));
+  return handle;
+}
+
+Surface NewSurface(int width, int height) {
+  return Surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+}
+
+Surface Decode(const std::vector<unsigned char>& bytes) {
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (stream == nullptr) return nullptr;
+  Surface decoded(IMG_Load_RW(stream, 1));
+  if (decoded == nullptr) return nullptr;
+  return Surface(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+SDL_Texture* TextureOf(SDL_Surface* surface) {
+  SDL_Texture* texture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+  if (texture == nullptr) return nullptr;
+  SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+// An image made from decoded pixels; -1 when the texture cannot be made.
+int StorePixels(Surface pixels) {
+  if (pixels == nullptr || pixels->w > kLargestSide || pixels->h > kLargestSide) return -1;
+  Image image;
+  image.texture = TextureOf(pixels.get());
+  if (image.texture == nullptr) return -1;
+  image.width = pixels->w;
+  image.height = pixels->h;
+  image.pixels = std::move(pixels);
+  return Store(std::move(image));
+}
+
+bool IsMovieName(const char* path) {
+  const std::size_t length = std::strlen(path);
+  return length >= 4 && SDL_strcasecmp(path + length - 4, ".mp4") == 0;
+}
+
+int OpenMovieImage(std::vector<unsigned char> bytes) {
+  Movie* movie = OpenMovie(std::move(bytes));
+  if (movie == nullptr) return -1;
+  Image image;
+  image.movie = movie;
+  MovieSize(movie, &image.width, &image.height);
+  image.withAlpha = false;
+  return Store(std::move(image));
+}
+
+Surface CopySurfaceRect(const SDL_Surface* from, const SDL_Rect& rect) {
+  Surface copy = NewSurface(rect.w, rect.h);
+  if (copy == nullptr) return nullptr;
+  const auto* source = static_cast<const unsigned char*>(from->pixels);
+  auto* target = static_cast<unsigned char*>(copy->pixels);
+  for (int row = 0; row < rect.h; ++row)
+    std::memcpy(target + row * copy->pitch, source + (rect.y + row) * from->pitch + rect.x * 4,
+                static_cast<std::size_t>(rect.w) * 4);
+  return copy;
+}
+
+// A copy of a rectangle of an image's pixels (read back from the renderer for a render image).
+Surface CopyPixels(const Image& image, const SDL_Rect& rect) {
+  if (image.pixels != nullptr) return CopySurfaceRect(image.pixels.get(), rect);
+  if (!image.renderTarget) return nullptr;
+  Surface copy = NewSurface(rect.w, rect.h);
+  if (copy == nullptr) return nullptr;
+  SDL_Renderer* renderer = Renderer();
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, image.texture);
+  const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, copy->pixels,
+                                         copy->pitch) == 0;
+  SDL_SetRenderTarget(renderer, previous);
+  return read ? std::move(copy) : nullptr;
+}
+
+// ---- Gaussian blur ----
+
+// Weights in 1/65536 for offsets 0..radius, summing to 65536 over -radius..radius.
+std::vector<int> GaussianWeights(int radius, double sigma) {
+  std::vector<double> raw(static_cast<std::size_t>(radius) + 1);
+  double total = 0;
+  for (int i = 0; i <= radius; ++i) {
+    raw[i] = std::exp(-(i * i) / (2.0 * sigma * sigma));
+    total += i == 0 ? raw[i] : 2 * raw[i];
+  }
+  std::vector<int> weights(raw.size());
+  int sum = 0;
+  for (int i = 0; i <= radius; ++i) {
+    weights[i] = static_cast<int>(std::lround(raw[i] / total * 65536.0));
+    sum += i == 0 ? weights[i] : 2 * weights[i];
+  }
+  weights[0] += 65536 - sum;  // rounding left over goes to the centre
+  return weights;
+}
+
+// One direction of the blur over premultiplied pixels, edges repeated.
+void BlurPass(const std::vector<Uint32>& in, std::vector<Uint32>& out, int width, int height,
+              bool horizontal, const std::vector<int>& weights) {
+  const int radius = static_cast<int>(weights.size()) - 1;
+  const int length = horizontal ? width : height;
+  const int lines = horizontal ? height : width;
+  for (int line = 0; line < lines; ++line) {
+    for (int at = 0; at < length; ++at) {
+      std::int64_t sums[4] = {0, 0, 0, 0};
+      for (int k = -radius; k <= radius; ++k) {
+        const int along = std::clamp(at + k, 0, length - 1);
+        const Uint32 pixel =
+            horizontal ? in[line * width + along] : in[along * width + line];
+        const int weight = weights[std::abs(k)];
+        for (int c = 0; c < 4; ++c) sums[c] += weight * static_cast<int>((pixel >> (8 * c)) & 0xFF);
+      }
+      Uint32 result = 0;
+      for (int c = 0; c < 4; ++c)
+        result |= static_cast<Uint32>(std::min<std::int64_t>(255, (sums[c] + 32768) >> 16))
+                  << (8 * c);
+      (horizontal ? out[line * width + at] : out[at * width + line]) = result;
+    }
+  }
+}
+
+Uint32 Premultiplied(Uint32 pixel) {
+  const Uint32 alpha = pixel >> 24;
+  Uint32 result = alpha << 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    result |= (((pixel >> shift) & 0xFF) * alpha + 127) / 255 << shift;
+  return result;
+}
+
+Uint32 Straight(Uint32 pixel) {
+  const Uint32 alpha = pixel >> 24;
+  if (alpha == 0) return 0;
+  Uint32 result = alpha << 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    result |= std::min<Uint32>(255, (((pixel >> shift) & 0xFF) * 255 + alpha / 2) / alpha) << shift;
+  return result;
+}
+
+// Blurs ARGB8888 pixels in place: sigma in pixels, the kernel reaching radius pixels each way.
+void GaussianBlur(SDL_Surface* surface, int radius, double sigma) {
+  const int width = surface->w, height = surface->h;
+  std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height), between(pixels.size());
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(
+                                                           surface->pixels) + row * surface->pitch);
+    for (int x = 0; x < width; ++x) pixels[row * width + x] = Premultiplied(line[x]);
+  }
+  const std::vector<int> weights = GaussianWeights(radius, sigma);
+  BlurPass(pixels, between, width, height, true, weights);
+  BlurPass(between, pixels, width, height, false, weights);
+  for (int row = 0; row < height; ++row) {
+    auto* line = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(surface->pixels) +
+                                           row * surface->pitch);
+    for (int x = 0; x < width; ++x) line[x] = Straight(pixels[row * width + x]);
+  }
+}
+
+// Puts new pixels into an image: its kept pixels (when it keeps them) and its texture.
+void ReplacePixels(Image& image, Surface pixels) {
+  SDL_UpdateTexture(image.texture, nullptr, pixels->pixels, pixels->pitch);
+  if (image.pixels != nullptr) image.pixels = std::move(pixels);
+}
+
+}  // namespace
+
+// ---- Shared with the other modules ----
+
+SDL_Texture* ImageTexture(int handle) {
+  Image* image = Find(handle);
+  if (image == nullptr) return nullptr;
+  return image->movie != nullptr ? MovieFrame(image->movie) : image->texture;
+}
+
+Movie* MovieOfImage(int handle) {
+  Image* image = Find(handle);
+  return image == nullptr ? nullptr : image->movie;
+}
+
+bool IsRenderImage(int handle, bool* withAlpha) {
+  Image* image = Find(handle);
+  if (image == nullptr || !image->renderTarget) return false;
+  if (withAlpha != nullptr) *withAlpha = image->withAlpha;
+  return true;
+}
+
+}  // namespace kit
+
+// ---- Loading ----
+
+KitHandle OpenImage(const char* path) {
+  // Before the start there is no store to put an image in; nothing is read.
+  if (!kit::Running() || path == nullptr) return -1;
+  std::vector<unsigned char> bytes;
+  if (!kit::ReadWholeAsset(path, bytes) || bytes.empty()) return -1;
+  if (kit::IsMovieName(path)) return kit::OpenMovieImage(std::move(bytes));
+  return kit::StorePixels(kit::Decode(bytes));
+}
+
+// Blend images need nothing of their own here: the subtractive blend mode works on any image.
+KitHandle OpenBlendImage(const char* path) { return OpenImage(path); }
+
+int OpenSplitImage(const char* path, int count, int xCount, int yCount, int cellW, int cellH,
+                   KitHandle* handles) {
+  if (handles == nullptr || count <= 0) return -1;
+  std::fill(handles, handles + count, -1);
+  if (!kit::Running() || path == nullptr || xCount <= 0 || yCount <= 0 || cellW <= 0 ||
+      cellH <= 0 || count > xCount * yCount)
+    return -1;
+  std::vector<unsigned char> bytes;
+  if (!kit::ReadWholeAsset(path, bytes)) return -1;
+  const kit::Surface whole = kit::Decode(bytes);
+  const int columns = std::min(count, xCount);
+  const int rows = (count + xCount - 1) / xCount;
+  if (whole == nullptr || columns * cellW > whole->w || rows * cellH > whole->h) return -1;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect cell{(i % xCount) * cellW, (i / xCount) * cellH, cellW, cellH};
+    handles[i] = kit::StorePixels(kit::CopySurfaceRect(whole.get(), cell));
+  }
+  const bool all = std::none_of(handles, handles + count, [](KitHandle h) { return h < 0; });
+  if (all) return 0;
+  for (int i = 0; i < count; ++i) {
+    if (handles[i] > 0) ReleaseHandle(handles[i]);
+    handles[i] = -1;
+  }
+  return -1;
+}
+
+KitHandle CreateRenderImage(int width, int height, int withAlpha) {
+  SDL_Renderer* renderer = kit::Renderer();
+  if (renderer == nullptr || width <= 0 || height <= 0 || width > kit::kLargestSide ||
+      height > kit::kLargestSide)
+    return -1;
+  kit::Image image;
+  image.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    width, height);
+  if (image.texture == nullptr) return -1;
+  image.width = width;
+  image.height = height;
+  image.renderTarget = true;
+  image.withAlpha = withAlpha != 0;
+  SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+  // A new render image is transparent (or, without alpha, black).
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, image.texture);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, image.withAlpha ? 0 : 255);
+  SDL_RenderClear(renderer);
+  SDL_SetRenderTarget(renderer, previous);
+  return kit::Store(std::move(image));
+}
+
+KitHandle CutSubImage(int x, int y, int width, int height, KitHandle source) {
+  kit::Image* image = kit::Find(source);
+  if (image == nullptr || image->movie != nullptr || width <= 0 || height <= 0) return -1;
+  const SDL_Rect bounds{0, 0, image->width, image->height};
+  const SDL_Rect wanted{x, y, width, height};
+  SDL_Rect rect;
+  if (!SDL_IntersectRect(&bounds, &wanted, &rect)) return -1;
+  return kit::StorePixels(kit::CopyPixels(*image, rect));
+}
+
+int QueryImageSize(KitHandle handle, int* width, int* height) {
+  kit::Image* image = kit::Find(handle);
+  if (image == nullptr) return -1;
+  if (width != nullptr) *width = image->width;
+  if (height != nullptr) *height = image->height;
+  return 0;
+}
+
+int FilterImageInto(KitHandle source, KitHandle destination, int filter, int sampleWidth,
+                    int strength) {
+  constexpr int kGaussian = 1;
+  kit::Image* from = kit::Find(source);
+  kit::Image* to = kit::Find(destination);
+  if (from == nullptr || to == nullptr || from->movie != nullptr || to->movie != nullptr ||
+      filter != kGaussian || from->width != to->width || from->height != to->height)
+    return -1;
+  kit::Surface pixels = kit::CopyPixels(*from, SDL_Rect{0, 0, from->width, from->height});
+  if (pixels == nullptr) return -1;
+  // The sample width is the kernel's span (8, 16 or 32 pixels); strength 100 blurs by a pixel.
+  const int radius = std::clamp(sampleWidth / 2, 1, 32);
+  const double sigma = strength / 100.0;
+  if (sigma > 0.0) kit::GaussianBlur(pixels.get(), radius, sigma);
+  kit::ReplacePixels(*to, std::move(pixels));
+  return 0;
+}

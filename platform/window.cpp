@@ -1,0 +1,495 @@
+// The kit's life cycle, its settings, the window and the back screen.
+//
+// Everything is drawn onto the back screen, a render-target texture of the back-buffer size.
+// PresentFrame copies it into the window, scaled with its aspect kept and centred (letterboxed),
+// so a resized window or a full-screen desktop shows the same picture; mouse positions are mapped
+// back through the same rectangle. Full screen keeps the desktop resolution.
+//
+// The back screen keeps the frame after it is presented; the first change after a present first
+// puts that frame aside (or, for a clear of the whole screen, swaps in a second texture), so a
+// capture always sees the frame the player saw.
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive/stream_table.h"
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace kit {
+namespace {
+
+struct WindowSettings {
+  bool allowSecondInstance = true;
+  bool runWhileInactive = false;
+  bool resizable = false;
+  bool scalePicture = true;
+  bool modeToggleKey = false;
+  bool resetDeviceOnModeChange = true;  // kept for the caller; handles survive here either way
+  bool keepImageSources = false;        // likewise: image sources are always kept
+  bool bilinear = false;
+  bool cursorShown = true;
+  bool windowed = true;
+  int backWidth = 640;
+  int backHeight = 480;
+  std::string title;  // UTF-8
+};
+
+struct Video {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* backScreen = nullptr;
+  SDL_Texture* presentedScreen = nullptr;  // the last presented frame, once the back screen moved on
+  bool presentedPending = false;           // presented, and the back screen not changed since
+  bool anyPresented = false;
+};
+
+Phase phase = Phase::NotStarted;
+WindowSettings settings;
+Video video;
+bool quitRequested = false;
+bool windowActive = true;
+int instanceLock = -1;
+char16_t SavedDirectory[3072 / sizeof(char16_t)] = {};
+
+std::vector<void (*)()>& ShutdownSteps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+
+bool Ended() { return phase == Phase::Ended; }
+
+// ---- Picture placement ----
+
+struct Placement {
+  double x, y, w, h;
+};
+
+// Where the back buffer lands in an output of the given size.
+Placement PlacePicture(int outputWidth, int outputHeight) {
+  const double bw = settings.backWidth, bh = settings.backHeight;
+  double w = bw, h = bh;
+  if (settings.scalePicture && outputWidth > 0 && outputHeight > 0) {
+    const double scale = std::min(outputWidth / bw, outputHeight / bh);
+    w = bw * scale;
+    h = bh * scale;
+  }
+  return {(outputWidth - w) / 2.0, (outputHeight - h) / 2.0, w, h};
+}
+
+Placement WindowPlacement() {
+  int width = settings.backWidth, height = settings.backHeight;
+  if (video.window != nullptr) SDL_GetWindowSize(video.window, &width, &height);
+  return PlacePicture(width, height);
+}
+
+// A window of the back-buffer size, made smaller (aspect kept) when the desktop cannot hold it.
+void WindowSizeFor(int* width, int* height) {
+  *width = settings.backWidth;
+  *height = settings.backHeight;
+  SDL_Rect usable;
+  const int display = video.window != nullptr ? SDL_GetWindowDisplayIndex(video.window) : 0;
+  if (Headless().headless || SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) != 0)
+    return;
+  constexpr int kFrameAllowance = 64;  // title bar and borders
+  const double room = std::min(static_cast<double>(usable.w) / *width,
+                               static_cast<double>(usable.h - kFrameAllowance) / *height);
+  if (room >= 1.0 || room <= 0.0) return;
+  *width = std::max(1, static_cast<int>(*width * room));
+  *height = std::max(1, static_cast<int>(*height * room));
+}
+
+void ApplyWindowMode() {
+  if (video.window == nullptr) return;
+  if (!settings.windowed) {
+    SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(video.window, 0);
+  int width = 0, height = 0;
+  WindowSizeFor(&width, &height);
+  SDL_SetWindowSize(video.window, width, height);
+  SDL_SetWindowPosition(video.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// ---- Back screens ----
+
+SDL_Texture* NewScreenTexture() {
+  SDL_Texture* texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, settings.backWidth,
+                                           settings.backHeight);
+  if (texture == nullptr) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(video.renderer);
+  SDL_SetRenderTarget(video.renderer, texture);
+  SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(video.renderer);
+  SDL_SetRenderTarget(video.renderer, previous);
+  return texture;
+}
+
+void DestroyBackScreens() {
+  if (video.backScreen != nullptr) SDL_DestroyTexture(video.backScreen);
+  if (video.presentedScreen != nullptr) SDL_DestroyTexture(video.presentedScreen);
+  video.backScreen = video.presentedScreen = nullptr;
+  video.presentedPending = video.anyPresented = false;
+}
+
+bool CreateBackScreens() {
+  DestroyBackScreens();
+  video.backScreen = NewScreenTexture();
+  video.presentedScreen = NewScreenTexture();
+  return video.backScreen != nullptr && video.presentedScreen != nullptr;
+}
+
+// ---- Start and end ----
+
+std::string InstanceLockPath() {
+  std::error_code ignored;
+  const std::string key = std::filesystem::read_symlink("/proc/self/exe", ignored).string() +
+                          "|" + std::filesystem::current_path(ignored).string();
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string folder = runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
+  return folder + "/velquor-kit-" + std::to_string(std::hash<std::string>{}(key)) + ".lock";
+}
+
+bool TakeInstanceLock() {
+  instanceLock = open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (instanceLock < 0) return true;  // no place for a lock: do not keep the game from running
+  if (flock(instanceLock, LOCK_EX | LOCK_NB) == 0) return true;
+  close(instanceLock);
+  instanceLock = -1;
+  return false;
+}
+
+void ReleaseInstanceLock() {
+  if (instanceLock >= 0) close(instanceLock);
+  instanceLock = -1;
+}
+
+void SaveDirectory() {
+  SavedDirectory[0] = u'\0';
+  if (TheStreamTable.getDirSized != nullptr)
+    TheStreamTable.getDirSized(SavedDirectory, sizeof SavedDirectory);
+  else if (TheStreamTable.getDir != nullptr)
+    TheStreamTable.getDir(SavedDirectory);
+  SavedDirectory[std::size(SavedDirectory) - 1] = u'\0';
+}
+
+void RestoreDirectory() {
+  if (SavedDirectory[0] != u'\0' && TheStreamTable.changeDir != nullptr)
+    TheStreamTable.changeDir(SavedDirectory);
+}
+
+SDL_Renderer* CreateRenderer() {
+  const Uint32 target = SDL_RENDERER_TARGETTEXTURE;
+  if (!Headless().headless) {
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(
+            video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | target))
+      return renderer;
+  }
+  return SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE | target);
+}
+
+bool CreateVideo() {
+  if (Headless().headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = 0, height = 0;
+  WindowSizeFor(&width, &height);
+  video.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (video.window == nullptr) return false;
+  video.renderer = CreateRenderer();
+  if (video.renderer == nullptr || !CreateBackScreens()) return false;
+  SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+  return true;
+}
+
+void DestroyVideo() {
+  DestroyBackScreens();
+  if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
+  if (video.window != nullptr) SDL_DestroyWindow(video.window);
+  video = Video{};
+  SDL_Quit();
+}
+
+// ---- Events ----
+
+void PollEvents() {
+  DeliverScriptedInput();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) DispatchEvent(event);
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: quitRequested = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: windowActive = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: windowActive = false; break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      // With mode switching on, maximizing the window means full screen.
+      if (settings.modeToggleKey && settings.windowed) {
+        SDL_RestoreWindow(video.window);
+        settings.windowed = false;
+        ApplyWindowMode();
+      }
+      break;
+    default: break;
+  }
+}
+
+bool IsEnterKey(const SDL_KeyboardEvent& key) {
+  return key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+}
+
+}  // namespace
+
+// ---- Shared with the other modules ----
+
+Phase CurrentPhase() { return phase; }
+SDL_Renderer* Renderer() { return phase == Phase::Running ? video.renderer : nullptr; }
+SDL_Window* Window() { return phase == Phase::Running ? video.window : nullptr; }
+SDL_Texture* BackScreen() { return phase == Phase::Running ? video.backScreen : nullptr; }
+
+void BackBufferSize(int* width, int* height) {
+  *width = settings.backWidth;
+  *height = settings.backHeight;
+}
+
+void KeepPresentedFrame(bool wholeClear) {
+  if (!video.presentedPending) return;
+  video.presentedPending = false;
+  if (wholeClear) {
+    std::swap(video.backScreen, video.presentedScreen);
+    return;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(video.renderer);
+  SDL_SetRenderTarget(video.renderer, video.presentedScreen);
+  SDL_SetTextureBlendMode(video.backScreen, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(video.renderer, video.backScreen, nullptr, nullptr);
+  SDL_SetRenderTarget(video.renderer, previous);
+}
+
+SDL_Texture* PresentedScreen() {
+  if (phase != Phase::Running) return nullptr;
+  return video.presentedPending || !video.anyPresented ? video.backScreen : video.presentedScreen;
+}
+
+void WindowToBackBuffer(double windowX, double windowY, double* x, double* y) {
+  const Placement picture = WindowPlacement();
+  *x = (windowX - picture.x) * settings.backWidth / picture.w;
+  *y = (windowY - picture.y) * settings.backHeight / picture.h;
+}
+
+void BackBufferToWindow(double x, double y, double* windowX, double* windowY) {
+  const Placement picture = WindowPlacement();
+  *windowX = picture.x + x * picture.w / settings.backWidth;
+  *windowY = picture.y + y * picture.h / settings.backHeight;
+}
+
+bool BilinearSampling() { return settings.bilinear; }
+
+void RegisterShutdownStep(void (*step)()) {
+  auto& steps = ShutdownSteps();
+  if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+}
+
+void DispatchEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: quitRequested = true; break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_KEYDOWN:
+      if (settings.modeToggleKey && event.key.repeat == 0 && IsEnterKey(event.key) &&
+          AltKeyDown()) {
+        ChangeWindowMode(settings.windowed ? 0 : 1);
+        break;  // the Enter of Alt+Enter is not the game's
+      }
+      HandleInputEvent(event);
+      break;
+    default: HandleInputEvent(event); break;
+  }
+}
+
+}  // namespace kit
+
+using kit::settings;
+using kit::video;
+
+// ---- Life cycle ----
+
+int StartupKit() {
+  if (kit::phase == kit::Phase::Running) return 0;
+  if (kit::phase == kit::Phase::Ended) return -1;
+  kit::ReadHeadlessSettings();
+  if (!settings.allowSecondInstance && !kit::TakeInstanceLock()) return -1;
+  ArchiveLayerInit();
+  ReplaceStreamTable(nullptr);
+  kit::SaveDirectory();
+  if (!kit::CreateVideo()) {
+    kit::DestroyVideo();
+    kit::RestoreDirectory();
+    ArchiveLayerTerminate();
+    kit::ReleaseInstanceLock();
+    return -1;
+  }
+  kit::phase = kit::Phase::Running;
+  kit::quitRequested = false;
+  kit::windowActive = true;
+  kit::ResetInput();
+  kit::StartHeadlessRun();
+  if (!kit::StartSoundSystem()) KitLogText("the sound system did not start; the game runs silent");
+  return 0;
+}
+
+int ShutdownKit() {
+  if (kit::phase != kit::Phase::Running) return 0;
+  kit::StopSoundSystem();
+  auto& steps = kit::ShutdownSteps();
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) (*step)();
+  kit::DestroyVideo();
+  kit::phase = kit::Phase::Ended;
+  kit::RestoreDirectory();
+  ArchiveLayerTerminate();
+  kit::ReleaseInstanceLock();
+  return 0;
+}
+
+int PumpMessages() {
+  if (!kit::Running()) return -1;
+  kit::PollEvents();
+  // An inactive window holds the loop here unless the game asked to keep running.
+  while (!settings.runWhileInactive && !kit::windowActive && !kit::quitRequested &&
+         kit::Running()) {
+    kit::WaitMilliseconds(10);
+    kit::PollEvents();
+  }
+  if (kit::FrameLimitReached()) kit::quitRequested = true;
+  return kit::quitRequested || !kit::Running() ? -1 : 0;
+}
+
+// ---- Kit settings ----
+
+namespace {
+
+// Settings change nothing once the kit has ended.
+int Store(bool& field, bool value) {
+  if (kit::Ended()) return -1;
+  field = value;
+  return 0;
+}
+
+}  // namespace
+
+int AllowSecondInstance(int allow) { return Store(settings.allowSecondInstance, allow != 0); }
+int RunWhileInactive(int enable) { return Store(settings.runWhileInactive, enable != 0); }
+int ResetDeviceOnModeChange(int reset) {
+  return Store(settings.resetDeviceOnModeChange, reset != 0);
+}
+int KeepImageSources(int keep) { return Store(settings.keepImageSources, keep != 0); }
+int SetSamplingMode(int mode) { return Store(settings.bilinear, mode != 0); }
+
+int EnableModeToggleKey(int enable, int, int) {
+  return Store(settings.modeToggleKey, enable != 0);
+}
+
+int EnableWindowResize(int enable, int scalePicture) {
+  if (Store(settings.resizable, enable != 0) != 0) return -1;
+  settings.scalePicture = scalePicture != 0;
+  if (video.window != nullptr)
+    SDL_SetWindowResizable(video.window, settings.resizable ? SDL_TRUE : SDL_FALSE);
+  return 0;
+}
+
+// ---- Window and back buffer ----
+
+int SetBackBufferMode(int width, int height, int, int) {
+  if (kit::Ended() || width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+  if (width == settings.backWidth && height == settings.backHeight) return 0;
+  settings.backWidth = width;
+  settings.backHeight = height;
+  if (!kit::Running()) return 0;
+  // Images, fonts and sounds live apart from the back screens: only the screens are made anew.
+  if (!kit::CreateBackScreens()) return -1;
+  if (settings.windowed) kit::ApplyWindowMode();
+  return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+  if (kit::Ended()) return -1;
+  settings.windowed = windowed != 0;
+  kit::ApplyWindowMode();
+  return 0;
+}
+
+int SetWindowTitle(const char* title) {
+  if (kit::Ended() || title == nullptr) return -1;
+  settings.title = kit::Cp932ToUtf8(title);
+  if (video.window != nullptr) SDL_SetWindowTitle(video.window, settings.title.c_str());
+  return 0;
+}
+
+int IsWindowActive() { return kit::Running() && kit::windowActive ? 1 : 0; }
+
+int ShowSystemCursor(int show) {
+  if (Store(settings.cursorShown, show != 0) != 0) return -1;
+  if (kit::Running()) SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+  return 0;
+}
+
+// ---- Present ----
+
+namespace {
+
+void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int width, int height) {
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const SDL_FRect bars[] = {
+      {0, 0, w, picture.y},                                         // above
+      {0, picture.y + picture.h, w, h - picture.y - picture.h},     // below
+      {0, 0, picture.x, h},                                         // left
+      {picture.x + picture.w, 0, w - picture.x - picture.w, h},     // right
+  };
+  for (const SDL_FRect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer, &bar);
+}
+
+}  // namespace
+
+int PresentFrame() {
+  if (!kit::Running()) return -1;
+  SDL_Renderer* renderer = video.renderer;
+  SDL_SetRenderTarget(renderer, nullptr);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  const kit::Placement place = kit::PlacePicture(width, height);
+  const SDL_FRect picture{static_cast<float>(place.x), static_cast<float>(place.y),
+                          static_cast<float>(place.w), static_cast<float>(place.h)};
+  FillLetterboxBars(renderer, picture, width, height);
+  SDL_SetTextureBlendMode(video.backScreen, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(video.backScreen,
+                          settings.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_RenderCopyF(renderer, video.backScreen, nullptr, &picture);
+  SDL_RenderPresent(renderer);
+  video.presentedPending = true;
+  video.anyPresented = true;
+  kit::WaitForVerticalBlank();
+  kit::NoteFramePresented();
+  return 0;
+}
