@@ -77,6 +77,17 @@ void ShowWindowButton(int kind, int image);
 // After every present: a hovered or pressed button shows its state image again.
 void RestorePressedButton();
 
+inline constexpr int kViewpointCount = 4;
+inline constexpr int kButtonImageCount = 4;  // Off, On, Over, Out
+// Every button picture by viewpoint, kind and image. Viewpoints 0, 2 and 3 share the plain
+// files; viewpoint 1 has the "2" pictures (Config and Log keep their plain ones).
+extern KitHandle WindowButtonSet[kViewpointCount][kWindowButtonCount][kButtonImageCount];
+extern std::int32_t HoveredButton;       // kind + 1 of the button pointed at this pass; 0 none
+extern std::uint8_t ButtonHoverPending;  // RestorePressedButton has a picture to put back
+// The button whose rectangle holds the back-buffer point, or -1 (the gaps between buttons and
+// the space between Log and Return hit none).
+int WindowButtonAt(int x, int y);
+
 // ---- Backlog ----
 struct BacklogEntry {
   BacklogEntry* older;
@@ -101,6 +112,41 @@ void OpenBacklogView();
 // One pass of the backlog view (ScreenState 2), before the frame.
 void RunBacklogPass();
 
+inline constexpr int kBacklogCapacity = 20;
+inline constexpr int kBacklogViewRows = 12;
+extern BacklogEntry BacklogRing[kBacklogCapacity];  // the only storage of entries
+extern std::int32_t BacklogNextSlot;  // 0..20, the slot of the next message; 20 wraps to 0
+extern char BacklogViewLines[kBacklogViewRows][kMessageLineSize];  // row 0 at the top
+extern std::int32_t BacklogPage;      // lines the view is scrolled back from the newest
+extern std::uint8_t OldestLineShown;  // the view reaches the oldest line
+
+// The scrollbar of the backlog view, shared with the settings screen's font list. Positions
+// count from 1 at the bottom; y is the top of the thumb. Design-space values.
+struct Slider {
+  std::int32_t x, y, widht, height;
+  std::int32_t divNum;    // number of positions
+  std::int32_t position;  // 1..divNum
+  std::int32_t top, bottom;
+  std::uint8_t drag;
+};
+extern Slider slider;
+
+// The newest entry takes the message's lines again (@@mescat extends the newest message).
+// False when the backlog is empty.
+bool ReplaceNewestBacklogMessage(const char (&lines)[kMessageLines][kMessageLineSize],
+                                 int lastLength, int lineCount);
+// Fills BacklogViewLines scrolled back n lines and sets BacklogPage = n; answers whether the
+// oldest line is shown (the caller keeps it in OldestLineShown).
+std::uint8_t FillBacklogView(std::int32_t n);
+void ClearBacklogView();
+// Moves the slider by the pointer and the left button: a click picks the cell under the pointer,
+// a drag follows it.
+void HandleBacklogScrollbar();
+// The slider image in the backlog view; a white track and thumb anywhere else.
+void DrawBacklogScrollbar();
+// The slider cell (1..divNum) that holds back-buffer height py, searched from the bottom; 0 none.
+int SliderCellAt(int py);
+
 // ---- Choices ----
 extern std::int32_t ChoicePending;
 int PickChoice();
@@ -109,3 +155,24 @@ const char* ChoiceLabel(int row);
 void LoadChoiceImages();
 // The choice overlay; once per pass.
 void DrawChoices();
+
+inline constexpr int kChoiceCapacity = 4;  // items a "@@select" stores
+inline constexpr int kChoiceRows = 3;      // rows of the overlay that can be picked
+inline constexpr int kChoiceFieldSize = 53;
+struct ChoiceEntry {
+  char choiceText[kChoiceFieldSize];
+  char choiceLabel[kChoiceFieldSize];
+};
+extern ChoiceEntry ChoiceTable[kChoiceCapacity];
+extern std::int32_t ChoiceCount;         // items stored by the last "@@select"
+extern std::int32_t ChoiceOverlayShown;  // the overlay is drawn and can be picked
+extern char ChoiceOverlayTexts[4][100];  // texts of rows 1..3
+extern KitHandle ChoiceRowImages[kChoiceRows];
+extern ColourValue ChoiceTextColour;
+extern KitHandle ChoiceImages[6];  // Off, On, Over, then the same for the edged window
+// Shows the stored items in the overlay (up to three rows); a pick then needs a new press.
+void ShowChoiceOverlay();
+// Ends a pending choice and hides the overlay (a scene reset, a load).
+void ClearChoice();
+// The overlay row (1..rows) that holds the back-buffer point, or 0. Rows are fixed pixels.
+int ChoiceRowAt(int x, int y, int rows);

@@ -8,3 +8,6 @@ struct ScriptBuffer;
 bool LoadFromSlot(ScriptBuffer& buffer, int slotId);
 // Stores the current game into save slot 1..100; id 0 fills only the in-memory resume record.
 void SaveToSlot(int slotId);
+// Replays the story up to the line kept in the resume record "./save/save00.dat": 1 when the
+// record was read and replayed (the story goes on after that line), 0 when it could not be read.
+int ResumeFromFile();

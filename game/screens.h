@@ -19,3 +19,13 @@ extern KitHandle ClickSound;         // the settings screen's click, loaded at s
 
 // Writes the back screen as just presented to the next free "./saved_screen/SS_0<n>.png".
 void TakeScreenshot();
+
+// ---- Title screen ----
+inline constexpr int kTitleButtonCount = 5;  // Start, Load, Settings, Extras, Exit
+inline constexpr int kTitleNoFocus = 5;
+// The button last hovered or reached with the keys, 0..4; kTitleNoFocus when the title opens.
+extern std::int32_t TitleFocus;
+// Where the focus keys put the pointer for button index: its centre, in back-buffer pixels.
+void TitleFocusPoint(int index, int* x, int* y);
+// The title button whose rectangle holds the back-buffer point, or -1 (between the rows too).
+int TitleButtonAt(int x, int y);
