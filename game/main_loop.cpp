@@ -155,14 +155,18 @@ void DrawMovieFrame() {
 
 }  // namespace
 
+void ComposeFrame() {
+  if (ScreenState == kEndMovie) {
+    DrawMovieFrame();
+  } else {
+    DrawNormalFrame();
+  }
+}
+
 void RunMainLoop() {
   while (KeepRunning()) {
     ClearTarget(0);
     StepScreenState();
-    if (ScreenState == kEndMovie) {
-      DrawMovieFrame();
-    } else {
-      DrawNormalFrame();
-    }
+    ComposeFrame();
   }
 }

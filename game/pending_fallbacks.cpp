@@ -63,6 +63,7 @@ PENDING bool LoadFromSlot(ScriptBuffer&, int) {
   SAY_NOT_BUILT("スロットからのロード");
   return false;
 }
+PENDING void SaveToSlot(int) { SAY_NOT_BUILT("スロットへのセーブ"); }
 
 // ---- Story screen ----
 PENDING std::int32_t LastActionTime = 0;
@@ -93,12 +94,19 @@ PENDING void DrawChoices() { SAY_NOT_BUILT("選択肢の表示"); }
 // ---- Effects, the battle overlay and the slide transition ----
 PENDING std::int32_t ScreenEffect = 0;
 PENDING std::int32_t SlideDirection = 1;
+PENDING std::uint8_t PastActive = 0;
+PENDING std::uint8_t BlueActive = 0;
+PENDING std::uint8_t RunActive = 0;
+PENDING std::uint8_t CircleWipeActive = 0;
+PENDING std::uint8_t OverlayActive = 0;
 
 PENDING void StartSlideTransition(const char*, int, int) { SAY_NOT_BUILT("スライド"); }
 PENDING void DrawSlideTransition() { SAY_NOT_BUILT("スライドの表示"); }
 PENDING bool IsEffectActive() { return false; }
 PENDING void DrawScreenEffects() { SAY_NOT_BUILT("画面効果"); }
 PENDING void ResetBattleOverlay() { SAY_NOT_BUILT("戦闘オーバーレイ"); }
+PENDING void LoadBattleOverlayImages() { SAY_NOT_BUILT("戦闘オーバーレイの画像"); }
+PENDING bool IsBattleMonitorStarted() { return false; }
 
 // ---- Script commands of modules not built yet ----
 #define PENDING_COMMAND(handler, name)          \

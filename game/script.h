@@ -56,6 +56,9 @@ int LoadScript(const char* path, ScriptBuffer& buffer);
 
 // Runs one script line; answers the command's result, which no caller needs.
 int ExecuteScriptLine(const char* line, ScriptBuffer& buffer);
+// The number (1..41, in the order they are compared) of the command a line's first token
+// names, or 0 for no command.
+int FindScriptCommand(const char* command);
 // The index of the line "@@label <name>" with that name, or -1.
 int FindScriptLabel(const char* label, const ScriptBuffer& buffer);
 

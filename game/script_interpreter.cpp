@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/command_tokens.h"
 #include "game/effects.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
@@ -45,6 +46,7 @@ bool IsLabelLine(const char* command) {
 struct CommandEntry {
   const char* name;
   int (*run)(const ScriptTokens& tokens);
+  bool (*matches)(const char* command) = nullptr;  // instead of an equal name
 };
 
 // Compared in this order; the first equal name runs.
@@ -69,6 +71,8 @@ constexpr CommandEntry kCommands[] = {
     {"@@run", CommandRun},               {"@@nescript", CommandNeScript},
     {"@@select", CommandSelect},         {"@@goto", CommandGoto},
     {"@@chaim", CommandChaim},           {"@@end", CommandEnd},
+    // A label line keeps its blank and name in the first token.
+    {"@@label", CommandLabel, IsLabelLine},
 };
 
 // Empties the message window's text as a route ends.
@@ -96,25 +100,28 @@ int ExecuteScriptLine(const char* line, ScriptBuffer& buffer) {
   SplitScriptLine(line, tokens);
   if (tokens.count == 0) return 0;
 
+  const int number = FindScriptCommand(tokens.items[0]);
+  if (number == 0) {
+    Trace("スクリプトエラー(%d行目)\n", buffer.lineIndex);
+    return 0;
+  }
   ScriptBuffer* const outer = RunningBuffer;
   RunningBuffer = &buffer;
-  const char* command = tokens.items[0];
-  int result = 0;
-  bool known = false;
-  for (const CommandEntry& entry : kCommands) {
-    if (std::strcmp(command, entry.name) == 0) {
-      result = entry.run(tokens);
-      known = true;
-      break;
-    }
-  }
-  if (!known && IsLabelLine(command)) {
-    result = CommandLabel(tokens);
-    known = true;
-  }
-  if (!known) Trace("スクリプトエラー(%d行目)\n", buffer.lineIndex);
+  const int result = kCommands[number - 1].run(tokens);
   RunningBuffer = outer;
   return result;
+}
+
+int FindScriptCommand(const char* command) {
+  if (!command) return 0;
+  int number = 0;
+  for (const CommandEntry& entry : kCommands) {
+    ++number;
+    if (entry.matches ? entry.matches(command) : std::strcmp(command, entry.name) == 0) {
+      return number;
+    }
+  }
+  return 0;
 }
 
 int FindScriptLabel(const char* label, const ScriptBuffer& buffer) {
@@ -136,12 +143,8 @@ int FindScriptLabel(const char* label, const ScriptBuffer& buffer) {
 }
 
 int CommandGoto(const ScriptTokens& tokens) {
-  const char* label = Token(tokens, 1);
-  if (!label) {
-    Trace("スクリプトエラー：ジャンプ先のラベルが書いてないよ(%d 行目)\n",
-          RunningBuffer->lineIndex);
-    return 0;
-  }
+  const char* label = RequireToken(tokens, 1);
+  if (!label) return 0;
   const int target = FindScriptLabel(label, *RunningBuffer);
   if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
   if (target == -1) {
@@ -157,11 +160,8 @@ int CommandGoto(const ScriptTokens& tokens) {
 int CommandLabel(const ScriptTokens&) { return 1; }
 
 int CommandNeScript(const ScriptTokens& tokens) {
-  const char* path = Token(tokens, 1);
-  if (!path) {
-    Trace("シナリオファイルの名前が書いてないから、移動しないよ\n");
-    return 0;
-  }
+  const char* path = RequireToken(tokens, 1);
+  if (!path) return 0;
   Trace("シナリオファイル%s に移動するよ\n", path);
   StartSlideTransition("", 1, 0);
   MessageState.centreMode = 0;
@@ -176,8 +176,9 @@ int CommandNeScript(const ScriptTokens& tokens) {
 
 int CommandChaim(const ScriptTokens& tokens) {
   Trace("変わったチャイムっぽい！\n");
+  if (!RequireToken(tokens, 1)) return 0;
   if (ReplayActive) return 1;
-  StartChime(Token(tokens, 1) && std::strcmp(Token(tokens, 1), "wait") == 0);
+  StartChime(TokenIs(tokens, 1, "wait"));
   InputLock = 1;
   ClickWait = 1;
   LastActionTime = MillisecondClock() - 6000;
