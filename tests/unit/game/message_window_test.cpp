@@ -1,0 +1,245 @@
+#include <cstring>
+
+#include "game/effects.h"
+#include "tests/unit/game/story_fixture.h"
+
+namespace {
+
+class MessageWindowTest : public StoryFixture {
+ protected:
+  // Starts the kit with the pointer in the middle of the screen, outside the top-left strip.
+  void Start() {
+    Image("./01/Window_Message.png", 64, 16);
+    Image("./01/Click_Wait.png", 8, 8);
+    for (const char* kind : {"Skip", "Load", "Save", "Auto", "Config", "Log", "Return"}) {
+      for (const char* state : {"Off", "On", "Over", "Out"}) {
+        Image(std::string("./01/") + kind + "_" + state + ".png", 16, 4);
+      }
+    }
+    StartKit(1920, 1080, "f0 mouse move 960 540\n");
+    PumpMessages();
+    InitMessageWindow();
+    MessageState = {};
+    CopyTextField(MessageState.shownSpeaker, "mess");
+    ScreenState = 1;
+  }
+
+  static void SetMessage(std::initializer_list<const char*> lines) {
+    MessageWindowState& m = MessageState;
+    std::memset(m.messageLines, 0, sizeof m.messageLines);
+    int i = 0;
+    for (const char* line : lines) std::memcpy(m.messageLines[i++], line, std::strlen(line));
+    m.lastLine = i - 1;
+    m.lastLineLength = static_cast<int>(std::strlen(m.messageLines[m.lastLine]));
+    m.typingLine = 0;
+    m.typingPos = 0;
+    m.typingDone = 0;
+  }
+
+  static bool MessageOut() {
+    const MessageWindowState& m = MessageState;
+    return m.typingLine == m.lastLine && m.typingPos >= m.lastLineLength;
+  }
+
+  // Passes until the whole message is shown (at most 200).
+  static int PassesToType() {
+    int passes = 0;
+    while (!MessageOut() && passes < 200) {
+      UpdateMessageWindow();
+      ++passes;
+    }
+    return passes;
+  }
+};
+
+TEST_F(MessageWindowTest, TypingTakesOnePassPerCharacterAndOnePerLineEnd) {
+  Start();
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> lines;
+    int passes;
+  } cases[] = {
+      {"26 double-byte characters", {"あいうえおかきくけこさしすせそたちつてとなにぬねのは"}, 26},
+      {"ASCII then a second line", {"abcdefghij", "xy"}, 10 + 1 + 2},
+      {"half-width katakana", {"ｱｲｳｴｵ"}, 5},
+      {"lead bytes from 0xE0 up", {"\xE0\x40\xFC\x40"}, 2},
+      {"an empty first line", {"", "ab"}, 1 + 2},
+  };
+  for (const Case& c : cases) {
+    SetMessage(c.lines);
+    EXPECT_EQ(PassesToType(), c.passes) << c.name;
+    EXPECT_EQ(MessageState.typingDone, 0) << c.name;
+    UpdateMessageWindow();
+    EXPECT_EQ(MessageState.typingDone, 1) << c.name;
+  }
+}
+
+TEST_F(MessageWindowTest, TypingNeverReadsPastItsField) {
+  Start();
+  // A lone lead byte runs over the terminator; a line without one ends at the field's end.
+  SetMessage({"ab\x81", "cd"});
+  EXPECT_EQ(PassesToType(), 3 + 1 + 2);
+  SetMessage({"x", "y"});
+  std::memset(MessageState.messageLines[0], 'x', kMessageLineSize);
+  MessageState.lastLine = 1;
+  EXPECT_LE(PassesToType(), kMessageLineSize + 3);
+}
+
+TEST_F(MessageWindowTest, OnlyAWholeMessageGetsTheClickWaitIcon) {
+  Start();
+  SetMessage({"ab"});
+  TakeJournal();
+  UpdateMessageWindow();
+  const std::string icon = "1340 1000 1396 1054 image=" + std::to_string(ClickWaitImage);
+  EXPECT_EQ(CountDraws(TakeJournal(), "BlitImageStretched", icon), 0);
+  UpdateMessageWindow();
+  UpdateMessageWindow();
+  EXPECT_EQ(CountDraws(TakeJournal(), "BlitImageStretched", icon), 1);
+  EXPECT_EQ(MessageState.typingDoneTime, MillisecondClock());
+}
+
+TEST_F(MessageWindowTest, WindowPartsByMode) {
+  Start();
+  Viewpoint = 0;
+  ShownWindowSkin = WindowSkins[0];
+  const std::string frame = "0 770 1920 1090 image=" + std::to_string(WindowSkins[0]);
+  const std::string saveButton = "1460 844 1646 884";
+  struct Case {
+    const char* name;
+    int viewpoint;
+    bool centre, frame, buttons;
+  } cases[] = {
+      {"normal", 0, false, true, true},
+      {"battle view", 3, false, false, true},
+      {"centre", 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SetMessage({"ab"});
+    Viewpoint = c.viewpoint;
+    MessageState.centreMode = c.centre;
+    TakeJournal();
+    UpdateMessageWindow();
+    const auto journal = TakeJournal();
+    EXPECT_EQ(CountDraws(journal, "BlitImageStretched", frame), c.frame ? 1 : 0) << c.name;
+    EXPECT_EQ(CountDraws(journal, "BlitImageStretched", saveButton), c.buttons ? 1 : 0) << c.name;
+  }
+  // Nothing at all while hidden, and the typing stands still.
+  SetMessage({"ab"});
+  WindowHidden = 1;
+  TakeJournal();
+  UpdateMessageWindow();
+  EXPECT_TRUE(TakeJournal().empty());
+  EXPECT_EQ(MessageState.typingPos, 0);
+  WindowHidden = 0;
+}
+
+TEST_F(MessageWindowTest, ReadTextIsColouredOnlyWithTheSetting) {
+  Start();
+  SetMessage({"ab"});
+  ReadThroughLine = 10;
+  for (auto [skipReadOnly, line, read] :
+       {std::tuple{1, 10, true}, std::tuple{1, 11, false}, std::tuple{0, 5, false}}) {
+    SkipReadOnly = skipReadOnly;
+    TheScriptBuffer.lineIndex = line;
+    UpdateMessageWindow();
+    EXPECT_EQ(TextColour, read ? PackColour(136, 255, 255) : PackColour(255, 255, 255));
+  }
+}
+
+TEST_F(MessageWindowTest, SkippingShowsTheMessageAndReleasesTheClickWait) {
+  Start();
+  SetMessage({"abc", "def"});
+  ClickWait = 1;
+  SkipActive = 1;
+  CtrlSkip = 1;
+  UpdateMessageWindow();
+  EXPECT_TRUE(MessageOut());
+  EXPECT_EQ(ClickWait, 0);
+  // A wait flag keeps the click wait.
+  SetMessage({"abc"});
+  ClickWait = 1;
+  WaitFlag = 1;
+  UpdateMessageWindow();
+  EXPECT_TRUE(MessageOut());
+  EXPECT_EQ(ClickWait, 1);
+  WaitFlag = 0;
+  // A skip from the button stops at an unread line when only read text may pass.
+  CtrlSkip = 0;
+  SkipReadOnly = 1;
+  ReadThroughLine = 3;
+  TheScriptBuffer.lineIndex = 4;
+  SetMessage({"abc"});
+  UpdateMessageWindow();
+  EXPECT_EQ(SkipActive, 0);
+  EXPECT_FALSE(MessageOut());
+}
+
+TEST_F(MessageWindowTest, AppendMessageContinuesFromTheLastLine) {
+  Start();
+  const char kNoRuby[kMessageLines][kRubyLineSize] = {};
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> message;
+    char parts[kMessageLines][kMessageLineSize];
+    const char* expected[kMessageLines];
+    int lastLine;
+  } cases[] = {
+      {"three parts on one line", {"x"}, {"A", "B", "C"}, {"xA", "B", "C"}, 2},
+      {"a full message takes the first part only", {"x", "y", "z"}, {"A", "B", "C"},
+       {"x", "y", "zA"}, 2},
+      {"an empty part still takes a line", {"x"}, {"A", "", "emp"}, {"xA", "", ""}, 1},
+      {"emp first appends nothing", {"x"}, {"emp", "B", "C"}, {"x", "", ""}, 0},
+  };
+  for (const Case& c : cases) {
+    SetMessage(c.message);
+    MessageState.typingDone = 1;
+    ClickWait = 0;
+    EXPECT_EQ(AppendMessage(c.parts, kNoRuby, false), 1);
+    for (int i = 0; i < kMessageLines; ++i) {
+      EXPECT_STREQ(MessageState.messageLines[i], c.expected[i]) << c.name << " line " << i;
+    }
+    EXPECT_EQ(MessageState.lastLine, c.lastLine) << c.name;
+    EXPECT_EQ(MessageState.lastLineLength, static_cast<int>(std::strlen(c.expected[c.lastLine])));
+    EXPECT_EQ(MessageState.typingDone, 0);
+    EXPECT_EQ(ClickWait, 1);
+    EXPECT_EQ(MessageState.typingPos, 0);  // the typing goes on where it stood
+  }
+}
+
+TEST_F(MessageWindowTest, AppendMessageCutsOnACharacterBoundary) {
+  Start();
+  const char kNoRuby[kMessageLines][kRubyLineSize] = {};
+  SetMessage({"12345678901234567890123456789012345678901234567890a"});  // 51 bytes
+  char parts[kMessageLines][kMessageLineSize] = {"あい", "emp", "emp"};
+  AppendMessage(parts, kNoRuby, false);
+  EXPECT_EQ(std::strlen(MessageState.messageLines[0]), 51u);  // "あ" would end at byte 53
+}
+
+TEST_F(MessageWindowTest, AppendMessageUpdatesTheNewestBacklogEntry) {
+  Start();
+  const char kNoRuby[kMessageLines][kRubyLineSize] = {};
+  char lines[kMessageLines][kMessageLineSize] = {"first", "", ""};
+  AppendBacklog("name", lines, 5, 1);
+  ASSERT_NE(BacklogHead, nullptr);
+  SetMessage({"first"});
+  char parts[kMessageLines][kMessageLineSize] = {"+", "second", "emp"};
+  AppendMessage(parts, kNoRuby, false);
+  EXPECT_STREQ(BacklogHead->entryLines[0], "first+");
+  EXPECT_STREQ(BacklogHead->entryLines[1], "second");
+  EXPECT_EQ(BacklogHead->entryLastLength, 6);
+  EXPECT_EQ(BacklogHead->entryLineCount, 2);
+}
+
+TEST_F(MessageWindowTest, OpacityLevels) {
+  Start();
+  for (auto [level, storedLevel, alpha] :
+       {std::tuple{11, 5, 127}, std::tuple{-1, 5, 127}, std::tuple{10, 10, 255},
+        std::tuple{0, 0, 0}, std::tuple{1, 1, 25}, std::tuple{5, 5, 127}, std::tuple{9, 9, 229}}) {
+    OpacityLevel = level;
+    ApplyWindowOpacity();
+    EXPECT_EQ(OpacityLevel, storedLevel) << "level " << level;
+    EXPECT_EQ(WindowAlpha, alpha) << "level " << level;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The story screen's tests run the real kit headless in a fresh working directory: images are
+// written there as small PNG files, script lines run through the interpreter, and passes of the
+// stage, the message window and the story are stepped by hand.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game_state.h"
+#include "game/message_window.h"
+#include "game/music.h"
+#include "game/script.h"
+#include "game/stage.h"
+#include "game/text_field.h"
+#include "platform/kit.h"
+#include "tests/unit/game/png_fixture.h"
+#include "tests/unit/game/work_dir.h"
+
+class StoryFixture : public ::testing::Test {
+ protected:
+  // Starts the kit with a back buffer of the size, the virtual clock and an optional input script.
+  void StartKit(int width = 1920, int height = 1080, const std::string& inputScript = "") {
+    setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
+    setenv("VELQUOR_DRAW_JOURNAL", (dir_.Path() / "journal.txt").c_str(), 1);
+    if (!inputScript.empty()) {
+      WriteBytes("input.txt", inputScript);
+      setenv("VELQUOR_INPUT_SCRIPT", (dir_.Path() / "input.txt").c_str(), 1);
+    }
+    ScreenWidth = width;
+    ScreenHeight = height;
+    ScaleX = width / 1920.0;
+    ScaleY = height / 1080.0;
+    SetBackBufferMode(width, height, 32, 60);
+    ASSERT_EQ(StartupKit(), 0);
+    started_ = true;
+  }
+
+  void TearDown() override {
+    if (started_) ShutdownKit();
+    unsetenv("VELQUOR_INPUT_SCRIPT");
+    unsetenv("VELQUOR_DRAW_JOURNAL");
+  }
+
+  // The draw operations journalled since the last call, one line each.
+  std::vector<std::string> TakeJournal() {
+    std::vector<std::string> all;
+    std::ifstream in(dir_.Path() / "journal.txt");
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    const std::size_t seen = std::min(journalSeen_, all.size());
+    journalSeen_ = all.size();
+    return {all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()};
+  }
+
+  // Journal lines of the operation that contain the text.
+  static int CountDraws(const std::vector<std::string>& journal, const std::string& operation,
+                        const std::string& containing = "") {
+    int count = 0;
+    for (const std::string& line : journal) {
+      // Each line is "<frame> <operation> <arguments> <draw state>".
+      const std::size_t at = line.find(' ');
+      if (line.compare(at + 1, operation.size() + 1, operation + " ") == 0 &&
+          line.find(containing) != std::string::npos) {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  static void Image(const std::string& path, int width, int height) {
+    png_fixture::WriteSolidPng(path, width, height, 200, 120, 40);
+  }
+
+  static int Run(const std::string& line) { return ExecuteScriptLine(line.c_str(), TheScriptBuffer); }
+
+  static void StagePasses(int count) {
+    for (int i = 0; i < count; ++i) UpdateStage();
+  }
+
+  // One frame as the main loop makes it for the story screen.
+  static void Frame() {
+    PumpMessages();
+    ClearTarget(0);
+    RunStoryPass();
+    UpdateStage();
+    UpdateMessageWindow();
+    Sleep(FrameDelay);
+    PresentFrame();
+  }
+
+  static DisplaySlot& Slot(int number) { return DisplaySlots[number - 1]; }
+
+  WorkDir dir_;
+  bool started_ = false;
+  std::size_t journalSeen_ = 0;
+};
