@@ -110,3 +110,14 @@ inline void WriteScript(const std::filesystem::path& path, std::initializer_list
   }
   WriteBytes(path, bytes);
 }
+
+// "Description" with the settings table and one row of the given values, in column order:
+// dgm_vol, se_vol, main_vol, window_size, window_pct, mouse_design, mouse_auto, speed, font,
+// skip, check_flg, right_flg.
+inline void MakeSettingsRow(const std::string& values) {
+  RunSql("Description",
+         "CREATE TABLE t_parameter (dgm_vol INTEGER, se_vol INTEGER, main_vol INTEGER, "
+         "window_size INTEGER, window_pct INTEGER, mouse_design INTEGER, mouse_auto INTEGER, "
+         "speed INTEGER, font TEXT, skip INTEGER, check_flg INTEGER, right_flg TEXT);"
+         "INSERT INTO t_parameter VALUES (" + values + ");");
+}
