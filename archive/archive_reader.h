@@ -183,6 +183,7 @@ struct ArchiveTableEntry {
   int refCount;
   ArchiveRecord record;
   char16_t lookupPath[kPathUnits];
+  std::uint64_t lookupHash;  // of lookupPath, compared first
 };
 
 // Touched only under ArchiveLayerLock, or while the layer is set up or torn down.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kHashBits = 16;
+constexpr int kMaxHashBits = 16;
 constexpr std::uint32_t kNoPosition = ~std::uint32_t{0};
 
 std::uint32_t Load32(const std::uint8_t* p) {
@@ -19,8 +19,15 @@ std::uint32_t Load32(const std::uint8_t* p) {
   return v;
 }
 
-std::uint32_t HashOf(std::uint32_t fourBytes) {
-  return (fourBytes * 2654435761u) >> (32 - kHashBits);
+std::uint32_t HashOf(std::uint32_t fourBytes, int bits) {
+  return (fourBytes * 2654435761u) >> (32 - bits);
+}
+
+// Small inputs get a small table: most assets are a few kilobytes.
+int HashBitsFor(std::size_t size) {
+  int bits = 8;
+  while (bits < kMaxHashBits && (std::size_t{1} << bits) < size) ++bits;
+  return bits;
 }
 
 std::uint8_t LeastFrequentByte(const std::uint8_t* data, std::size_t size) {
@@ -93,12 +100,13 @@ std::vector<std::uint8_t> LzEncode(const std::uint8_t* data, std::size_t size) {
   out.reserve(kLzHeaderBytes + size + size / 8 + 16);
   out[8] = escape;
   TokenWriter tokens(&out, escape);
-  std::vector<std::uint32_t> table(std::size_t{1} << kHashBits, kNoPosition);
+  const int hashBits = HashBitsFor(size);
+  std::vector<std::uint32_t> table(std::size_t{1} << hashBits, kNoPosition);
   std::uint64_t lastDistance = 1;
   std::size_t misses = 0;
   std::size_t at = 0;
   while (at + kLzMinMatch <= size) {
-    const std::uint32_t hash = HashOf(Load32(data + at));
+    const std::uint32_t hash = HashOf(Load32(data + at), hashBits);
     const std::uint32_t candidate = table[hash];
     table[hash] = static_cast<std::uint32_t>(at);
 
@@ -139,7 +147,7 @@ std::vector<std::uint8_t> LzEncode(const std::uint8_t* data, std::size_t size) {
     lastDistance = bestDistance;
     const std::size_t end = at + bestLength;
     for (++at; at < end; ++at)
-      if (at + kLzMinMatch <= size) table[HashOf(Load32(data + at))] = static_cast<std::uint32_t>(at);
+      if (at + kLzMinMatch <= size) table[HashOf(Load32(data + at), hashBits)] = static_cast<std::uint32_t>(at);
   }
   for (; at < size; ++at) tokens.Literal(data[at]);
   StoreLittle32(out.data(), static_cast<std::uint32_t>(size));

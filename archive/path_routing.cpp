@@ -23,9 +23,17 @@ int LastArchiveIndex = -1;
 
 bool IsSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
 
-bool SamePath(const char16_t* a, const char16_t* b) {
-  for (; *a != 0 || *b != 0; ++a, ++b)
-    if (*a != *b) return false;
+std::uint64_t PathHash(const char16_t* path) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the units
+  for (; *path != 0; ++path) hash = (hash ^ *path) * 1099511628211ull;
+  return hash;
+}
+
+bool SamePath(const ArchiveTableEntry& entry, const char16_t* path, std::uint64_t hash) {
+  if (entry.lookupHash != hash) return false;
+  const char16_t* a = entry.lookupPath;
+  for (; *a != 0 || *path != 0; ++a, ++path)
+    if (*a != *path) return false;
   return true;
 }
 
@@ -130,8 +138,9 @@ int RouteToArchive(const char16_t* path, int* archiveIndex, char* innerPath,
 }
 
 int AcquireArchive(const char16_t* archivePath, int slotHint) {
+  const std::uint64_t hash = PathHash(archivePath);
   if (slotHint >= 0 && slotHint < kOpenArchiveSlots && OpenArchiveTable[slotHint] != nullptr &&
-      SamePath(OpenArchiveTable[slotHint]->lookupPath, archivePath)) {
+      SamePath(*OpenArchiveTable[slotHint], archivePath, hash)) {
     ++OpenArchiveTable[slotHint]->refCount;
     return slotHint;
   }
@@ -144,7 +153,7 @@ int AcquireArchive(const char16_t* archivePath, int slotHint) {
       continue;
     }
     ++met;
-    if (SamePath(entry->lookupPath, archivePath)) {
+    if (SamePath(*entry, archivePath, hash)) {
       ++entry->refCount;
       return slot;
     }
@@ -166,6 +175,7 @@ int AcquireArchive(const char16_t* archivePath, int slotHint) {
   const int slot = FindFreeArchiveSlot(lastEmpty);
   entry->refCount = 1;
   CopyPath(entry->lookupPath, archivePath);
+  entry->lookupHash = PathHash(entry->lookupPath);
   OpenArchiveTable[slot] = entry;
   ++OpenArchiveCount;
   return slot;

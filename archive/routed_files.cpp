@@ -34,8 +34,11 @@ RoutedFile* FileOf(StreamHandle handle) {
   return RoutedFileTable[slot].load(std::memory_order_acquire);
 }
 
+// No slot below this one is empty, so the scan for the lowest empty slot starts here.
+int FirstMaybeEmptySlot = 0;
+
 int LowestEmptySlot() {
-  for (int slot = 0; slot < kRoutedFileSlots; ++slot)
+  for (int slot = FirstMaybeEmptySlot; slot < kRoutedFileSlots; ++slot)
     if (RoutedFileTable[slot].load(std::memory_order_relaxed) == nullptr) return slot;
   return -1;
 }
@@ -110,6 +113,7 @@ StreamHandle RoutedOpen(const char16_t* path, int cacheFlag, int unused, int asy
     }
   }
   RoutedFileTable[slot].store(file, std::memory_order_release);
+  FirstMaybeEmptySlot = slot + 1;
   ++RoutedFileCount;
   LeaveArchiveLayerLock();
   return static_cast<StreamHandle>(slot) | kStreamHandleTag;
@@ -133,6 +137,7 @@ int RoutedClose(StreamHandle handle) {
   }
   KitFree(file);
   RoutedFileTable[slot].store(nullptr, std::memory_order_release);
+  if (static_cast<int>(slot) < FirstMaybeEmptySlot) FirstMaybeEmptySlot = static_cast<int>(slot);
   --RoutedFileCount;
   LeaveArchiveLayerLock();
   return 0;
