@@ -1,0 +1,212 @@
+// The settings row: what a read makes of each column, the volume rule, the defaults and the
+// store, on a real "Description" file.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "game/game_state.h"
+#include "game/music.h"
+#include "unit/game/work_dir.h"
+
+namespace {
+
+// Reads a row after setting the columns of the SET clause on a default row.
+void ReadRow(const std::string& assignments) {
+  RunSql("Description", "UPDATE t_parameter SET dgm_vol = 5, se_vol = 5, main_vol = 10, "
+                        "window_size = 1, window_pct = 5, mouse_design = 1, mouse_auto = 0, "
+                        "speed = 2, font = '', skip = 0;"
+                        "UPDATE t_parameter SET " + assignments + ";");
+  testing::internal::CaptureStdout();
+  LoadSettings();
+  testing::internal::GetCapturedStdout();
+}
+
+struct RowCase {
+  std::string assignments;
+  std::function<void()> before;
+  std::function<void()> check;
+};
+
+TEST(SettingsRow, Table) {
+  WorkDir dir;
+  MakeSettingsRow("5, 5, 10, 1, 5, 1, 0, 2, '', 0, 0, ''");
+  const RowCase cases[] = {
+      {"window_pct = 11", nullptr,
+       [] {
+         EXPECT_EQ(OpacityLevel, 5);
+         EXPECT_EQ(WindowAlpha, 127);
+       }},
+      {"window_pct = -1", nullptr, [] { EXPECT_EQ(OpacityLevel, 5); }},
+      {"window_pct = 10", nullptr, [] { EXPECT_EQ(WindowAlpha, 255); }},
+      {"window_pct = 0", nullptr, [] { EXPECT_EQ(WindowAlpha, 0); }},
+      {"speed = 4", [] { FrameDelay = 30; }, [] { EXPECT_EQ(FrameDelay, 30); }},
+      {"speed = 1", nullptr, [] { EXPECT_EQ(FrameDelay, 5); }},
+      {"speed = 3", nullptr, [] { EXPECT_EQ(FrameDelay, 30); }},
+      {"speed = 2", nullptr,
+       [] {
+         EXPECT_EQ(FrameDelay, 10);
+         EXPECT_EQ(TextSpeed, 2);
+       }},
+      {"mouse_design = 2, mouse_auto = 1, skip = 1", nullptr,
+       [] {
+         EXPECT_EQ(CustomCursor, 0) << "only 1 means on";
+         EXPECT_EQ(CursorAutoHide, 1);
+         EXPECT_EQ(SkipReadOnly, 1);
+       }},
+      // A window size read while in full screen sets the window's back buffer, not the mode.
+      {"window_size = 2", [] { FullScreenFlag = 1; },
+       [] {
+         EXPECT_EQ(ScreenWidth, 960);
+         EXPECT_EQ(ScreenHeight, 540);
+         EXPECT_DOUBLE_EQ(ScaleX, 0.5);
+         EXPECT_EQ(FullScreenFlag, 0);
+       }},
+      {"window_size = 3", nullptr,
+       [] {
+         EXPECT_EQ(ScreenWidth, 1920);
+         EXPECT_EQ(FullScreenFlag, 1);
+         EXPECT_DOUBLE_EQ(ScaleY, 1.0);
+       }},
+      {"window_size = 9", [] { ScreenWidth = 1280, ScreenHeight = 720, FullScreenFlag = 0; },
+       [] {
+         EXPECT_EQ(WindowSizeLevel, 9);
+         EXPECT_EQ(ScreenWidth, 1280);
+       }},
+      {"dgm_vol = 11, se_vol = 0, main_vol = 7", nullptr,
+       [] {
+         EXPECT_EQ(BgmVolume, 280) << "the read does not clamp";
+         EXPECT_EQ(SeVolume, 0);
+         EXPECT_EQ(MasterLevel, 7);
+       }},
+      {Utf8(u8"font = 'ＭＳ ゴシック'"), nullptr, [] { EXPECT_STREQ(FontName, "ＭＳ ゴシック"); }},
+      {"dgm_vol = NULL, window_pct = NULL, speed = NULL, font = NULL",
+       [] { FrameDelay = 10; },
+       [] {
+         EXPECT_EQ(BgmLevel, 0);
+         EXPECT_EQ(WindowAlpha, 0);
+         EXPECT_EQ(FrameDelay, 10);
+         EXPECT_STREQ(FontName, "");
+       }},
+      {"dgm_vol = 99999999999, se_vol = -99999999999", nullptr,
+       [] {
+         EXPECT_EQ(BgmLevel, INT_MAX);
+         EXPECT_EQ(SeLevel, INT_MIN);
+       }},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.assignments);
+    if (c.before) c.before();
+    ReadRow(c.assignments);
+    c.check();
+  }
+}
+
+TEST(SettingsRow, MissingDatabaseKeepsValuesAndIsNotCreated) {
+  WorkDir dir;
+  MasterLevel = 3;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadSettings(), -1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(OutputHas(out, u8"ごめんね失敗したみたいだ\n"));
+  EXPECT_TRUE(OutputHas(out, u8"失敗……？そんなはずは……\n"));
+  EXPECT_EQ(MasterLevel, 3);
+  EXPECT_FALSE(std::filesystem::exists("Description"));
+}
+
+TEST(SettingsRow, ReadTraces) {
+  WorkDir dir;
+  MakeSettingsRow("5, 5, 10, 1, 5, 1, 0, 2, 'Face', 0, 0, ''");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadSettings(), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(OutputHas(out, u8"実験は成功だね\n"));
+  EXPECT_TRUE(OutputHas(out, u8"設定を読み込んでおいたよ\n読み込んだフォント名はFaceだけどあってるかな？\n"));
+  EXPECT_TRUE(OutputHas(out, u8"開けたら〆る……だね\n"));
+}
+
+TEST(Volumes, LevelsAndMasterFactor) {
+  const int volumes[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229, 255};
+  for (int level = 0; level <= 10; ++level) EXPECT_EQ(VolumeOfLevel(level), volumes[level]);
+  EXPECT_EQ(AppliedVolume(7, 127), 88);
+  EXPECT_EQ(AppliedVolume(7, 153), 107);
+  EXPECT_EQ(AppliedVolume(0, 255), 0);
+  EXPECT_EQ(AppliedVolume(10, 255), 255);
+  EXPECT_EQ(AppliedVolume(3, 102), 30);
+}
+
+TEST(Volumes, SeLevelClampsAndMasterAppliesToBoth) {
+  MasterLevel = 7;
+  testing::internal::CaptureStdout();
+  SetSeLevel(11);
+  EXPECT_EQ(SeVolume, 255);
+  SetSeLevel(-2);
+  EXPECT_EQ(SeVolume, 0);
+  EXPECT_EQ(SeLevel, 5) << "the caller stores the level";
+  BgmVolume = 127;
+  SeVolume = 153;
+  ApplyMasterVolume(7);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(OutputHas(out, u8"SEのレベルを11 音量を178に変えたよ\n"));
+  EXPECT_TRUE(OutputHas(out, u8"SEのレベルを-2 音量を0に変えたよ\n"));
+  EXPECT_TRUE(OutputHas(out, u8"BGMの音量を88に変えたよ\n"));
+  EXPECT_TRUE(OutputHas(out, u8"SEの音量を107に変えたよ\n"));
+  EXPECT_EQ(MasterLevel, 7) << "the caller stores the master level";
+}
+
+TEST(Settings, ResetPutsBackTheDefaults) {
+  MasterLevel = 1, BgmLevel = 1, BgmVolume = 25, SeLevel = 1, SeVolume = 25;
+  OpacityLevel = 1, WindowAlpha = 25, CustomCursor = 0, CursorAutoHide = 1;
+  TextSpeed = 3, FrameDelay = 30, SkipReadOnly = 1, WindowSizeLevel = 2;
+  testing::internal::CaptureStdout();
+  ResetSettings();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(MasterLevel, 10);
+  EXPECT_EQ(BgmLevel, 5);
+  EXPECT_EQ(BgmVolume, 127);
+  EXPECT_EQ(SeLevel, 5);
+  EXPECT_EQ(SeVolume, 127);
+  EXPECT_EQ(OpacityLevel, 10);
+  EXPECT_EQ(WindowAlpha, 255);
+  EXPECT_EQ(CustomCursor, 1);
+  EXPECT_EQ(CursorAutoHide, 0);
+  EXPECT_EQ(TextSpeed, 2);
+  EXPECT_EQ(FrameDelay, 10);
+  EXPECT_FLOAT_EQ(BgmFadeStep, 127 / 15.0f);
+  EXPECT_EQ(SkipReadOnly, 0);
+  EXPECT_EQ(WindowSizeLevel, 2) << "the window size is not a setting the reset touches";
+}
+
+TEST(Settings, StoreWritesEveryRowAndReadsBack) {
+  WorkDir dir;
+  MakeSettingsRow("5, 5, 10, 1, 5, 1, 0, 2, '', 0, 7, ''");
+  RunSql("Description", "INSERT INTO t_parameter SELECT * FROM t_parameter;");
+  BgmLevel = 3, SeLevel = 4, MasterLevel = 6, WindowSizeLevel = 2, OpacityLevel = 8;
+  CustomCursor = 0, CursorAutoHide = 1, TextSpeed = 3, SkipReadOnly = 1;
+  std::snprintf(FontName, sizeof FontName, "%s", "ＭＳ ゴシック");
+  ASSERT_TRUE(StoreSettings());
+  EXPECT_EQ(QueryInt("Description", "SELECT COUNT(*) FROM t_parameter WHERE dgm_vol = 3 AND "
+                                    "se_vol = 4 AND main_vol = 6 AND window_size = 2 AND "
+                                    "window_pct = 8 AND mouse_design = 0 AND mouse_auto = 1 "
+                                    "AND speed = 3 AND skip = 1 AND check_flg = 0 AND "
+                                    "font = right_flg AND font = '\xEF\xBC\xAD\xEF\xBC\xB3 "
+                                    "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF'"),
+            2);
+  FontName[0] = '\0';
+  testing::internal::CaptureStdout();
+  LoadSettings();
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(FontName, "ＭＳ ゴシック");
+  EXPECT_EQ(FrameDelay, 30);
+}
+
+TEST(Settings, StoreWithoutDatabaseFailsAndCreatesNothing) {
+  WorkDir dir;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(StoreSettings());
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(std::filesystem::exists("Description"));
+}
+
+}  // namespace
