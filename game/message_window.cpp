@@ -270,11 +270,7 @@ int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
     if (withRuby) AppendTextField(m.rubyLines[first + i], rubyParts[i]);
   }
   m.lastLineLength = static_cast<std::int32_t>(strnlen(m.messageLines[m.lastLine], kMessageLineSize));
-  if (BacklogHead) {
-    std::memcpy(BacklogHead->entryLines, m.messageLines, sizeof BacklogHead->entryLines);
-    BacklogHead->entryLastLength = m.lastLineLength;
-    BacklogHead->entryLineCount = m.lastLine + 1;
-  }
+  ReplaceNewestBacklogMessage(m.messageLines, m.lastLineLength, m.lastLine + 1);
   m.typingDone = 0;
   ClickWait = 1;
   return 1;

@@ -199,7 +199,7 @@ void ResetScene() {
   MessageState.centreMode = 0;
   MessageState.whiteCentreMode = 0;
   SlideDirection = 1;
-  ChoicePending = 0;
+  ClearChoice();
   if (BacklogHead) ClearBacklog();
   HaltSound(BgmHandle);
   if (!PointerInTopLeftStrip()) ClickWait = 0;

@@ -292,7 +292,7 @@ void StepPendingChoice() {
   const char* label = ChoiceLabel(row);
   const int line = label ? FindScriptLabel(label, TheScriptBuffer) : -1;
   // A label that is not in the script is a script error; the choice ends so the story goes on.
-  ChoicePending = 0;
+  ClearChoice();
   if (line == -1) {
     Trace("スクリプトエラー；条件分岐のラベルが間違っているよ(%d 行目 %s )\n",
           TheScriptBuffer.lineIndex, label ? label : "");
