@@ -59,9 +59,14 @@ bool MatchFont(FcPattern* pattern, bool bold, bool italic, std::string_view must
     FcPatternGetInteger(font, FC_SLANT, 0, &slant);
     file.path = reinterpret_cast<const char*>(path);
     file.index = index;
-    // What the face itself lacks is drawn by the renderer (emboldened or slanted).
-    file.synthesiseBold = bold && weight < FC_WEIGHT_DEMIBOLD;
-    file.synthesiseItalic = italic && slant == FC_SLANT_ROMAN;
+    // What the face itself lacks is drawn by the renderer (emboldened or slanted). fontconfig
+    // reports such a match with the asked-for style plus an embolden flag or a shear matrix.
+    FcBool embolden = FcFalse;
+    FcMatrix* shear = nullptr;
+    FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden);
+    const bool sheared = FcPatternGetMatrix(font, FC_MATRIX, 0, &shear) == FcResultMatch;
+    file.synthesiseBold = bold && (weight < FC_WEIGHT_DEMIBOLD || embolden == FcTrue);
+    file.synthesiseItalic = italic && (slant == FC_SLANT_ROMAN || sheared);
   }
   FcPatternDestroy(font);
   return found;
@@ -81,6 +86,10 @@ std::string ListedName(FcPattern* font) {
 }
 
 }  // namespace
+
+// fontconfig loses one small block while it parses its configuration files, once per process;
+// leak checks of sanitized builds are told so rather than failing every program that shows text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace kit {
 
