@@ -29,10 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HeadlessRun() {
-  const char* value = std::getenv("VELQUOR_HEADLESS");
-  return value != nullptr && std::strcmp(value, "1") == 0;
-}
+bool HeadlessRun() { return kit::Headless().headless; }
 
 // A name that is safe inside a file name: letters, digits, '.', '_' and '-' as they are,
 // every other byte as %XX, so distinct names never share a file.
