@@ -54,17 +54,24 @@ void HideOverlay() {
   overlayRows = 0;
 }
 
+const char* SkipAtSigns(const char* text) {
+  while (*text == '@') ++text;
+  return text;
+}
+
 // Splits one item at its first "@@" that starts a character, so a double-byte character whose
-// second byte is '@' never splits it; without "@@" the item is all text and the label is empty.
+// second byte is '@' never splits it and a single '@' stays in the text. '@' bytes before the
+// text and after the "@@" are passed over, as scripts write "@@@" and "@@text" too. Without "@@"
+// the item is all text and the label is empty.
 void StoreChoiceItem(const char* item, ChoiceEntry& entry) {
   char text[kScriptLineSize];
-  CopyTextField(text, item);
+  CopyTextField(text, SkipAtSigns(item));
   const char* label = "";
   for (std::size_t i = 0; text[i] != '\0';
        i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) {
     if (text[i] == '@' && text[i + 1] == '@') {
       text[i] = '\0';
-      label = text + i + 2;
+      label = SkipAtSigns(text + i + 2);
       break;
     }
   }
