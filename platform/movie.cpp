@@ -265,6 +265,10 @@ bool MakeResampler(Movie& m, const AVFrame& f) {
   av_channel_layout_default(&out, mixer::kChannels);
   int result = swr_alloc_set_opts2(&m.resampler, &out, AV_SAMPLE_FMT_FLT, mixer::kRate, &in,
                                    static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
+  // Mono goes to both sides at its full level, as a mono sound file does (the library's own mix
+  // would lower it by 3 dB).
+  const double monoToStereo[2] = {1.0, 1.0};
+  if (result >= 0 && in.nb_channels == 1) result = swr_set_matrix(m.resampler, monoToStereo, 1);
   av_channel_layout_uninit(&in);
   av_channel_layout_uninit(&out);
   if (result >= 0 && swr_init(m.resampler) >= 0) return true;
