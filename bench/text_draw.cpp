@@ -43,8 +43,7 @@ void PresentedFrame(benchmark::State& state) {
     ClearTarget(0);
     if (withText)
       for (int line = 0; line < 3; ++line)
-        DrawTextScaled(206, 870 + 67 * line, kRate, kRate, kLines[line], white, messageFont,
-                       black);
+        DrawTextScaled(206, 870 + 67 * line, kRate, kRate, kLines[line], white, messageFont, black);
     PresentFrame();
   }
 }

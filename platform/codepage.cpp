@@ -19,10 +19,14 @@ enum CodePageIndex { kIndex932, kIndexUtf8, kIndexUtf16, kCodePageCount };
 
 int IndexOf(int codePage) {
   switch (codePage) {
-    case kCodePageShiftJis: return kIndex932;
-    case kCodePageUtf8: return kIndexUtf8;
-    case kCodePageUtf16: return kIndexUtf16;
-    default: return -1;
+    case kCodePageShiftJis:
+      return kIndex932;
+    case kCodePageUtf8:
+      return kIndexUtf8;
+    case kCodePageUtf16:
+      return kIndexUtf16;
+    default:
+      return -1;
   }
 }
 

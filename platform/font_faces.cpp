@@ -109,8 +109,8 @@ bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile
 
 int ListFontFaces(char (*names)[64], int maximum, int japaneseOnly) {
   if (names == nullptr || maximum <= 0 || Config() == nullptr) return 0;
-  FcPattern* pattern = FcNameParse(
-      reinterpret_cast<const FcChar8*>(japaneseOnly != 0 ? ":scalable=true:lang=ja" : ":scalable=true"));
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(
+      japaneseOnly != 0 ? ":scalable=true:lang=ja" : ":scalable=true"));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
   FcFontSet* fonts = FcFontList(Config(), pattern, objects);
   FcObjectSetDestroy(objects);

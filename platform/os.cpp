@@ -167,8 +167,13 @@ int AskYesNoCancel(const char* text, const char* caption) {
       {0, kMessageBoxNo, "いいえ"},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kMessageBoxCancel, "キャンセル"},
   };
-  const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, kit::Window(), title.c_str(),
-                                  message.c_str(), 3, buttons, nullptr};
+  const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION,
+                                  kit::Window(),
+                                  title.c_str(),
+                                  message.c_str(),
+                                  3,
+                                  buttons,
+                                  nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) return kMessageBoxYes;  // nothing could be shown
   return pressed < 0 ? kMessageBoxCancel : pressed;

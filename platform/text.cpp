@@ -27,11 +27,11 @@ namespace {
 constexpr int kMaximumFonts = 40;
 constexpr int kDefaultSize = 16;
 constexpr int kDefaultThickness = 6;
-constexpr int kBoldThickness = 7;      // thickness from which a font is bold
-constexpr int kLargestSize = 400;      // font and render sizes are clamped to this
+constexpr int kBoldThickness = 7;  // thickness from which a font is bold
+constexpr int kLargestSize = 400;  // font and render sizes are clamped to this
 constexpr int kLargestEdge = 16;
-constexpr int kWidestTexture = 8192;   // glyphs past this width are not drawn
-constexpr int kDefaultFontId = 0;      // the kit's own font, which has no handle
+constexpr int kWidestTexture = 8192;  // glyphs past this width are not drawn
+constexpr int kDefaultFontId = 0;     // the kit's own font, which has no handle
 constexpr std::size_t kCacheEntries = 512;
 constexpr long long kCachePixels = 16LL << 20;  // 64 MB of rendered text at most
 
@@ -72,10 +72,10 @@ struct PlacedGlyph {
 
 struct Layout {
   std::vector<PlacedGlyph> glyphs;
-  int inkLeft = 0;   // leftmost pixel any glyph reaches (<= 0)
-  int advance = 0;   // the pen after the last glyph: the text's measured width
-  int right = 0;     // rightmost pixel reached, by ink or pen
-  int height = 0;    // the face's line height
+  int inkLeft = 0;  // leftmost pixel any glyph reaches (<= 0)
+  int advance = 0;  // the pen after the last glyph: the text's measured width
+  int right = 0;    // rightmost pixel reached, by ink or pen
+  int height = 0;   // the face's line height
   int CanvasWidth(int edge) const { return right - inkLeft + 2 * edge; }
   int CanvasHeight(int edge) const { return height + 2 * edge; }
 };
@@ -184,7 +184,8 @@ Mask GrowEdge(const Mask& fill, int radius) {
   edge.height = height;
   edge.alpha.assign(fill.alpha.size(), 0);
   for (int dy = -radius; dy <= radius; ++dy) {
-    const int reach = static_cast<int>(std::sqrt(static_cast<double>(radius * radius + radius - dy * dy)));
+    const int reach =
+        static_cast<int>(std::sqrt(static_cast<double>(radius * radius + radius - dy * dy)));
     const std::vector<std::uint8_t>& source = widened[std::min(reach, radius)];
     for (int y = std::max(0, -dy); y < height && y + dy < height; ++y) {
       const std::uint8_t* in = source.data() + static_cast<std::size_t>(y + dy) * width;
@@ -196,14 +197,15 @@ Mask GrowEdge(const Mask& fill, int radius) {
 }
 
 // Colours the fill over its edge into an ARGB surface (straight alpha).
-SDL_Surface* Colour(const Mask& fill, const Mask* edge, ColourValue colour, ColourValue edgeColour) {
+SDL_Surface* Colour(const Mask& fill, const Mask* edge, ColourValue colour,
+                    ColourValue edgeColour) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, fill.width, fill.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return nullptr;
   const int channels[3] = {16, 8, 0};
   for (int y = 0; y < fill.height; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                          y * surface->pitch);
+    auto* row =
+        reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     for (int x = 0; x < fill.width; ++x) {
       const int f = fill.At(x, y);
       const int e = edge != nullptr ? edge->At(x, y) : 0;
@@ -263,7 +265,8 @@ class TextCache {
     return &found->second.first;
   }
   const RenderedText* Insert(const TextKey& key, RenderedText text) {
-    while (!order_.empty() && (entries_.size() >= kCacheEntries || pixels_ + Pixels(text) > kCachePixels))
+    while (!order_.empty() &&
+           (entries_.size() >= kCacheEntries || pixels_ + Pixels(text) > kCachePixels))
       Erase(entries_.find(order_.back()));
     order_.push_front(key);
     pixels_ += Pixels(text);
@@ -278,8 +281,8 @@ class TextCache {
   }
 
  private:
-  using Entries =
-      std::unordered_map<TextKey, std::pair<RenderedText, std::list<TextKey>::iterator>, TextKeyHash>;
+  using Entries = std::unordered_map<TextKey, std::pair<RenderedText, std::list<TextKey>::iterator>,
+                                     TextKeyHash>;
   static long long Pixels(const RenderedText& text) {
     return static_cast<long long>(text.width) * text.height;
   }
@@ -347,8 +350,7 @@ std::unique_ptr<Font> MakeFont(const char* cp932Face, int size, int thickness, i
   if ((type & 1) != 0) font->edge = edgeSize <= 0 ? 1 : std::min(edgeSize, kLargestEdge);
   const bool bold = (thickness < 0 ? kDefaultThickness : thickness) >= kBoldThickness;
   std::string face;
-  if (cp932Face != nullptr &&
-      !kit::ConvertText(cp932Face, kCodePageShiftJis, kCodePageUtf8, face))
+  if (cp932Face != nullptr && !kit::ConvertText(cp932Face, kCodePageShiftJis, kCodePageUtf8, face))
     face.clear();
   if (kit::ResolveFontFace(face, bold, italic, font->file) && font->Face(font->size) != nullptr)
     return font;
@@ -387,7 +389,8 @@ RenderedText Render(Font& font, int pixelSize, const std::u32string& codes, Colo
   TTF_Font* baseFace = font.Face(font.size);
   if (face == nullptr || baseFace == nullptr) return rendered;
   const double scale = static_cast<double>(pixelSize) / font.size;
-  const int edge = font.edge == 0 ? 0 : std::max(1, static_cast<int>(std::lround(font.edge * scale)));
+  const int edge =
+      font.edge == 0 ? 0 : std::max(1, static_cast<int>(std::lround(font.edge * scale)));
   const Layout layout = LayOut(face, codes, static_cast<int>(std::lround(font.spacing * scale)));
   if (layout.glyphs.empty() || layout.CanvasWidth(edge) <= 0) return rendered;
   Mask fill = RasteriseFill(face, layout, edge, font.antialiased);
@@ -422,7 +425,8 @@ int DrawText(int fontId, Font& font, int x, int y, double rateX, double rateY, c
   TextCache& cache = State().cache;
   const RenderedText* rendered = cache.Find(key);
   if (rendered == nullptr)
-    rendered = cache.Insert(key, Render(font, pixelSize, DecodeCp932(text), key.colour, key.edgeColour));
+    rendered =
+        cache.Insert(key, Render(font, pixelSize, DecodeCp932(text), key.colour, key.edgeColour));
   if (rendered->texture == nullptr) return 0;
   const bool asRendered = EqualRates(rateX, rateY);
   const kit::FRect destination{
@@ -469,7 +473,8 @@ int DrawTextScaled(int x, int y, double rateX, double rateY, const char* text, C
   return DrawText(font, *found, x, y, rateX, rateY, text, colour, edgeColour);
 }
 
-int DrawTextDefaultFont(int x, int y, const char* text, ColourValue colour, ColourValue edgeColour) {
+int DrawTextDefaultFont(int x, int y, const char* text, ColourValue colour,
+                        ColourValue edgeColour) {
   if (!kit::Running() || !StartText()) return -1;
   Font* font = DefaultFont();
   if (font == nullptr) return -1;

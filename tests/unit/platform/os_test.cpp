@@ -107,8 +107,11 @@ TEST(AskYesNoCancel, AnswersFromTheEnvironmentAndYesWhenHeadless) {
   const struct {
     const char* setting;
     int answer;
-  } cases[] = {{"yes", kMessageBoxYes}, {"NO", kMessageBoxNo}, {"cancel", kMessageBoxCancel},
-               {nullptr, kMessageBoxYes}, {"maybe", kMessageBoxYes}};
+  } cases[] = {{"yes", kMessageBoxYes},
+               {"NO", kMessageBoxNo},
+               {"cancel", kMessageBoxCancel},
+               {nullptr, kMessageBoxYes},
+               {"maybe", kMessageBoxYes}};
   for (const auto& c : cases) {
     if (c.setting != nullptr)
       setenv("VELQUOR_WINDOW_ANSWER", c.setting, 1);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
 #include "kit_fixture.h"
+#include "platform/kit.h"
 
 namespace {
 
@@ -204,7 +204,8 @@ TEST_F(KitText, AnUnknownFaceFallsBackToAJapaneseFace) {
 
 TEST_F(KitText, FortyFontsAtMost) {
   std::set<KitHandle> handles;
-  for (int i = 0; i < 40; ++i) handles.insert(CreateFontToHandle("", 12 + i % 5, -1, 2, -1, -1, 0, -1));
+  for (int i = 0; i < 40; ++i)
+    handles.insert(CreateFontToHandle("", 12 + i % 5, -1, 2, -1, -1, 0, -1));
   EXPECT_EQ(handles.size(), 40u);
   EXPECT_EQ(handles.count(-1), 0u);
   EXPECT_EQ(CreateFontToHandle("", 16, -1, 2, -1, -1, 0, -1), -1);
@@ -294,7 +295,8 @@ TEST(ListFontFaces, SkipsVerticalWritingFaces) {
       << "<dir>" << fonts.string() << "</dir>\n<cachedir>" << (folder / "cache").string()
       << "</cachedir>\n"
       << "<match target=\"scan\"><test name=\"family\"><string>Noto Serif CJK JP</string></test>"
-      << "<edit name=\"family\" mode=\"assign\"><string>@Noto Serif CJK JP</string></edit></match>\n"
+      << "<edit name=\"family\" mode=\"assign\"><string>@Noto Serif CJK "
+         "JP</string></edit></match>\n"
       << "</fontconfig>\n";
   setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
   const std::vector<std::string> faces = ListFaces(40, 1);

@@ -1,6 +1,6 @@
 // Trace lines on standard output and the kit log file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
