@@ -155,9 +155,10 @@ int PrimaryScreenHeight();
 void WaitWhileEnterHeld();                // before start: waits until Enter is released
 int FileExists(const char* path);         // CP932 path
 int CopyFileTo(const char* from, const char* to, int failIfExists);  // 1 done, 0 failed
-int RemoveFile(const char* path);
-int MakeDirectory(const char* path);
-int RenameFile(const char* from, const char* to);  // replaces the target atomically
+int RemoveFile(const char* path);                  // 0 done, -1 failed
+int MakeDirectory(const char* path);               // 0 done, -1 failed (also when it exists)
+int RenameFile(const char* from, const char* to);  // replaces the target atomically; 0 or -1
+// 1 stored in $XDG_CONFIG_HOME/velquor/profile.ini (~/.config/...), 0 not.
 int WriteProfileValue(const char* section, const char* key, const char* value);
 // A buffered read-only file for the game's direct reads (scripts, the track list).
 struct KitFile;
@@ -165,7 +166,8 @@ KitFile* OpenKitFile(const char* path);    // binary; nullptr on failure
 int ReadKitFileLine(KitFile* file, char* destination, int size);  // fgets: 0 at the end
 int ReadKitFileByte(KitFile* file);        // -1 at the end
 void CloseKitFile(KitFile* file);
-// The process's working directory as a UTF-8 path (for SQLite file names).
+// A CP932 path as an absolute UTF-8 path, relative ones taken from the working directory (for
+// SQLite file names). Answers the bytes written, or -1 (invalid text, or no room).
 int ToFileSystemPath(const char* cp932Path, char* utf8Destination, std::size_t size);
 
 // ---- Trace -----------------------------------------------------------------------------------
