@@ -147,7 +147,9 @@ void ReleaseNamedMutex(std::intptr_t mutex);  // releasing twice is harmless
 inline constexpr int kMessageBoxYes = 6;
 inline constexpr int kMessageBoxNo = 7;
 inline constexpr int kMessageBoxCancel = 2;
-int AskYesNoCancel(const char* text, const char* caption);  // one of kMessageBox*
+// One of kMessageBox*; closing the box is Cancel. VELQUOR_WINDOW_ANSWER=yes|no|cancel answers
+// without asking, and a headless run without it answers Yes.
+int AskYesNoCancel(const char* text, const char* caption);
 int VirtualScreenWidth();
 int VirtualScreenHeight();
 int PrimaryScreenWidth();
