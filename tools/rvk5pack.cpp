@@ -112,9 +112,12 @@ const char* KeyOf(const Options& options) {
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail(path.string(), "cannot be read");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(path.string(), "cannot be read");
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) Fail(path.string(), "cannot be read: " + error.message());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::uintmax_t>(in.gcount()) != size) Fail(path.string(), "cannot be read");
   return bytes;
 }
 

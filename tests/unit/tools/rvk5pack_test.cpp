@@ -1,0 +1,167 @@
+// The archive packer as a person uses it: pack a folder, extract it through the stream table,
+// compare; for every version, with and without a key and compression. And its errors.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = std::string(VELQUOR_BINARY_DIR) + "/tools/rvk5pack";
+
+struct ToolRun {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+ToolRun RunTool(const std::string& arguments) {
+  const std::string command = kTool + " " + arguments + " 2>&1";
+  ToolRun run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class ToolDir {
+ public:
+  ToolDir() {
+    char pattern[] = "/tmp/velquor-pack-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made != nullptr ? made : "/tmp/velquor-pack-failed";
+  }
+  ~ToolDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(fs::file_size(path), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Nested folders, Japanese names, files from 0 bytes to several MiB, text that packs well and
+// noise that does not.
+void MakeTree(const fs::path& root) {
+  Write(root / "empty.bin", "");
+  Write(root / "one.txt", "x");
+  std::string text;
+  for (int i = 0; i < 120000; ++i) text += "line " + std::to_string(i % 500) + " of the story\n";
+  Write(root / reinterpret_cast<const char*>(u8"シナリオ") / reinterpret_cast<const char*>(u8"黒い猫.txt"), text);
+  std::string noise(3 * 1024 * 1024 + 17, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : noise) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  Write(root / "01" / "sub" / "deeper" / "noise.bin", noise);
+  Write(root / "01" / "Mouse_cursor.png", std::string(4096, 'p') + noise.substr(0, 5000));
+  fs::create_directories(root / "02" / "empty folder");
+}
+
+std::vector<std::pair<std::string, std::string>> TreeOf(const fs::path& root) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(item.path(), root).string();
+    items.emplace_back(relative, item.is_directory() ? "<folder>" : Read(item.path()));
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<int, bool, bool>> {};
+
+TEST_P(RoundTrip, ExtractGivesBackThePackedFolder) {
+  const auto [version, withKey, compress] = GetParam();
+  ToolDir dir;
+  MakeTree(dir.Path() / "source");
+  const std::string key = withKey ? " --key " + std::string(reinterpret_cast<const char*>(u8"鍵key")) : "";
+  const std::string store = compress ? "" : " --store";
+  const fs::path archive = dir.Path() / "packed" / "source.rvk5";
+  fs::create_directories(archive.parent_path());
+  const ToolRun pack = RunTool("pack --version " + std::to_string(version) + key + store + " " +
+                           (dir.Path() / "source").string() + " " + archive.string());
+  ASSERT_EQ(pack.status, 0) << pack.output;
+  const ToolRun extract = RunTool("extract" + key + " " + archive.string() + " " + (dir.Path() / "out").string());
+  ASSERT_EQ(extract.status, 0) << extract.output;
+  EXPECT_EQ(TreeOf(dir.Path() / "out"), TreeOf(dir.Path() / "source"));
+
+  const ToolRun list = RunTool("list" + key + " " + archive.string());
+  ASSERT_EQ(list.status, 0) << list.output;
+  EXPECT_NE(list.output.find(reinterpret_cast<const char*>(u8"シナリオ/黒い猫.txt")), std::string::npos);
+  const bool packs = compress && version >= 2;
+  EXPECT_EQ(list.output.find(" lz ") != std::string::npos, packs) << list.output;
+
+  // The same folder gives the same bytes.
+  const fs::path again = dir.Path() / "again.rvk5";
+  ASSERT_EQ(RunTool("pack --version " + std::to_string(version) + key + store + " " +
+                    (dir.Path() / "source").string() + " " + again.string())
+                .status,
+            0);
+  EXPECT_EQ(Read(again), Read(archive));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVersions, RoundTrip,
+                         ::testing::Combine(::testing::Range(0, 7), ::testing::Bool(),
+                                            ::testing::Bool()));
+
+TEST(Rvk5pack, ErrorsNameTheFileAndFail) {
+  ToolDir dir;
+  Write(dir.Path() / "src" / "a.txt", "a");
+  Write(dir.Path() / "src" / "A.TXT", "b");
+  Write(dir.Path() / "ok" / "a.txt", "a");
+  Write(dir.Path() / "junk.rvk5", "not an archive");
+  const std::string d = dir.Path().string();
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string mentions;
+  } cases[] = {
+      {"pack " + d + "/missing " + d + "/x.rvk5", 1, d + "/missing"},
+      {"pack " + d + "/src " + d + "/x.rvk5", 1, "letter case"},
+      {"pack --version 7 " + d + "/ok " + d + "/x.rvk5", 2, "0 to 6"},
+      {"list " + d + "/junk.rvk5", 1, d + "/junk.rvk5"},
+      {"list " + d + "/none.rvk5", 1, d + "/none.rvk5"},
+      {"extract " + d + "/junk.rvk5 " + d + "/out", 1, d + "/junk.rvk5"},
+      {"unpack", 2, "unknown command"},
+      {"pack --frobnicate a b", 2, "--frobnicate"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.mentions), std::string::npos) << c.arguments << "\n" << run.output;
+  }
+  ASSERT_EQ(RunTool("pack --key right " + d + "/ok " + d + "/k.rvk5").status, 0);
+  const ToolRun wrongKey = RunTool("list --key wrong " + d + "/k.rvk5");
+  EXPECT_EQ(wrongKey.status, 1);
+  EXPECT_NE(wrongKey.output.find("k.rvk5"), std::string::npos);
+  EXPECT_EQ(RunTool("--help").status, 0);
+}
+
+}  // namespace
