@@ -30,8 +30,9 @@ constexpr int kDefaultThickness = 6;
 constexpr int kBoldThickness = 7;  // thickness from which a font is bold
 constexpr int kLargestSize = 400;  // font and render sizes are clamped to this
 constexpr int kLargestEdge = 16;
-constexpr int kWidestTexture = 8192;  // glyphs past this width are not drawn
-constexpr int kDefaultFontId = 0;     // the kit's own font, which has no handle
+constexpr std::size_t kSizesPerFont = 8;  // faces kept open per font, one per pixel size
+constexpr int kWidestTexture = 8192;      // glyphs past this width are not drawn
+constexpr int kDefaultFontId = 0;         // the kit's own font, which has no handle
 constexpr std::size_t kCacheEntries = 512;
 constexpr long long kCachePixels = 16LL << 20;  // 64 MB of rendered text at most
 
@@ -51,6 +52,7 @@ struct Font {
   TTF_Font* Face(int pixelSize) {
     auto found = faces.find(pixelSize);
     if (found != faces.end()) return found->second;
+    if (faces.size() >= kSizesPerFont) ForgetOtherSizes();
     TTF_Font* face = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index);
     if (face == nullptr) return nullptr;
     int style = TTF_STYLE_NORMAL;
@@ -60,6 +62,17 @@ struct Font {
     TTF_SetFontHinting(face, antialiased ? TTF_HINTING_LIGHT : TTF_HINTING_MONO);
     faces.emplace(pixelSize, face);
     return face;
+  }
+  // Text drawn at ever new rates would otherwise keep a face open for each.
+  void ForgetOtherSizes() {
+    for (auto at = faces.begin(); at != faces.end();) {
+      if (at->first == size) {
+        ++at;
+        continue;
+      }
+      TTF_CloseFont(at->second);
+      at = faces.erase(at);
+    }
   }
 };
 
@@ -98,6 +111,7 @@ Layout LayOut(TTF_Font* face, const std::u32string& codes, int spacing) {
   layout.height = TTF_FontHeight(face);
   int pen = 0;
   for (char32_t code : codes) {
+    if (code < 0x20 || code == 0x7F) continue;  // a line end read with a title takes no room
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
     if (TTF_GlyphMetrics32(face, code, &minX, &maxX, &minY, &maxY, &advance) != 0) continue;
     if (pen + std::max(maxX, advance) > kWidestTexture) break;
@@ -417,7 +431,9 @@ RenderedText Render(Font& font, int pixelSize, const std::u32string& codes, Colo
 int DrawText(int fontId, Font& font, int x, int y, double rateX, double rateY, const char* text,
              ColourValue colour, ColourValue edgeColour) {
   if (text == nullptr) return -1;
-  if (!(rateX > 0.0) || !(rateY > 0.0) || text[0] == 0) return 0;
+  if (!(rateX > 0.0) || !(rateY > 0.0) || !std::isfinite(rateX) || !std::isfinite(rateY) ||
+      text[0] == 0)
+    return 0;
   const int pixelSize = RenderSize(font, rateX, rateY);
   // Only the font's colours matter: without an edge the edge colour does not change the picture.
   const TextKey key{fontId, pixelSize, colour & 0xFFFFFF, font.edge > 0 ? edgeColour & 0xFFFFFF : 0,

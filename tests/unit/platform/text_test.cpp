@@ -229,6 +229,8 @@ TEST_F(KitText, MeasureFormatsAndMeasuresAtTheFontSize) {
   EXPECT_EQ(MeasureFormattedText(font, "%s", kRen), 28) << "a full-width character is one em";
   EXPECT_EQ(MeasureFormattedText(font, "%d%s", 12, "ab"), MeasureFormattedText(font, "12ab"));
   EXPECT_EQ(MeasureFormattedText(font, ""), 0);
+  // A title read with its line end (the music room's list) is as wide as the title alone.
+  EXPECT_EQ(MeasureFormattedText(font, "%s\r\n", kRen), 28);
   EXPECT_EQ(MeasureFormattedText(font, nullptr), -1);
   EXPECT_EQ(MeasureFormattedText(-1, "a"), -1);
   const KitHandle small = CreateFontToHandle("", -1, -1, 2, -1, -1, 0, -1);
