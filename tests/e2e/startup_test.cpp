@@ -1,0 +1,102 @@
+// The program on the demo data tree: it starts, answers the window-size question, shows its
+// first frames at the chosen size and ends by itself; Cancel ends it before anything is shown.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/run_game.h"
+
+namespace {
+
+struct PngSize {
+  int width = 0;
+  int height = 0;
+};
+
+PngSize SizeOf(const std::filesystem::path& png) {
+  std::ifstream in(png, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto big32 = [&](int at) {
+    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+  };
+  return {big32(16), big32(20)};
+}
+
+int StoredWindowSize(const std::filesystem::path& tree) {
+  sqlite3* database = nullptr;
+  int value = -1;
+  if (sqlite3_open_v2((tree / "Description").c_str(), &database, SQLITE_OPEN_READONLY,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, "SELECT window_size FROM t_parameter", -1, &statement,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      value = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(database);
+  return value;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DemoTreeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::is_directory(DemoTreePath())) GTEST_SKIP() << "no demo data tree";
+  }
+};
+
+TEST_F(DemoTreeRun, WindowAnswerShowsTheTitleAt1280x720) {
+  GameRunOptions options;
+  options.windowAnswer = "no";
+  options.virtualScreen = "1920x1080";
+  options.frameLimit = 5;
+  options.dumpFrames = true;
+  GameRun run(options);
+  const GameRunResult result = run.Run();
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  ASSERT_FALSE(result.frames.empty()) << result.output;
+  const PngSize size = SizeOf(result.frames.front());
+  EXPECT_EQ(size.width, 1280);
+  EXPECT_EQ(size.height, 720);
+  EXPECT_NE(result.output.find("0.666667 0.666667\n"), std::string::npos) << result.output;
+  EXPECT_EQ(StoredWindowSize(run.Tree()), 1);
+}
+
+TEST_F(DemoTreeRun, FullScreenAnswerIsStored) {
+  GameRunOptions options;
+  options.windowAnswer = "yes";
+  options.frameLimit = 3;
+  options.dumpFrames = true;
+  GameRun run(options);
+  const GameRunResult result = run.Run();
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  ASSERT_FALSE(result.frames.empty()) << result.output;
+  const PngSize size = SizeOf(result.frames.back());
+  EXPECT_EQ(size.width, 1920);
+  EXPECT_EQ(size.height, 1080);
+  EXPECT_EQ(StoredWindowSize(run.Tree()), 3);
+}
+
+TEST_F(DemoTreeRun, CancelShowsNothingAndWritesNothing) {
+  GameRunOptions options;
+  options.windowAnswer = "cancel";
+  options.dumpFrames = true;
+  GameRun run(options);
+  const std::string before = ReadFile(run.Tree() / "Description");
+  const GameRunResult result = run.Run();
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_TRUE(result.frames.empty());
+  EXPECT_EQ(ReadFile(run.Tree() / "Description"), before);
+}
+
+}  // namespace
