@@ -4,12 +4,9 @@
 // it runs and otherwise does nothing.
 #include "game/effects.h"
 #include "game/game_state.h"
-#include "game/message_window.h"
-#include "game/music.h"
 #include "game/save_data.h"
 #include "game/screens.h"
 #include "game/script.h"
-#include "game/stage.h"
 
 #define PENDING __attribute__((weak))
 
@@ -33,10 +30,6 @@ void NotBuiltYet(bool& said, const char* what) {
 PENDING std::int32_t ChosenLoadSlot = 200;
 PENDING KitHandle ClickSound = -1;
 
-PENDING int RunTitleScreen() {
-  SAY_NOT_BUILT("タイトル画面");
-  return 0;
-}
 PENDING int RunSettingsScreen() {
   Trace("設定画面はまだ作ってないから、タイトルに戻るよ\n");
   return 0;
@@ -65,32 +58,6 @@ PENDING bool LoadFromSlot(ScriptBuffer&, int) {
 }
 PENDING void SaveToSlot(int) { SAY_NOT_BUILT("スロットへのセーブ"); }
 
-// ---- Story screen ----
-PENDING std::int32_t LastActionTime = 0;
-PENDING std::int32_t MouseX = 0;
-PENDING std::int32_t MouseY = 0;
-PENDING std::uint8_t CursorShown = 0;
-PENDING std::uint8_t CursorAboveWindow = 0;
-PENDING std::uint8_t ScreenshotPending = 0;
-
-PENDING bool PointerInTopLeftStrip() {
-  int x = 0;
-  int y = 0;
-  ReadMousePosition(&x, &y);
-  return static_cast<unsigned>(x) <= 1280u && static_cast<unsigned>(y) <= 72u;
-}
-PENDING void RunStoryPass() { SAY_NOT_BUILT("ストーリーの1パス"); }
-PENDING void UpdateCursorVisibility() { SAY_NOT_BUILT("カーソルの表示"); }
-
-// ---- Message window, its buttons, the backlog and the choices ----
-PENDING void SetViewpoint(int) { SAY_NOT_BUILT("視点の切り替え"); }
-PENDING void ShowWindowButton(int, int) { SAY_NOT_BUILT("ウィンドウボタン"); }
-PENDING void RestorePressedButton() { SAY_NOT_BUILT("押したボタンの戻し"); }
-PENDING void ClearBacklog() { SAY_NOT_BUILT("バックログ"); }
-PENDING void RunBacklogPass() { SAY_NOT_BUILT("バックログの1パス"); }
-PENDING void LoadChoiceImages() { SAY_NOT_BUILT("選択肢の画像"); }
-PENDING void DrawChoices() { SAY_NOT_BUILT("選択肢の表示"); }
-
 // ---- Effects, the battle overlay and the slide transition ----
 PENDING std::int32_t ScreenEffect = 0;
 PENDING std::int32_t SlideDirection = 1;
@@ -108,37 +75,17 @@ PENDING void ResetBattleOverlay() { SAY_NOT_BUILT("戦闘オーバーレイ"); }
 PENDING void LoadBattleOverlayImages() { SAY_NOT_BUILT("戦闘オーバーレイの画像"); }
 PENDING bool IsBattleMonitorStarted() { return false; }
 
-// ---- Script commands of modules not built yet ----
+// ---- Script commands of the effects and the battle overlay ----
 #define PENDING_COMMAND(handler, name)          \
   PENDING int handler(const ScriptTokens&) {    \
     SAY_NOT_BUILT(name);                        \
     return 0;                                   \
   }
 
-PENDING_COMMAND(CommandMessage, "@@message")
-PENDING_COMMAND(CommandName, "@@name")
-PENDING_COMMAND(CommandChara, "@@chara")
-PENDING_COMMAND(CommandBack, "@@back")
-PENDING_COMMAND(CommandRuby, "@@ruby")
-PENDING_COMMAND(CommandQuake, "@@quake")
-PENDING_COMMAND(CommandFall, "@@fall")
-PENDING_COMMAND(CommandCharaLoad, "@@charaload")
-PENDING_COMMAND(CommandMove, "@@move")
-PENDING_COMMAND(CommandPintOut, "@@pintout")
 PENDING_COMMAND(CommandAttack, "@@attack")
 PENDING_COMMAND(CommandBlood, "@@blood")
 PENDING_COMMAND(CommandShoot, "@@shoot")
 PENDING_COMMAND(CommandFilter, "@@filter")
-PENDING_COMMAND(CommandChangeFace, "@@changeface")
-PENDING_COMMAND(CommandDelChara, "@@delchara")
-PENDING_COMMAND(CommandHide, "@@hide")
-PENDING_COMMAND(CommandAllDel, "@@alldel")
-PENDING_COMMAND(CommandSeLoad, "@@seload")
-PENDING_COMMAND(CommandSeStop, "@@sestop")
-PENDING_COMMAND(CommandSePlay, "@@seplay")
-PENDING_COMMAND(CommandBgm, "@@bgm")
-PENDING_COMMAND(CommandMesCat, "@@mescat")
-PENDING_COMMAND(CommandChView, "@@chView")
 PENDING_COMMAND(CommandArmerOn, "@@armerOn")
 PENDING_COMMAND(CommandArmerOff, "@@armerOff")
 PENDING_COMMAND(CommandEcm, "@@ecm")
@@ -146,8 +93,5 @@ PENDING_COMMAND(CommandUsaMode, "@@usaMode")
 PENDING_COMMAND(CommandComWindow, "@@comWindow")
 PENDING_COMMAND(CommandZoomWin, "@@zoomWin")
 PENDING_COMMAND(CommandUsaAlart, "@@usaAlart")
-PENDING_COMMAND(CommandBlink, "@@blink")
 PENDING_COMMAND(CommandTimePassed, "@@timePassed")
-PENDING_COMMAND(CommandZoom, "@@zoom")
 PENDING_COMMAND(CommandRun, "@@run")
-PENDING_COMMAND(CommandSelect, "@@select")
