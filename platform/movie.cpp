@@ -202,7 +202,9 @@ int OpenStream(Movie& m, AVMediaType type, int related, int threads, AVCodecCont
 }
 
 bool OpenVideo(Movie& m) {
-  m.videoIndex = OpenStream(m, AVMEDIA_TYPE_VIDEO, -1, 0, &m.video);
+  // One decoding thread: the movie has its own already, and a 1080p picture decodes well ahead
+  // of its frame rate on one core.
+  m.videoIndex = OpenStream(m, AVMEDIA_TYPE_VIDEO, -1, 1, &m.video);
   if (m.videoIndex < 0) return false;
   AVStream* stream = m.format->streams[m.videoIndex];
   m.width = stream->codecpar->width;

@@ -1,7 +1,12 @@
 // Sounds: an MP3 or Ogg file kept compressed in memory, decoded as it plays. Each handle is one
 // voice of the mixer; playing it again from the start while it plays restarts it.
-#include <SDL.h>
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -20,26 +25,20 @@ constexpr int kDecodeFrames = 1024;  // decoded per step when the file's rate ne
 class Sound final : public mixer::Voice {
  public:
   explicit Sound(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-  ~Sound() override {
-    if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
-  }
+  ~Sound() override { swr_free(&resampler_); }
   Sound(const Sound&) = delete;
   Sound& operator=(const Sound&) = delete;
 
   bool Open() {
     decoder_ = OpenDecoder(bytes_);
     if (decoder_ == nullptr) return false;
-    if (decoder_->Rate() == mixer::kRate) return true;
-    resampler_ = SDL_NewAudioStream(AUDIO_F32SYS, 2, decoder_->Rate(), AUDIO_F32SYS,
-                                    mixer::kChannels, mixer::kRate);
-    decoded_.resize(kDecodeFrames * 2);
-    return resampler_ != nullptr;
+    return decoder_->Rate() == mixer::kRate || MakeResampler();
   }
 
   // With the mixer lock held.
   void Rewind() {
     decoder_->Rewind();
-    if (resampler_ != nullptr) SDL_AudioStreamClear(resampler_);
+    if (resampler_ != nullptr) swr_init(resampler_);  // forgets what it held
     flushed_ = false;
   }
 
@@ -47,26 +46,25 @@ class Sound final : public mixer::Voice {
     int produced = 0;
     int rewindsWithoutSound = 0;
     while (produced < frames) {
+      float* at = out + produced * mixer::kChannels;
+      const int wanted = frames - produced;
       if (resampler_ != nullptr) {
-        produced += TakeResampled(out + produced * mixer::kChannels, frames - produced);
-        if (produced == frames || flushed_) break;
+        int held = Resample(at, wanted, 0);
+        produced += held;
+        if (held > 0) continue;
+        if (flushed_) break;
       }
-      int got = resampler_ != nullptr ? decoder_->Read(decoded_.data(), kDecodeFrames)
-                                      : decoder_->Read(out + produced * mixer::kChannels,
-                                                       frames - produced);
+      int got = decoder_->Read(resampler_ != nullptr ? decoded_.data() : at,
+                               resampler_ != nullptr ? kDecodeFrames : wanted);
       if (got > 0) {
         rewindsWithoutSound = 0;
-        if (resampler_ == nullptr)
-          produced += got;
-        else
-          SDL_AudioStreamPut(resampler_, decoded_.data(), got * 2 * static_cast<int>(sizeof(float)));
+        produced += resampler_ != nullptr ? Resample(at, wanted, got) : got;
         continue;
       }
       // A loop goes on from the first frame, unless the file gives nothing even from there.
       if (got == 0 && loop && ++rewindsWithoutSound < 2 && decoder_->Rewind()) continue;
-      // The end (or undecodable data): what the resampler still holds is the tail.
+      // The end (or undecodable data): what the converter still holds is the tail.
       if (resampler_ != nullptr && !flushed_) {
-        SDL_AudioStreamFlush(resampler_);
         flushed_ = true;
         continue;
       }
@@ -80,17 +78,29 @@ class Sound final : public mixer::Voice {
   bool loop = false;
 
  private:
-  int TakeResampled(float* out, int frames) {
-    constexpr int kFrameBytes = mixer::kChannels * static_cast<int>(sizeof(float));
-    int available = SDL_AudioStreamAvailable(resampler_) / kFrameBytes;
-    int n = std::min(available, frames);
-    if (n <= 0) return 0;
-    return std::max(SDL_AudioStreamGet(resampler_, out, n * kFrameBytes), 0) / kFrameBytes;
+  bool MakeResampler() {
+    AVChannelLayout stereo{};
+    av_channel_layout_default(&stereo, mixer::kChannels);
+    int result = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, mixer::kRate, &stereo,
+                                     AV_SAMPLE_FMT_FLT, decoder_->Rate(), 0, nullptr);
+    av_channel_layout_uninit(&stereo);
+    decoded_.resize(static_cast<std::size_t>(kDecodeFrames) * mixer::kChannels);
+    return result >= 0 && swr_init(resampler_) >= 0;
+  }
+
+  // Converts `inFrames` frames of decoded_ into at most `outFrames` frames; the converter keeps
+  // what does not fit. With no input it gives what it holds, and after the end its tail.
+  int Resample(float* out, int outFrames, int inFrames) {
+    auto* outPlane = reinterpret_cast<std::uint8_t*>(out);
+    const auto* inPlane = reinterpret_cast<const std::uint8_t*>(decoded_.data());
+    return std::max(swr_convert(resampler_, &outPlane, outFrames, flushed_ ? nullptr : &inPlane,
+                                inFrames),
+                    0);
   }
 
   std::vector<unsigned char> bytes_;  // the compressed file, read by the decoder
   std::unique_ptr<Decoder> decoder_;
-  SDL_AudioStream* resampler_ = nullptr;  // only when the file's rate is not the mixer's
+  SwrContext* resampler_ = nullptr;  // only when the file's rate is not the mixer's
   std::vector<float> decoded_;
   bool flushed_ = false;
 };
