@@ -218,6 +218,6 @@ bool PrepareEndMovie() {
     return false;
   }
   Trace("動画ファイルは準備できたよ\n");
-  SetMovieGraphLoudness(static_cast<int>(MasterLevel * 0.1 * BgmVolume), EndMovieHandle);
+  SetMovieGraphLoudness(AppliedVolume(MasterLevel, BgmVolume), EndMovieHandle);
   return true;
 }
