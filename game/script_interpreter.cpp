@@ -207,6 +207,7 @@ int CommandEnd(const ScriptTokens& tokens) {
 }
 
 bool PrepareEndMovie() {
+  if (EndMovieHandle > 0) ReleaseHandle(EndMovieHandle);
   EndMovieHandle = OpenImage("tester.mp4");
   if (EndMovieHandle == -1) {
     Trace("うーん、動画ファイルが読み込めないみたいだ\n");

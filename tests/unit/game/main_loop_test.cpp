@@ -100,7 +100,9 @@ TEST_F(MainLoopTest, FrameDrawsStageFirstAndCursorLast) {
   StartKit();
   SetStageAndCursor();
   ScreenState = 1;
+  ScreenshotPending = 1;
   ComposeFrame();
+  EXPECT_EQ(ScreenshotPending, 0) << "the pending screenshot is taken after the present";
   const std::vector<std::string> lines = Journal();
   const int stage = IndexOf(lines, "image=" + std::to_string(background) + " ");
   const int pointer =
