@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "archive/archive_reader.h"
 #include "platform/kit.h"
 #include "platform/plain_file.h"
@@ -49,6 +53,24 @@ void ApplyDerivationSteps(std::uint8_t* k) {
 // lcm(12, 32): a key pattern of this length lines up with itself after every block, so the
 // XOR loop below runs over whole blocks the compiler vectorises.
 constexpr std::size_t kPatternBytes = 96;
+
+// XORs blocks of the pattern over the buffer; answers the bytes done. Built for AVX2 as well,
+// chosen at load time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) std::uint64_t XorWholePatterns(
+    std::uint8_t* bytes, std::uint64_t blocks, const std::uint8_t* pattern) {
+  std::uint64_t words[kPatternBytes / 8];
+  std::memcpy(words, pattern, kPatternBytes);
+  for (std::uint64_t b = 0; b < blocks; ++b) {
+    std::uint8_t* block = bytes + b * kPatternBytes;
+    for (std::size_t i = 0; i < kPatternBytes / 8; ++i) {
+      std::uint64_t word;
+      std::memcpy(&word, block + i * 8, 8);
+      word ^= words[i];
+      std::memcpy(block + i * 8, &word, 8);
+    }
+  }
+  return blocks * kPatternBytes;
+}
 
 std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -86,11 +108,7 @@ void XorArchiveBytes(void* buffer, std::uint64_t size, std::uint64_t position,
   std::uint8_t pattern[kPatternBytes];
   for (std::size_t i = 0; i < kPatternBytes; ++i)
     pattern[i] = key.bytes[(start + i) % kArchiveKeyBytes];
-  std::uint64_t done = 0;
-  for (; size - done >= kPatternBytes; done += kPatternBytes) {
-    std::uint8_t* block = bytes + done;
-    for (std::size_t i = 0; i < kPatternBytes; ++i) block[i] ^= pattern[i];
-  }
+  const std::uint64_t done = XorWholePatterns(bytes, size / kPatternBytes, pattern);
   for (std::uint64_t i = 0; done + i < size; ++i) bytes[done + i] ^= pattern[i];
 }
 
@@ -99,16 +117,16 @@ std::uint64_t ReadArchiveBytes(void* destination, std::uint64_t size, std::uintp
   if (position == kCurrentFilePosition) position = PlainTell(file);
   std::uint8_t* out = static_cast<std::uint8_t*>(destination);
   std::uint64_t delivered = 0;
+  // Pieces small enough to be unscrambled while they are still in the cache.
+  constexpr std::uint32_t kPiece = 128 * 1024;
   while (delivered < size) {
     const std::uint64_t left = size - delivered;
-    const std::uint32_t chunk = left > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(left);
-    const std::size_t got = PlainRead(out + delivered, 1, chunk, file);
-    if (got == 0 || got > chunk) break;
+    const std::uint32_t piece = left > kPiece ? kPiece : static_cast<std::uint32_t>(left);
+    const std::size_t got = PlainRead(out + delivered, 1, piece, file);
+    if (got == 0 || got > piece) break;
+    XorArchiveBytes(out + delivered, got, position + delivered, key);
     delivered += got;
   }
-  while (PlainIdle(file) == 0) {
-  }
-  XorArchiveBytes(out, delivered, position, key);
   return delivered;
 }
 
@@ -130,7 +148,24 @@ std::int64_t LzDecode(const void* stream, std::uint64_t streamBytes, void* desti
   std::uint8_t* const outEnd = outStart + decodedSize;
   std::uint64_t distance = 1;
 
+#if defined(__SSE2__)
+  const __m128i escapes = _mm_set1_epi8(static_cast<char>(escape));
+#endif
   while (in < inEnd) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while there is room: copy them whole, keep those before an escape.
+    // The bytes stored past the run lie inside the output and are written again later.
+    if (inEnd - in >= 16 && outEnd - out >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+      const unsigned mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, escapes)));
+      const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+      in += run;
+      out += run;
+      if (mask == 0) continue;
+    }
+#endif
     // A run of literals up to the next escape byte.
     const std::uint8_t* next =
         static_cast<const std::uint8_t*>(std::memchr(in, escape, static_cast<std::size_t>(inEnd - in)));
@@ -181,6 +216,15 @@ std::int64_t LzDecode(const void* stream, std::uint64_t streamBytes, void* desti
         source += 16;
       } while (out < matchEnd);
       out = matchEnd;
+    } else if (distance >= 8 && outEnd - matchEnd >= 8) {
+      do {
+        std::memcpy(out, source, 8);
+        out += 8;
+        source += 8;
+      } while (out < matchEnd);
+      out = matchEnd;
+    } else if (length <= 32) {
+      while (out < matchEnd) *out++ = *source++;  // byte after byte repeats a short distance
     } else if (distance >= length) {
       std::memcpy(out, source, length);
       out = matchEnd;

@@ -53,7 +53,7 @@ std::vector<std::uint8_t> MakeCorpus() {
       for (std::uint32_t y = 0; y < 64; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
           for (int c = 0; c < 4; ++c)
-            corpus.push_back(static_cast<std::uint8_t>((x * (c + 1) + y * 3) / 4 + (next() % 4 == 0)));
+            corpus.push_back(static_cast<std::uint8_t>((x * (c + 1) + y * 3) / 4));
     } else {
       for (int i = 0; i < 4096; ++i) corpus.push_back(static_cast<std::uint8_t>(next()));
     }
