@@ -170,7 +170,7 @@ def window(spec, palette):
     canvas.rounded((40, 14, width - 40, height + 30), 28, fill=with_alpha(fill, alpha),
                    outline=with_alpha(border, 230), width=4)
     canvas.rounded((56, 28, width - 56, height + 30), 20, outline=with_alpha(border, 70), width=2)
-    canvas.rounded((90, 16, 430, 70), 14, fill=with_alpha(plate, 200))
+    canvas.rounded((76, 22, 420, 80), 14, fill=with_alpha(plate, 200))
     canvas.line([(180, 92), (1400, 92)], fill=with_alpha(border, 60), width=2)
     if spec["style"] == "hud":
         for x in range(1440, 1880, 24):

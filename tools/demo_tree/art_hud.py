@@ -67,8 +67,9 @@ def _frame(canvas, palette, spec):
     for y in range(300, 700, 40):
         canvas.line([(24, y), (44, y)], fill=hud, width=3)
         canvas.line([(width - 44, y), (width - 24, y)], fill=hud, width=3)
-    canvas.rounded((width / 2 - 170, 30, width / 2 + 170, 76), 10, fill=with_alpha(hud, 60))
-    canvas.text((width / 2, 53), spec["label"], 30, hud, weight="bold", anchor="mm")
+    # Above the mode lamps, which the game draws at y 59..87 in the middle of the top edge.
+    canvas.rounded((width / 2 - 150, 4, width / 2 + 150, 46), 10, fill=with_alpha((8, 22, 34), 200))
+    canvas.text((width / 2, 25), spec["label"], 28, hud, weight="bold", anchor="mm")
 
 
 def _gauge(canvas, palette, spec):
@@ -77,8 +78,8 @@ def _gauge(canvas, palette, spec):
     canvas.rounded((1, 1, width - 2, height - 2), 10, fill=(8, 22, 34, 220), outline=hud, width=2)
     canvas.text((10, height / 2), spec["label"], 16, hud, weight="bold", anchor="lm")
     for i in range(10):
-        x = 122 + i * 20
-        canvas.rounded((x, 12, x + 15, height - 12), 3, fill=fill)
+        x = 108 + i * 17
+        canvas.rounded((x, 12, x + 12, height - 12), 3, fill=fill)
     canvas.text((width - 8, height / 2), "100%", 15, fill, weight="bold", anchor="rm")
 
 
@@ -119,17 +120,18 @@ def _radar(canvas, palette, spec):
 
 
 def _ecm(canvas, palette, spec):
+    """The ECM lamp. The radar panel is drawn over its lower half, so its face is the top 70 px."""
     width, height = spec["size"]
     on = spec.get("state") == "on"
     purple = (190, 120, 255)
     fill = purple if on else (24, 24, 40)
-    canvas.rounded((2, 2, width - 3, height - 3), 20, fill=with_alpha(fill, 230),
-                   outline=lighter(purple, 0.3) if on else darker(purple, 0.4), width=4)
-    for r in (30, 50, 70):
-        canvas.arc((width / 2 - r, 70 - r, width / 2 + r, 70 + r), 220, 320,
-                   fill=palette.rgb("paper") if on else darker(purple, 0.3), width=5)
-    canvas.centred((0, 96, width, 146), spec["label"] + (" ON" if on else " OFF"),
-                   palette.rgb("ink") if on else darker(purple, 0.2), size=30)
+    text = palette.rgb("ink") if on else lighter(purple, 0.1)
+    canvas.rounded((2, 2, width - 3, height - 3), 16, fill=with_alpha(fill, 230),
+                   outline=lighter(purple, 0.3) if on else darker(purple, 0.2), width=4)
+    for r in (14, 24):
+        canvas.arc((30 - r, 36 - r, 30 + r, 36 + r), 300, 420, fill=text, width=4)
+    canvas.centred((50, 6, width - 6, 66), spec["label"] + (" ON" if on else " OFF"), text,
+                   size=26)
 
 
 def _window_frame(canvas, palette, spec):

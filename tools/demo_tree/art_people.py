@@ -93,16 +93,12 @@ def _look(person, palette, people):
     return data
 
 
-def _person(person, face, palette, people, nameplate=True):
+def _person(person, face, palette, people):
     look = _look(person, palette, people)
     canvas = Canvas(SPRITE_SIZE)
     _back_hair(canvas, look)
     _body(canvas, look, palette)
     _head(canvas, look, palette, face)
-    if nameplate:
-        canvas.rounded((180, 880, 380, 936), 22, fill=with_alpha(palette.rgb("paper"), 235),
-                       outline=palette.rgb("ink"), width=3)
-        canvas.centred((180, 880, 380, 936), look["name"], palette.rgb("ink"), size=28)
     return canvas
 
 
@@ -112,7 +108,7 @@ def sprite(spec, palette):
 
 def portrait_picture(person, size, palette, people, face="normal"):
     """Head and shoulders of a person, with a transparent background, at the given size."""
-    picture = _person(person, face, palette, people, nameplate=False).finish()
+    picture = _person(person, face, palette, people).finish()
     return picture.crop((20, 40, 540, 520)).resize(size)
 
 

@@ -55,14 +55,16 @@ def _windmill(canvas, cx, base, palette):
     canvas.ellipse((hub[0] - 12, hub[1] - 12, hub[0] + 12, hub[1] + 12), fill=ink)
 
 
-def _town(canvas, palette, base, seed, scale=1.0):
+def _town(canvas, palette, base, seed, scale=1.0, night=False):
     rng = random.Random(seed)
     roofs = [palette.rgb(n) for n in ("coral", "steel", "plum", "mint")]
+    wall = (46, 54, 88) if night else palette.rgb("paper")
     x = -20
     while x < canvas.size[0]:
         w = rng.randint(90, 150) * scale
         h = rng.randint(80, 160) * scale
-        _house(canvas, x, base, w, h, lighter(palette.rgb("paper"), 0), rng.choice(roofs),
+        roof = rng.choice(roofs)
+        _house(canvas, x, base, w, h, wall, darker(roof, 0.55) if night else roof,
                palette.rgb("gold"))
         x += w + rng.randint(24, 60) * scale
 
@@ -175,6 +177,8 @@ def _scene_field(canvas, palette, spec):
     grass = palette.rgb("grass")
     if evening:
         grass = mix(grass, (150, 90, 80), 0.45)
+    if evening:
+        canvas.ellipse((1500, 500, 1700, 700), fill=(255, 190, 120))
     _clouds(canvas, 31, with_alpha((255, 220, 200) if evening else palette.rgb("paper"), 150), 5)
     _hills(canvas, 1920, 640, darker(grass, 0.2), 110, 33)
     canvas.rect((0, 700, 1920, 1080), fill=grass)
@@ -190,8 +194,6 @@ def _scene_field(canvas, palette, spec):
                 width=4)
     canvas.rect((120, 200, 340, 280), fill=palette.rgb("steel"), outline=palette.rgb("ink"),
                 width=4)
-    if evening:
-        canvas.ellipse((1500, 520, 1700, 720), fill=(255, 190, 120))
 
 
 def _scene_night(canvas, palette, spec):
@@ -206,7 +208,7 @@ def _scene_night(canvas, palette, spec):
     canvas.ellipse((1560, 100, 1720, 260), fill=(255, 246, 214))
     canvas.ellipse((1600, 90, 1760, 250), fill=(20, 28, 60))
     _hills(canvas, 1920, 860, (18, 26, 48), 90, 43)
-    _town(canvas, palette, 960, 45, 0.7)
+    _town(canvas, palette, 960, 45, 0.7, night=True)
 
 
 def _scene_cutin(canvas, palette, spec):

@@ -5,6 +5,8 @@ import tomllib
 
 # Keys of an entry that steer the expansion and are not passed on to the painters.
 _EXPANSION_KEYS = ("each", "labels", "label_from", "colour_by_set")
+# Keys every painter reads; an "each" variable of the same name would overwrite them.
+_RESERVED = ("kind", "path", "size", "label", "colour", "people")
 
 
 class ManifestError(Exception):
@@ -20,6 +22,9 @@ def expand(entry):
     """One spec per combination of the entry's "each" lists, with path and label filled in."""
     each = entry.get("each", {})
     names = list(each)
+    clashes = [n for n in names if n in _RESERVED]
+    if clashes:
+        raise ManifestError(f"{entry['path']}: \"each\" may not name {', '.join(clashes)}")
     base = {k: v for k, v in entry.items() if k not in _EXPANSION_KEYS}
     specs = []
     for values in itertools.product(*(each[n] for n in names)):

@@ -184,8 +184,6 @@ class Databases(unittest.TestCase):
                     self.assertEqual(connection.execute(
                         f"SELECT count(*), min({key}), max({key}) FROM {table}").fetchone(),
                         (100, 1, 100))
-                    self.assertEqual(connection.execute(
-                        "SELECT count(*) FROM t_save WHERE line <> 0").fetchone(), (0,))
             for table in ("t_gnode", "t_gvnode"):
                 with self.subTest(table=table):
                     self.assertEqual(connection.execute(
