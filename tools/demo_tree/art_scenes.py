@@ -177,7 +177,6 @@ def _scene_field(canvas, palette, spec):
     grass = palette.rgb("grass")
     if evening:
         grass = mix(grass, (150, 90, 80), 0.45)
-    if evening:
         canvas.ellipse((1500, 500, 1700, 700), fill=(255, 190, 120))
     _clouds(canvas, 31, with_alpha((255, 220, 200) if evening else palette.rgb("paper"), 150), 5)
     _hills(canvas, 1920, 640, darker(grass, 0.2), 110, 33)
