@@ -14,7 +14,7 @@
 //   when:  f<N>   once N frames have been presented (f0: the first message pump)
 //          t<MS>  once the kit clock has run MS milliseconds since the kit started
 //   what:  key down|up|press <code>        code: DirectInput scan code (0x1C, 28) or an SDL
-//                                           key name without spaces (Return, Escape, A, Up)
+//                                           key name, '_' for a space (Return, Left_Ctrl, A)
 //          mouse move <x> <y>              back-buffer pixels, through the letterbox
 //          mouse window <x> <y>            window pixels (negative: outside the client area)
 //          mouse down|up|click left|right|middle
@@ -25,6 +25,7 @@
 // with it. "press" and "click" release the key or button one presented frame later.
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +139,9 @@ bool ParseKey(const std::string& word, SDL_Scancode* scancode, SDL_Keycode* keyc
     *keycode = key;
     return true;
   }
-  *scancode = SDL_GetScancodeFromName(word.c_str());
+  std::string name = word;
+  std::replace(name.begin(), name.end(), '_', ' ');
+  *scancode = SDL_GetScancodeFromName(name.c_str());
   if (*scancode == SDL_SCANCODE_UNKNOWN) return false;
   *keycode = SDL_GetKeyFromScancode(*scancode);
   return true;
