@@ -1,0 +1,271 @@
+#include <cstring>
+
+#include "tests/unit/game/story_fixture.h"
+
+namespace {
+
+// The story pass driven at chosen moments of the virtual clock, with scripted input at given
+// milliseconds since the kit started.
+class StoryScreenTest : public StoryFixture {
+ protected:
+  void Start(const std::string& input, int screenSizeLevel = 3) {
+    StartKit(1920, 1080, input);
+    start_ = MillisecondClock();
+    WindowSizeLevel = screenSizeLevel;  // full screen: the input gate is open
+    ScreenState = 1;
+    InputLock = 0;
+    InitMessageWindow();
+    CopyTextField(MessageState.shownSpeaker, "mess");
+    TheScriptBuffer.lines.Clear();
+  }
+
+  // Runs a story pass at the millisecond since start.
+  void PassAt(int ms) {
+    const int now = MillisecondClock() - start_;
+    if (ms > now) Sleep(ms - now);
+    PumpMessages();
+    RunStoryPass();
+  }
+
+  // Passes every `step` ms from `from` to `to`; answers how many of them ended a click wait.
+  // With rearm, a message waiting for a click is put back after each advance.
+  int PassesFromTo(int from, int to, int step = 10, bool rearm = false) {
+    int advances = 0;
+    for (int ms = from; ms <= to; ms += step) {
+      const bool waiting = ClickWait == 1;
+      PassAt(ms);
+      if (waiting && ClickWait == 0) {
+        ++advances;
+        if (rearm) ShownMessageWaitsForAClick();
+      }
+    }
+    return advances;
+  }
+
+  // A message that is fully out and waits for a click.
+  static void ShownMessageWaitsForAClick() {
+    std::strcpy(MessageState.messageLines[0], "ab");
+    MessageState.lastLine = 0;
+    MessageState.lastLineLength = 2;
+    MessageState.typingLine = 0;
+    MessageState.typingPos = 2;
+    MessageState.typingDone = 1;
+    MessageState.typingDoneTime = MillisecondClock();
+    ClickWait = 1;
+  }
+
+  static void ScriptLines(std::initializer_list<const char*> lines) {
+    TheScriptBuffer.lines.Clear();
+    for (const char* line : lines) TheScriptBuffer.lines.Append(line, std::strlen(line));
+    TheScriptBuffer.lineCount = static_cast<int>(lines.size());
+    TheScriptBuffer.lineIndex = 0;
+  }
+
+  int start_ = 0;
+};
+
+const char* const kPointerInTheMiddle = "t0 mouse move 960 540\n";
+
+TEST_F(StoryScreenTest, TwoClicksLessThan300MsApartNeverBothAdvance) {
+  Start(std::string(kPointerInTheMiddle) +
+        "t100 mouse down left\nt130 mouse up left\n"
+        "t250 mouse down left\nt280 mouse up left\n"
+        "t600 mouse down left\nt620 mouse up left\n");
+  ShownMessageWaitsForAClick();
+  EXPECT_EQ(PassesFromTo(0, 240, 10, true), 1);
+  EXPECT_EQ(InputLock, 0);  // released once the button was up and 100 ms had passed
+  EXPECT_EQ(PassesFromTo(250, 590, 10, true), 0);
+  EXPECT_EQ(PassesFromTo(600, 700, 10, true), 1);
+}
+
+TEST_F(StoryScreenTest, FirstClickCompletesTheMessageAndTheNextAdvances) {
+  Start(std::string(kPointerInTheMiddle) +
+        "t100 key down 0x1C\nt120 key up 0x1C\nt500 key down 0x1C\nt520 key up 0x1C\n");
+  std::strcpy(MessageState.messageLines[0], "abcdef");
+  MessageState.lastLineLength = 6;
+  ClickWait = 1;
+  MessageState.rubyPending = 1;
+  PassesFromTo(0, 200);
+  EXPECT_EQ(MessageState.typingPos, 6);  // shown whole, still waiting
+  EXPECT_EQ(ClickWait, 1);
+  MessageState.typingDone = 1;
+  PassesFromTo(210, 600);
+  EXPECT_EQ(ClickWait, 0);
+  EXPECT_EQ(MessageState.typingDone, 0);
+  EXPECT_EQ(MessageState.rubyPending, 0);
+}
+
+TEST_F(StoryScreenTest, ClicksInTheTopLeftStripNeverAdvance) {
+  Start("t0 mouse move 1280 72\nt100 mouse down left\nt120 mouse up left\n"
+        "t400 mouse down left\nt420 mouse up left\n");
+  ShownMessageWaitsForAClick();
+  EXPECT_EQ(PassesFromTo(0, 600, 10, true), 0);
+  EXPECT_EQ(ClickWait, 1);
+}
+
+TEST_F(StoryScreenTest, WheelTowardsThePlayerAdvancesAndReleasesAHeldLock) {
+  std::string input = std::string(kPointerInTheMiddle) + "t50 mouse down left\n";
+  for (int ms = 300; ms <= 420; ms += 10) input += "t" + std::to_string(ms) + " wheel -1\n";
+  Start(input);
+  InputLock = 1;
+  LastActionTime = MillisecondClock();
+  PassesFromTo(0, 290);
+  EXPECT_EQ(InputLock, 1);  // the held button keeps the lock
+  PassesFromTo(300, 390);
+  EXPECT_EQ(InputLock, 1);  // not yet 100 ms since the button last held it
+  PassAt(400);
+  EXPECT_EQ(InputLock, 0);
+}
+
+TEST_F(StoryScreenTest, WaitFlagKeepsTheClickWait) {
+  Start(std::string(kPointerInTheMiddle) + "t100 mouse down left\nt120 mouse up left\n");
+  ShownMessageWaitsForAClick();
+  WaitFlag = 1;
+  PassesFromTo(0, 300);
+  EXPECT_EQ(ClickWait, 1);
+  EXPECT_EQ(MessageState.typingDone, 0);  // the click was taken
+}
+
+TEST_F(StoryScreenTest, CtrlSkipsUntilItIsReleased) {
+  Start(std::string(kPointerInTheMiddle) + "t100 key down 0x1D\nt300 key up 0x1D\n");
+  TextSpeed = 3;
+  FrameDelay = 30;
+  BgmVolume = 150;
+  MasterLevel = 10;
+  PassesFromTo(0, 120);
+  EXPECT_EQ(SkipActive, 1);
+  EXPECT_EQ(CtrlSkip, 1);
+  EXPECT_EQ(FrameDelay, 5);
+  EXPECT_FLOAT_EQ(BgmFadeStep, 1.0f);
+  PassesFromTo(130, 320);
+  EXPECT_EQ(SkipActive, 0);
+  EXPECT_EQ(CtrlSkip, 0);
+  EXPECT_EQ(FrameDelay, 30);
+  EXPECT_FLOAT_EQ(BgmFadeStep, 3.0f);
+}
+
+TEST_F(StoryScreenTest, CtrlDoesNotSkipWhileTheWindowIsHidden) {
+  Start(std::string(kPointerInTheMiddle) + "t100 key down 0x1D\n");
+  WindowHidden = 1;
+  PassesFromTo(0, 200);
+  EXPECT_EQ(SkipActive, 0);
+}
+
+TEST_F(StoryScreenTest, ButtonSkipLastsUntilTheRightButtonHidesTheWindow) {
+  Start(std::string(kPointerInTheMiddle) + "t300 mouse down right\n");
+  SkipActive = 1;  // started with the Skip button: no Ctrl release ends it
+  PassesFromTo(0, 290);
+  EXPECT_EQ(SkipActive, 1);
+  EXPECT_EQ(WindowHidden, 0);
+  PassAt(300);
+  EXPECT_EQ(SkipActive, 0);
+  EXPECT_EQ(WindowHidden, 1);
+  EXPECT_EQ(InputLock, 1);
+}
+
+TEST_F(StoryScreenTest, AutoAdvanceWaitsTwoSecondsAfterTheMessageIsOut) {
+  Start(kPointerInTheMiddle);
+  AutoActive = 1;
+  PassAt(0);
+  ShownMessageWaitsForAClick();
+  const int out = MillisecondClock() - start_;
+  PassesFromTo(out + 10, out + 2000, 50);
+  EXPECT_EQ(ClickWait, 1);
+  PassAt(out + 2010);
+  EXPECT_EQ(ClickWait, 0);
+  EXPECT_EQ(MessageState.typingDone, 0);
+}
+
+TEST_F(StoryScreenTest, KeysToggleAutoAndTheEdgedText) {
+  Start(std::string(kPointerInTheMiddle) + "t100 key down 0x1E\nt130 key up 0x1E\n"
+                                            "t400 key down 0x12\nt430 key up 0x12\n");
+  PassesFromTo(0, 300);
+  EXPECT_EQ(AutoActive, 1);
+  PassesFromTo(310, 600);
+  EXPECT_EQ(EdgedTextMode, 1);
+  EXPECT_EQ(AutoActive, 1);
+}
+
+TEST_F(StoryScreenTest, InactiveWindowIgnoresInputButTheScriptGoesOn) {
+  RunWhileInactive(1);  // as the game sets it: the loop goes on behind other windows
+  Start(std::string(kPointerInTheMiddle) + "t0 window blur\nt100 mouse down left\nt130 mouse up left\n",
+        1);
+  ScriptLines({"@@name,a", "@@name,b", "@@name,c"});
+  InputLock = 1;
+  PassesFromTo(0, 40);
+  EXPECT_EQ(TheScriptBuffer.lineIndex, 3);  // one line per pass, then it waits at the end
+  ShownMessageWaitsForAClick();
+  PassesFromTo(50, 400);
+  EXPECT_EQ(InputLock, 1);
+  EXPECT_EQ(ClickWait, 1);
+}
+
+TEST_F(StoryScreenTest, ScriptLinesWaitForClicksWaitsAndTheHiddenWindow) {
+  Start(kPointerInTheMiddle);
+  ScriptLines({"@@name,a", "@@name,b"});
+  struct Case {
+    const char* name;
+    std::int32_t* flag32;
+    std::uint8_t* flag8;
+  } cases[] = {{"click wait", &ClickWait, nullptr},
+               {"wait flag", nullptr, &WaitFlag},
+               {"hidden window", nullptr, &WindowHidden},
+               {"returned to title", nullptr, &ReturnedToTitle}};
+  for (const Case& c : cases) {
+    if (c.flag32) *c.flag32 = 1;
+    if (c.flag8) *c.flag8 = 1;
+    PassAt(MillisecondClock() - start_ + 10);
+    EXPECT_EQ(TheScriptBuffer.lineIndex, 0) << c.name;
+    if (c.flag32) *c.flag32 = 0;
+    if (c.flag8) *c.flag8 = 0;
+  }
+  PassAt(MillisecondClock() - start_ + 10);
+  EXPECT_EQ(TheScriptBuffer.lineIndex, 1);
+}
+
+TEST_F(StoryScreenTest, VolumeKeysStepEvery300MsAndStopAtTheirLimits) {
+  Start(std::string(kPointerInTheMiddle) + "t0 key down 0xD0\nt1000 key up 0xD0\n"
+                                            "t1000 key down 0xCD\nt4000 key up 0xCD\n");
+  BgmLevel = 2;
+  SeLevel = 8;
+  MasterLevel = 10;
+  testing::internal::CaptureStdout();
+  PassesFromTo(0, 990);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(BgmLevel, 0);
+  EXPECT_EQ(BgmVolume, 0);
+  EXPECT_TRUE(OutputHas(out, u8"BGMのレベルを1 音量を25に変えたよ"));
+  EXPECT_TRUE(OutputHas(out, u8"ごめんね、BGM音量はこれより下げられないかな・・・"));
+  PassesFromTo(1000, 4000);
+  EXPECT_EQ(SeLevel, 10);
+  EXPECT_EQ(SeVolume, 255);
+}
+
+TEST_F(StoryScreenTest, AtKeyReturnsToTheTitleOnce) {
+  Start(std::string(kPointerInTheMiddle) + "t100 key down 0x91\n");
+  PassesFromTo(0, 200);
+  EXPECT_EQ(ReturnedToTitle, 1);
+  EXPECT_EQ(ScreenState, 0);
+  for (KitHandle sound : SeRing) EXPECT_EQ(sound, -1);
+  ScreenState = 1;  // the key is ignored while the story stays left
+  PassesFromTo(210, 300);
+  EXPECT_EQ(ScreenState, 1);
+}
+
+TEST_F(StoryScreenTest, WheelAwayWithAnEmptyBacklogOnlyStopsSkipping) {
+  Start(std::string(kPointerInTheMiddle) + "t100 wheel 1\n");
+  SkipActive = 1;
+  testing::internal::CaptureStdout();
+  PassesFromTo(0, 150);
+  EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"logが空みたいだ"));
+  EXPECT_EQ(SkipActive, 0);
+  EXPECT_EQ(ScreenState, 1);
+}
+
+TEST_F(StoryScreenTest, ShiftSAsksForOneScreenshot) {
+  Start(std::string(kPointerInTheMiddle) + "t100 key down 0x2A\nt100 key down 0x1F\n");
+  PassesFromTo(0, 150);
+  EXPECT_EQ(ScreenshotPending, 1);
+}
+
+}  // namespace
