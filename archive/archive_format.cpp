@@ -41,8 +41,8 @@ constexpr ArchiveLayout kLayouts[kNewestArchiveVersion + 1] = {
     {48, 64, 32, 8, true, true},
 };
 
-constexpr int kAcceptedCodePages[] = {932,   936,   949,   950,   1200,  1201,
-                                      1252,  32764, 32766, 32767, 65001};
+constexpr int kAcceptedCodePages[] = {932,  936,   949,   950,   1200, 1201,
+                                      1252, 32764, 32766, 32767, 65001};
 
 std::uint64_t LoadLittle(const std::uint8_t* p, unsigned bytes) {
   std::uint64_t value = 0;

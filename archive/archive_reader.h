@@ -95,9 +95,9 @@ struct ArchiveHeader {
 struct ArchiveEntryFields {
   std::uint64_t nameOffset;
   std::uint64_t attributes;
-  std::uint64_t dataOffset;        // a directory: its record's offset in the directory table
+  std::uint64_t dataOffset;  // a directory: its record's offset in the directory table
   std::uint64_t uncompressedSize;
-  std::uint64_t storedSize;        // kStoredPlain: the data is the plain bytes
+  std::uint64_t storedSize;  // kStoredPlain: the data is the plain bytes
   bool IsDirectory() const { return (attributes & kDirectoryAttribute) != 0; }
   bool IsCompressed() const;
 };
@@ -111,7 +111,7 @@ struct ArchiveRecord {
   int effectiveCodePage;
   std::uintptr_t archiveFile;  // kept open until CloseArchive
   std::uint64_t fileSize;
-  std::uint8_t* tableBlock;    // the unscrambled table block, header.tableBlockSize bytes
+  std::uint8_t* tableBlock;        // the unscrambled table block, header.tableBlockSize bytes
   std::uint64_t currentDirectory;  // offset of the current record in the directory table
   char16_t archivePath[kPathUnits];
   ArchiveKey key;
@@ -137,7 +137,7 @@ const std::uint8_t* FindFileEntry32(ArchiveRecord* record, const char* path);
 ArchiveEntryFields ReadFileEntry(const ArchiveRecord& record, const std::uint8_t* entry);
 
 struct ArchiveDirectoryRecord {
-  std::uint64_t parent;      // record offset, kNoParentDirectory for the root
+  std::uint64_t parent;  // record offset, kNoParentDirectory for the root
   std::uint64_t count;
   std::uint64_t firstEntry;  // offset of its first entry from the start of the table block
 };
@@ -147,9 +147,9 @@ bool ReadArchiveDirectory(const ArchiveRecord& record, std::uint64_t offset,
                           ArchiveDirectoryRecord* out);
 
 // Visits every entry of the archive, a directory's entries in file-table order before its
-// subdirectories', with its path from the root ('/' separators, names as stored with their letter case, in EffectiveCodePage).
-// Answers false when the tables are inconsistent (a name or record outside the block, a
-// directory met twice); the entries visited before that were reported.
+// subdirectories', with its path from the root ('/' separators, names as stored with their letter
+// case, in EffectiveCodePage). Answers false when the tables are inconsistent (a name or record
+// outside the block, a directory met twice); the entries visited before that were reported.
 using ArchiveEntryVisitor = void (*)(void* context, const char* path,
                                      const ArchiveEntryFields& entry);
 bool ForEachArchiveEntry(const ArchiveRecord& record, ArchiveEntryVisitor visit, void* context);
@@ -160,10 +160,10 @@ struct ArchiveStream {
   ArchiveEntryFields entry;
   std::uint8_t* decodedData;  // a compressed file, decoded whole at open
   bool compressed;
-  std::uintptr_t ownFile;     // this stream's own handle on the archive file
+  std::uintptr_t ownFile;  // this stream's own handle on the archive file
   int atEnd;
   std::uint64_t position;
-  std::uint64_t dataStart;    // file offset of the stored bytes
+  std::uint64_t dataStart;  // file offset of the stored bytes
 };
 
 int OpenArchiveStream(ArchiveStream* stream, ArchiveRecord* record, const char* path,

@@ -5,12 +5,13 @@
 // with every directory's entries consecutive in the file table, directories in breadth-first
 // order, and the root's record at offset 0. A directory record's first word is the offset of
 // the directory's own entry in the file table (all ones for the root).
+#include "archive/archive_writer.h"
+
 #include <cstring>
 #include <deque>
 #include <set>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_writer.h"
 #include "platform/kit.h"
 
 namespace {
@@ -231,9 +232,8 @@ bool BuildArchive(const ArchiveSourceEntry& root, const ArchiveWriteOptions& opt
   DeriveArchiveKey(options.keyString, &key);
   XorArchiveBytes(header.data(), header.size(), 0, key);
   for (const auto& position : placed.Positions()) {
-    const std::uint64_t keyPosition = layout.keyedByOwnOffset
-                                          ? position.uncompressedSize
-                                          : layout.headerBytes + position.start;
+    const std::uint64_t keyPosition =
+        layout.keyedByOwnOffset ? position.uncompressedSize : layout.headerBytes + position.start;
     XorArchiveBytes(dataArea.data() + position.start, position.storedBytes, keyPosition, key);
   }
   XorArchiveBytes(block.data(), block.size(), layout.keyedByOwnOffset ? 0 : tableBlockOffset, key);

@@ -147,7 +147,8 @@ std::vector<std::uint8_t> LzEncode(const std::uint8_t* data, std::size_t size) {
     lastDistance = bestDistance;
     const std::size_t end = at + bestLength;
     for (++at; at < end; ++at)
-      if (at + kLzMinMatch <= size) table[HashOf(Load32(data + at), hashBits)] = static_cast<std::uint32_t>(at);
+      if (at + kLzMinMatch <= size)
+        table[HashOf(Load32(data + at), hashBits)] = static_cast<std::uint32_t>(at);
   }
   for (; at < size; ++at) tokens.Literal(data[at]);
   StoreLittle32(out.data(), static_cast<std::uint32_t>(size));

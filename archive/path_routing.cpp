@@ -70,7 +70,8 @@ bool WriteInnerPath(const char16_t* inner, const ArchiveRecord& record, char* de
   const int written =
       ConvertCodePage(upper, kCodePageUtf16, converted, sizeof converted, record.effectiveCodePage);
   const std::size_t terminator = record.effectiveCodePage == kCodePageUtf16 ? 2 : 1;
-  if (written < 0 || static_cast<std::size_t>(written) + terminator > destinationBytes) return false;
+  if (written < 0 || static_cast<std::size_t>(written) + terminator > destinationBytes)
+    return false;
   std::memcpy(destination, converted, static_cast<std::size_t>(written) + terminator);
   return true;
 }

@@ -147,8 +147,8 @@ std::size_t RoutedRead(void* destination, std::uint32_t elementSize, std::uint32
                        StreamHandle handle) {
   RoutedFile* file = FileOf(handle);
   if (file == nullptr) return static_cast<std::size_t>(-1);
-  if (file->inArchive == 0) return PlainRead(destination, elementSize, elementCount,
-                                             file->plainHandle);
+  if (file->inArchive == 0)
+    return PlainRead(destination, elementSize, elementCount, file->plainHandle);
   if (elementSize == 0) return 0;
   // A trailing part of an element is delivered and consumed but not counted.
   const std::uint64_t wanted = static_cast<std::uint64_t>(elementSize) * elementCount;

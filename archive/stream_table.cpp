@@ -12,15 +12,15 @@
 namespace {
 
 constexpr StreamTable kRoutedSet = {
-    RoutedOpen,      RoutedClose,      RoutedTell,       RoutedSeek,     RoutedRead,
-    RoutedEof,       RoutedIdle,       RoutedChangeDir,  RoutedGetDir,   RoutedGetDirSized,
-    RoutedFindFirst, RoutedFindNext,   RoutedFindClose,
+    RoutedOpen,      RoutedClose,    RoutedTell,      RoutedSeek,   RoutedRead,
+    RoutedEof,       RoutedIdle,     RoutedChangeDir, RoutedGetDir, RoutedGetDirSized,
+    RoutedFindFirst, RoutedFindNext, RoutedFindClose,
 };
 
 constexpr StreamTable kPlainSet = {
-    PlainOpen,      PlainClose,      PlainTell,     PlainSeek,      PlainRead,
-    PlainEof,       PlainIdle,       PlainChangeDir, PlainGetDir,   PlainGetDirSized,
-    PlainFindFirst, PlainFindNext,   PlainFindClose,
+    PlainOpen,      PlainClose,    PlainTell,      PlainSeek,   PlainRead,
+    PlainEof,       PlainIdle,     PlainChangeDir, PlainGetDir, PlainGetDirSized,
+    PlainFindFirst, PlainFindNext, PlainFindClose,
 };
 
 const StreamTable& SelectedDefaultSet() { return ArchivesOff == 1 ? kPlainSet : kRoutedSet; }
@@ -150,8 +150,8 @@ int SetArchivesEnabled(int enable) {
 
 int SetArchiveFileExtension(const char* text) {
   char16_t wide[1024] = {};  // 2048 bytes
-  if (text == nullptr || ConvertCodePage(text, NarrowCodePage, wide, sizeof wide,
-                                         kCodePageUtf16) < 0)
+  if (text == nullptr ||
+      ConvertCodePage(text, NarrowCodePage, wide, sizeof wide, kCodePageUtf16) < 0)
     wide[0] = 0;
   return StoreArchiveExtension(wide);
 }

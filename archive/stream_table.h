@@ -13,7 +13,7 @@ using StreamHandle = std::uintptr_t;  // 0 means failure
 struct StreamTable {
   StreamHandle (*open)(const char16_t* path, int cacheFlag, int unused, int asyncFlag);
   int (*close)(StreamHandle handle);
-  std::uint64_t (*tell)(StreamHandle handle);  // all ones on failure
+  std::uint64_t (*tell)(StreamHandle handle);                         // all ones on failure
   int (*seek)(StreamHandle handle, std::int64_t offset, int origin);  // 0 start, 1 current, 2 end
   std::size_t (*read)(void* destination, std::uint32_t elementSize, std::uint32_t elementCount,
                       StreamHandle handle);  // elements read
@@ -23,7 +23,7 @@ struct StreamTable {
   int (*getDir)(char16_t* destination);
   int (*getDirSized)(char16_t* destination, std::size_t sizeInBytes);
   std::intptr_t (*findFirst)(const char16_t* pattern, KitFindData* info);  // -1 on failure
-  int (*findNext)(std::intptr_t search, KitFindData* info);               // -1 at the end
+  int (*findNext)(std::intptr_t search, KitFindData* info);                // -1 at the end
   int (*findClose)(std::intptr_t search);
 };
 
@@ -37,16 +37,16 @@ int IsDefaultStreamTable();
 int SetArchivesEnabled(int enable);
 int SetArchiveFileExtension(const char* text);  // narrow text in NarrowCodePage
 int StoreArchiveExtension(const char16_t* text);
-int SetArchiveKey(const char* text);            // nullptr: no key
+int SetArchiveKey(const char* text);  // nullptr: no key
 int StoreArchiveKey(const char* text);
-int ArchiveLayerInit();     // -1 when the layer is already set up
+int ArchiveLayerInit();       // -1 when the layer is already set up
 int ArchiveLayerTerminate();  // -1 when it is not; archives with open files stay open
 
 // The configuration, written only on the main thread while no asset is being read.
-extern int ArchivesOff;                    // 1: the plain set is the default
+extern int ArchivesOff;  // 1: the plain set is the default
 inline constexpr int kArchiveExtensionUnits = 64;
 extern char16_t ArchiveExtension[kArchiveExtensionUnits];
-extern int ArchiveExtensionLength;         // 0: not set, "ARC" is used
+extern int ArchiveExtensionLength;  // 0: not set, "ARC" is used
 inline constexpr int kArchiveKeyStringBytes = 12;
 extern int ArchiveKeySet;
 extern char ArchiveKeyString[kArchiveKeyStringBytes + 1];
@@ -63,9 +63,9 @@ int RoutedFindNext(std::intptr_t search, KitFindData* info);
 int RoutedFindClose(std::intptr_t search);
 
 // Makes source a full POSIX path: relative paths start at base (nullptr: the current directory
-// read through the table's directory slot), a backslash and '/' both separate, empty elements and "."
-// are dropped and ".." removes the element before it (never above the root); a last element
-// is kept as it is, even "." or "..". The result uses '/'. 0, or -1 when the result, or one
-// element, does not fit destinationBytes.
+// read through the table's directory slot); a backslash and '/' both separate; empty elements
+// and "." are dropped and ".." removes the element before it (never above the root); a last
+// element is kept as it is, even "." or "..". The result uses '/'. 0, or -1 when the result,
+// or one element, does not fit destinationBytes.
 int BuildFullPath(const char16_t* source, char16_t* destination, std::size_t destinationBytes,
                   const char16_t* base);

@@ -29,9 +29,7 @@
 namespace {
 
 std::uint8_t Rotate4(std::uint8_t b) { return static_cast<std::uint8_t>((b << 4) | (b >> 4)); }
-std::uint8_t RotateRight3(std::uint8_t b) {
-  return static_cast<std::uint8_t>((b >> 3) | (b << 5));
-}
+std::uint8_t RotateRight3(std::uint8_t b) { return static_cast<std::uint8_t>((b >> 3) | (b << 5)); }
 std::uint8_t RotateLeft3(std::uint8_t b) { return static_cast<std::uint8_t>((b << 3) | (b >> 5)); }
 std::uint8_t Invert(std::uint8_t b) { return static_cast<std::uint8_t>(~b); }
 
@@ -167,8 +165,8 @@ std::int64_t LzDecode(const void* stream, std::uint64_t streamBytes, void* desti
     }
 #endif
     // A run of literals up to the next escape byte.
-    const std::uint8_t* next =
-        static_cast<const std::uint8_t*>(std::memchr(in, escape, static_cast<std::size_t>(inEnd - in)));
+    const std::uint8_t* next = static_cast<const std::uint8_t*>(
+        std::memchr(in, escape, static_cast<std::size_t>(inEnd - in)));
     const std::uint8_t* runEnd = next == nullptr ? inEnd : next;
     const std::size_t run = static_cast<std::size_t>(runEnd - in);
     if (run > static_cast<std::size_t>(outEnd - out)) return -1;
@@ -231,9 +229,8 @@ std::int64_t LzDecode(const void* stream, std::uint64_t streamBytes, void* desti
     } else {
       // Overlapping: each block copies what is already there, twice as much each time.
       while (out < matchEnd) {
-        const std::size_t chunk = static_cast<std::size_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(matchEnd - out),
-                                    static_cast<std::uint64_t>(out - source)));
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(matchEnd - out), static_cast<std::uint64_t>(out - source)));
         std::memcpy(out, source, chunk);
         out += chunk;
       }

@@ -39,8 +39,8 @@ std::vector<std::uint8_t> MakeCorpus() {
     state ^= state << 5;
     return state;
   };
-  const char* words[] = {"the ", "black ", "cat ", "walked ", "under ", "a ", "pale ",
-                         "moon ", "and ", "said ", "nothing ", "@@chara,", "@@bgm,", "\n"};
+  const char* words[] = {"the ",  "black ", "cat ",  "walked ",  "under ",   "a ",     "pale ",
+                         "moon ", "and ",   "said ", "nothing ", "@@chara,", "@@bgm,", "\n"};
   while (corpus.size() < kCorpusBytes) {
     const std::uint32_t kind = next() % 3;
     if (kind == 0) {
@@ -74,7 +74,8 @@ struct Setup {
     fs::current_path(dir);
     corpus = MakeCorpus();
     std::ofstream("corpus.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(corpus.data()), static_cast<std::streamsize>(corpus.size()));
+        .write(reinterpret_cast<const char*>(corpus.data()),
+               static_cast<std::streamsize>(corpus.size()));
     ArchiveSourceEntry root;
     root.isDirectory = true;
     ArchiveSourceEntry file;
@@ -88,7 +89,8 @@ struct Setup {
     std::string error;
     if (!BuildArchive(root, options, &archive, &error)) std::abort();
     std::ofstream("packed.rvk5", std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        .write(reinterpret_cast<const char*>(archive.data()),
+               static_cast<std::streamsize>(archive.size()));
     packed = LzEncode(corpus.data(), corpus.size());
     ArchiveLayerInit();
     SetArchiveFileExtension("rvk5");
@@ -107,7 +109,8 @@ struct Setup {
     if (pipe == nullptr) return 0;
     std::string output;
     char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, n);
     pclose(pipe);
     const std::size_t last = output.rfind("MB/s");
     if (last == std::string::npos) return 0;
@@ -128,7 +131,8 @@ void ReadThroughStreamTable(benchmark::State& state, const char16_t* path) {
   for (auto _ : state) {
     const StreamHandle file = TheStreamTable.open(path, 0, 1, 0);
     std::size_t total = 0;
-    for (std::size_t got; (got = TheStreamTable.read(buffer.data(), 1, kChunk, file)) > 0;) total += got;
+    for (std::size_t got; (got = TheStreamTable.read(buffer.data(), 1, kChunk, file)) > 0;)
+      total += got;
     TheStreamTable.close(file);
     if (total != setup.corpus.size()) state.SkipWithError("short read");
     benchmark::DoNotOptimize(buffer.data());

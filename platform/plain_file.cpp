@@ -5,6 +5,8 @@
 // never disturb each other. Handles on the same file share one descriptor: the reader gives each
 // file inside an archive a handle of its own on the archive file, and thousands of them must not
 // cost thousands of descriptors.
+#include "platform/plain_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -14,12 +16,11 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
-#include <string>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "platform/kit.h"
-#include "platform/plain_file.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ std::size_t UnitLength(const char16_t* text) {
 bool ToUtf8(const char16_t* path, std::string* out) {
   if (path == nullptr || path[0] == 0) return false;
   out->assign(UnitLength(path) * 3 + 1, '\0');
-  const int written = ConvertCodePage(path, kCodePageUtf16, out->data(), out->size(), kCodePageUtf8);
+  const int written =
+      ConvertCodePage(path, kCodePageUtf16, out->data(), out->size(), kCodePageUtf8);
   if (written < 0) return false;
   out->resize(static_cast<std::size_t>(written));
   return true;

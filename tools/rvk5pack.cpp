@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "      otherwise a file is LZ-packed when that makes it smaller (versions 2 to 6).\n"
     "      Names are stored in CP932; the same folder always gives the same bytes.\n"
     "  rvk5pack list [--key TEXT] ARCHIVE\n"
-    "      One line per entry: \"d\" or \"f\", the size, \"lz\" and the packed size or \"stored\",\n"
+    "      One line per entry: \"d\" or \"f\", the size, \"lz\" and the packed size or "
+    "\"stored\",\n"
     "      and the path inside the archive.\n"
     "  rvk5pack extract [--key TEXT] ARCHIVE FOLDER\n"
     "      Writes every file of ARCHIVE under FOLDER, reading each one through the stream table\n"
@@ -145,8 +146,9 @@ void AddFolder(const fs::path& folder, ArchiveSourceEntry* into) {
     into->children.push_back(std::move(entry));
   }
   // Byte order of the stored names, so the output never depends on the file system's order.
-  std::sort(into->children.begin(), into->children.end(),
-            [](const ArchiveSourceEntry& a, const ArchiveSourceEntry& b) { return a.name < b.name; });
+  std::sort(
+      into->children.begin(), into->children.end(),
+      [](const ArchiveSourceEntry& a, const ArchiveSourceEntry& b) { return a.name < b.name; });
 }
 
 void WriteWhole(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -217,9 +219,8 @@ int List(const Options& options) {
     if (entry.fields.IsDirectory()) {
       std::printf("d %12s %-16s %s\n", "-", "-", name.c_str());
     } else {
-      const std::string stored = entry.fields.IsCompressed()
-                                     ? "lz " + std::to_string(entry.fields.storedSize)
-                                     : "stored";
+      const std::string stored =
+          entry.fields.IsCompressed() ? "lz " + std::to_string(entry.fields.storedSize) : "stored";
       std::printf("f %12llu %-16s %s\n",
                   static_cast<unsigned long long>(entry.fields.uncompressedSize), stored.c_str(),
                   name.c_str());

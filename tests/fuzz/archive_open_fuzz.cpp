@@ -24,7 +24,8 @@ void ReadAll(ArchiveRecord* record, const char* path) {
   if (OpenArchiveStream(&stream, record, path, 0) != 0) return;
   std::uint8_t buffer[997];
   std::uint64_t total = 0;
-  for (std::uint64_t got; (got = ReadArchiveStream(&stream, buffer, sizeof buffer)) > 0;) total += got;
+  for (std::uint64_t got; (got = ReadArchiveStream(&stream, buffer, sizeof buffer)) > 0;)
+    total += got;
   if (total > stream.entry.uncompressedSize) __builtin_trap();
   SeekArchiveStream(&stream, -7, 2);
   ReadArchiveStream(&stream, buffer, sizeof buffer);
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   ForEachArchiveEntry(record, visit, &paths);
   ArchiveSearchKey key;
-  for (const char* directory : {"IMG", "..", "IMG/SUB", "/"}) ChangeArchiveDirectory(&record, directory, 1, &key);
+  for (const char* directory : {"IMG", "..", "IMG/SUB", "/"})
+    ChangeArchiveDirectory(&record, directory, 1, &key);
   record.currentDirectory = 0;
   for (const std::string& entryPath : paths) ReadAll(&record, entryPath.c_str());
   CloseArchive(&record);

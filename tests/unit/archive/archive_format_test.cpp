@@ -51,13 +51,13 @@ TEST_P(HandWritten, LooksPathsUpThroughDirectories) {
     const char* path;
     bool found;
   } cases[] = {
-      {"DATA.BIN", true},        {"data.bin", true},       {"IMG/X.PNG", true},
-      {"img\\x.png", true},      {"/IMG/X.PNG", true},     {"\\\\IMG\\X.PNG", true},
+      {"DATA.BIN", true},       {"data.bin", true},   {"IMG/X.PNG", true},
+      {"img\\x.png", true},     {"/IMG/X.PNG", true}, {"\\\\IMG\\X.PNG", true},
       {"IMG", false},            // a directory is not a file
       {"DATA.BIN\\X", false},    // a file is not a directory
       {"IMG\\X.PNG\\Y", false},  // nor is a file inside a directory
-      {"NOPE\\X.PNG", false},    {"X.PNG", false},         {"IMG\\NOPE", false},
-      {"黒.txt", true},          {"DATA.BI", false},       {"", false},
+      {"NOPE\\X.PNG", false},   {"X.PNG", false},     {"IMG\\NOPE", false},
+      {"黒.txt", true},         {"DATA.BI", false},   {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Find(c.path) != nullptr, c.found) << c.path;
   // The walk puts the current directory back.

@@ -6,6 +6,7 @@
 // are UTF-8 and use u8"" literals.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "archive/archive_reader.h"
 #include "archive/stream_table.h"
@@ -51,7 +50,8 @@ class TempWorkDir {
 inline void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes ReadFileBytes(const std::filesystem::path& path) {
@@ -64,9 +64,8 @@ inline Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.
 // UTF-8 (as a file-system path) to the UTF-16 the stream table takes.
 inline std::u16string Wide(const std::string& utf8) {
   std::vector<char16_t> out(utf8.size() + 2);
-  EXPECT_GE(ConvertCodePage(utf8.c_str(), kCodePageUtf8, out.data(), out.size() * 2,
-                            kCodePageUtf16),
-            0);
+  EXPECT_GE(
+      ConvertCodePage(utf8.c_str(), kCodePageUtf8, out.data(), out.size() * 2, kCodePageUtf16), 0);
   return out.data();
 }
 

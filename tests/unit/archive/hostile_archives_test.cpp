@@ -46,7 +46,9 @@ class Mutant {
     if (f == "size") return at + (v6_ ? 48 : 36);
     return at + (v6_ ? 56 : 40);  // stored
   }
-  std::size_t DirWord(int dir, int word) const { return DirTable() + dir * DirBytes() + word * W(); }
+  std::size_t DirWord(int dir, int word) const {
+    return DirTable() + dir * DirBytes() + word * W();
+  }
   void Truncate(std::size_t size) { bytes_.resize(size); }
   const Bytes& Bytes_() const { return bytes_; }
 
@@ -68,39 +70,67 @@ std::vector<HostileCase> Cases() {
       {"reject-truncated-header", [](Mutant& m) { m.Truncate(10); }, false, {}},
       {"reject-truncated-table", [](Mutant& m) { m.Truncate(m.Block() + 50); }, false, {}},
       {"reject-block-size-huge", [](Mutant& m) { m.Set(4, 0xFFFFFFF0u, 4); }, false, {}},
-      {"reject-block-offset-beyond", [](Mutant& m) { m.Set(8 + m.W(), 0x7FFFFFF0u, m.W()); },
-       false, {}},
+      {"reject-block-offset-beyond",
+       [](Mutant& m) { m.Set(8 + m.W(), 0x7FFFFFF0u, m.W()); },
+       false,
+       {}},
       {"reject-file-table-beyond-block",
-       [](Mutant& m) { m.Set(8 + 2 * m.W(), 0x100000, m.W()); }, false, {}},
+       [](Mutant& m) { m.Set(8 + 2 * m.W(), 0x100000, m.W()); },
+       false,
+       {}},
       {"reject-directory-table-at-end",
-       [](Mutant& m) { m.Set(8 + 3 * m.W(), m.DirTable() - m.Block() + m.DirBytes() * 2 - 4, m.W()); },
-       false, {}},
+       [](Mutant& m) {
+         m.Set(8 + 3 * m.W(), m.DirTable() - m.Block() + m.DirBytes() * 2 - 4, m.W());
+       },
+       false,
+       {}},
       {"reject-version-7", [](Mutant& m) { m.Set(2, 7, 2); }, false, {}},
-      {"root-count-huge", [](Mutant& m) { m.Set(m.DirWord(0, 2), 0xFFFFFFFFu, m.W()); }, true,
+      {"root-count-huge",
+       [](Mutant& m) { m.Set(m.DirWord(0, 2), 0xFFFFFFFFu, m.W()); },
+       true,
        {"DATA.BIN", "IMG/X.PNG"}},
-      {"root-first-entry-beyond", [](Mutant& m) { m.Set(m.DirWord(0, 3), 0x7FFFFFF0u, m.W()); },
-       true, {"DATA.BIN", "IMG/X.PNG"}},
-      {"name-offset-beyond", [](Mutant& m) { m.Set(m.EntryField(0, "name"), 0xFFFFFFF0u, m.W()); },
-       true, {}},
+      {"root-first-entry-beyond",
+       [](Mutant& m) { m.Set(m.DirWord(0, 3), 0x7FFFFFF0u, m.W()); },
+       true,
+       {"DATA.BIN", "IMG/X.PNG"}},
+      {"name-offset-beyond",
+       [](Mutant& m) { m.Set(m.EntryField(0, "name"), 0xFFFFFFF0u, m.W()); },
+       true,
+       {}},
       {"name-units-huge", [](Mutant& m) { m.Set(m.Block(), 0xFFFF, 2); }, true, {}},
-      {"data-offset-beyond", [](Mutant& m) { m.Set(m.EntryField(0, "data"), 0xFFFFFF00u, m.W()); },
-       true, {"DATA.BIN"}},
+      {"data-offset-beyond",
+       [](Mutant& m) { m.Set(m.EntryField(0, "data"), 0xFFFFFF00u, m.W()); },
+       true,
+       {"DATA.BIN"}},
       {"stored-size-beyond-file",
-       [](Mutant& m) { m.Set(m.EntryField(0, "size"), 0x7FFFFFFFu, m.W()); }, true, {"DATA.BIN"}},
+       [](Mutant& m) { m.Set(m.EntryField(0, "size"), 0x7FFFFFFFu, m.W()); },
+       true,
+       {"DATA.BIN"}},
       {"lz-stored-size-huge",
-       [](Mutant& m) { m.Set(m.EntryField(4, "stored"), 0xFFFFFFF0u, m.W()); }, true,
+       [](Mutant& m) { m.Set(m.EntryField(4, "stored"), 0xFFFFFFF0u, m.W()); },
+       true,
        {"IMG/X.PNG"}},
       {"lz-decoded-size-huge",
-       [](Mutant& m) { m.Set(m.EntryField(4, "size"), 0xFFFFFFF0u, m.W()); }, true, {"IMG/X.PNG"}},
-      {"lz-size-disagrees", [](Mutant& m) { m.Set(m.EntryField(4, "size"), 11, m.W()); }, true,
+       [](Mutant& m) { m.Set(m.EntryField(4, "size"), 0xFFFFFFF0u, m.W()); },
+       true,
        {"IMG/X.PNG"}},
-      {"lz-match-before-start", [](Mutant& m) { m.Set(m.Header() + 100 + 14, 0x20, 1); }, true,
+      {"lz-size-disagrees",
+       [](Mutant& m) { m.Set(m.EntryField(4, "size"), 11, m.W()); },
+       true,
+       {"IMG/X.PNG"}},
+      {"lz-match-before-start",
+       [](Mutant& m) { m.Set(m.Header() + 100 + 14, 0x20, 1); },
+       true,
        {"IMG/X.PNG"}},
       {"lz-token-cut", [](Mutant& m) { m.Set(m.Header() + 100 + 4, 14, 1); }, true, {"IMG/X.PNG"}},
-      {"directory-cycle", [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0, m.W()); }, true,
+      {"directory-cycle",
+       [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0, m.W()); },
+       true,
        {"IMG/X.PNG"}},
       {"directory-record-beyond",
-       [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0xFFFFFF00u, m.W()); }, true, {"IMG/X.PNG"}},
+       [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0xFFFFFF00u, m.W()); },
+       true,
+       {"IMG/X.PNG"}},
       {"parent-beyond", [](Mutant& m) { m.Set(m.DirWord(1, 1), 0x7FFFFFF0u, m.W()); }, true, {}},
   };
 }
@@ -121,7 +151,8 @@ void ExerciseEverything(ArchiveRecord* record) {
   };
   ForEachArchiveEntry(*record, visit, &paths);
   ArchiveSearchKey key;
-  for (const char* dir : {"..", "IMG", "..", "IMG/..", "/"}) ChangeArchiveDirectory(record, dir, 1, &key);
+  for (const char* dir : {"..", "IMG", "..", "IMG/..", "/"})
+    ChangeArchiveDirectory(record, dir, 1, &key);
   record->currentDirectory = 0;
   for (const std::string& path : paths) {
     ArchiveStream stream;
@@ -163,15 +194,17 @@ TEST(HostileArchives, DamageIsRefusedWhereItLies) {
       for (const HostileCase& c : Cases()) {
         Mutant mutant(version);
         c.damage(mutant);
-        WriteFileBytes(std::filesystem::path(out) / (c.name + "-v" + std::to_string(version) + ".rvk5"),
-                       mutant.Bytes_());
+        WriteFileBytes(
+            std::filesystem::path(out) / (c.name + "-v" + std::to_string(version) + ".rvk5"),
+            mutant.Bytes_());
       }
     }
   }
 }
 
 TEST(HostileArchives, TheCorpusReplaysSafely) {
-  const std::filesystem::path corpus = std::filesystem::path(VELQUOR_SOURCE_DIR) / "tests/fixtures/archive";
+  const std::filesystem::path corpus =
+      std::filesystem::path(VELQUOR_SOURCE_DIR) / "tests/fixtures/archive";
   int replayed = 0;
   for (const auto& item : std::filesystem::directory_iterator(corpus)) {
     if (item.path().extension() != ".rvk5") continue;

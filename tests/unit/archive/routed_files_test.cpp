@@ -63,9 +63,11 @@ class Routing : public ::testing::Test {
 };
 
 TEST_F(Routing, AFolderArchiveHoldsItsFilesWhateverTheSpelling) {
-  WriteArchive("01.rvk5", {File("a.png", BytesOf("in archive")), Folder("sub", {File("b", BytesOf("deep"))})});
+  WriteArchive("01.rvk5",
+               {File("a.png", BytesOf("in archive")), Folder("sub", {File("b", BytesOf("deep"))})});
   WriteFileBytes("01/a.png", BytesOf("plain file"));
-  for (const char16_t* path : {u"./01/a.png", u"01\\A.PNG", u"01/sub/../a.png", u"./02/../01/a.png"}) {
+  for (const char16_t* path :
+       {u"./01/a.png", u"01\\A.PNG", u"01/sub/../a.png", u"./02/../01/a.png"}) {
     const Opened opened = ReadRouted(path);
     EXPECT_EQ(opened.content, BytesOf("in archive"));
     EXPECT_EQ(opened.archive, Full("01.rvk5"));
@@ -85,7 +87,7 @@ TEST_F(Routing, FallsBackToThePlainFile) {
   EXPECT_EQ(opened.content, BytesOf("plain"));
   EXPECT_EQ(opened.archive, u"");
   EXPECT_EQ(OpenArchiveTable[slot]->refCount, refCount);
-  EXPECT_EQ(OpenArchiveCount, 1);  // and it stays open
+  EXPECT_EQ(OpenArchiveCount, 1);                           // and it stays open
   EXPECT_EQ(ReadRouted(u"x.png").content, BytesOf("top"));  // a file name is never a candidate
   EXPECT_FALSE(ReadRouted(u"./01/none.png").ok);
 }
@@ -94,7 +96,8 @@ TEST_F(Routing, TheShallowestArchiveWinsAndTheCacheCanKeepADeeperOne) {
   std::filesystem::create_directories("game/01/sub");
   WriteArchive("game/01/sub.rvk5", {File("x", BytesOf("sub"))});
   EXPECT_EQ(ReadRouted(u"game/01/sub/x").archive, Full("game/01/sub.rvk5"));
-  WriteArchive("game/01.rvk5", {File("y", BytesOf("01")), Folder("sub", {File("x", BytesOf("01/sub"))})});
+  WriteArchive("game/01.rvk5",
+               {File("y", BytesOf("01")), Folder("sub", {File("x", BytesOf("01/sub"))})});
   // Still under the remembered archive's folder: it answers without probing.
   EXPECT_EQ(ReadRouted(u"game/01/sub/x").content, BytesOf("sub"));
   // Elsewhere probing runs again and the shallower archive takes the rest of the path.
@@ -177,8 +180,8 @@ TEST_F(Routing, BadHandlesAreRefused) {
   const StreamHandle file = RoutedOpen(u"p", 0, 1, 0);
   ASSERT_EQ(RoutedClose(file), 0);
   char c;
-  for (StreamHandle bad : {file, StreamHandle{0}, StreamHandle{kStreamHandleTag | 0x8000},
-                           StreamHandle{0x0FFFFFFF}}) {
+  for (StreamHandle bad :
+       {file, StreamHandle{0}, StreamHandle{kStreamHandleTag | 0x8000}, StreamHandle{0x0FFFFFFF}}) {
     EXPECT_EQ(RoutedClose(bad), -1);
     EXPECT_EQ(RoutedTell(bad), ~std::uint64_t{0});
     EXPECT_EQ(RoutedSeek(bad, 0, 0), -1);
@@ -199,8 +202,9 @@ TEST_F(Routing, AtMost0x8000FilesAreOpenAtOnce) {
   EXPECT_EQ(RoutedOpen(u"01/a", 0, 1, 0), 0u);
   const Bytes log = ReadFileBytes("Log.txt");
   const std::string text(log.begin(), log.end());
-  EXPECT_NE(text.find(reinterpret_cast<const char*>(u8"同時に開けるファイルの数が限界を超えました")),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(reinterpret_cast<const char*>(u8"同時に開けるファイルの数が限界を超えました")),
+      std::string::npos);
   EXPECT_EQ(RoutedClose(handles[1234]), 0);
   EXPECT_EQ(RoutedOpen(u"01/a", 0, 1, 0), handles[1234]);  // the freed slot again
   for (StreamHandle handle : handles) RoutedClose(handle);

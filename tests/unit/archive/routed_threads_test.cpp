@@ -13,7 +13,8 @@ Bytes Content(int folder, int file) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<std::uint8_t>(i % (7 + folder) + file);
   if (file % 2 == 1)  // some files do not compress and are stored plain
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] ^= static_cast<std::uint8_t>(i * 2654435761u >> 13);
   return bytes;
 }
 
@@ -65,7 +66,8 @@ TEST(RoutedFilesThreads, OpensReadsAndClosesFromManyThreads) {
         Bytes got(expected.size());
         // Two reads with a seek between them, so positions are exercised too.
         const std::size_t half = got.size() / 2;
-        std::size_t n = TheStreamTable.read(got.data(), 1, static_cast<std::uint32_t>(half), handle);
+        std::size_t n =
+            TheStreamTable.read(got.data(), 1, static_cast<std::uint32_t>(half), handle);
         TheStreamTable.seek(handle, static_cast<std::int64_t>(half), 0);
         n += TheStreamTable.read(got.data() + half, 1,
                                  static_cast<std::uint32_t>(got.size() - half), handle);

@@ -4,8 +4,12 @@
 
 namespace {
 
-bool HoldsRoutedSet() { return TheStreamTable.open == RoutedOpen && TheStreamTable.read == RoutedRead; }
-bool HoldsPlainSet() { return TheStreamTable.open == PlainOpen && TheStreamTable.read == PlainRead; }
+bool HoldsRoutedSet() {
+  return TheStreamTable.open == RoutedOpen && TheStreamTable.read == RoutedRead;
+}
+bool HoldsPlainSet() {
+  return TheStreamTable.open == PlainOpen && TheStreamTable.read == PlainRead;
+}
 
 TEST(StreamTable, HoldsTheRoutedSetFromProgramLoad) {
   EXPECT_TRUE(HoldsRoutedSet());
@@ -44,7 +48,10 @@ TEST(ArchiveConfiguration, ExtensionLengthLimits) {
     std::u16string text;
     int length;
   } cases[] = {
-      {u"rvk5", 4}, {std::u16string(63, u'e'), 63}, {std::u16string(64, u'e'), 0}, {u"", 0},
+      {u"rvk5", 4},
+      {std::u16string(63, u'e'), 63},
+      {std::u16string(64, u'e'), 0},
+      {u"", 0},
   };
   for (const Case& c : cases) {
     StoreArchiveExtension(u"old");

@@ -119,16 +119,20 @@ TEST(LzDecode, RefusesCorruptStreams) {
     std::size_t room;
   } cases[] = {
       {"shorter than its header", Bytes{1, 0, 0, 0, 9, 0, 0}, 16},
-      {"total size beyond the bytes given", [] {
+      {"total size beyond the bytes given",
+       [] {
          Bytes s = kAbcStream;
          s[4] = 16;
          return s;
-       }(), 12},
-      {"total size below the header", [] {
+       }(),
+       12},
+      {"total size below the header",
+       [] {
          Bytes s = kAbcStream;
          s[4] = 8;
          return s;
-       }(), 12},
+       }(),
+       12},
       {"an escape at the very end", Stream(1, 0xFF, {'a', 0xFF}), 1},
       {"a missing length byte", Stream(40, 0xFF, {'a', 0xFF, 0x04}), 40},
       {"a missing distance byte", Stream(8, 0xFF, {'a', 0xFF, 0x01, 0x00}), 8},

@@ -1,5 +1,6 @@
 // The archive packer as a person uses it: pack a folder, extract it through the stream table,
 // compare; for every version, with and without a key and compression. And its errors.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -31,7 +30,8 @@ ToolRun RunTool(const std::string& arguments) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -73,7 +73,9 @@ void MakeTree(const fs::path& root) {
   Write(root / "one.txt", "x");
   std::string text;
   for (int i = 0; i < 120000; ++i) text += "line " + std::to_string(i % 500) + " of the story\n";
-  Write(root / reinterpret_cast<const char*>(u8"シナリオ") / reinterpret_cast<const char*>(u8"黒い猫.txt"), text);
+  Write(root / reinterpret_cast<const char*>(u8"シナリオ") /
+            reinterpret_cast<const char*>(u8"黒い猫.txt"),
+        text);
   std::string noise(3 * 1024 * 1024 + 17, '\0');
   std::uint32_t state = 12345;
   for (char& c : noise) {
@@ -101,20 +103,23 @@ TEST_P(RoundTrip, ExtractGivesBackThePackedFolder) {
   const auto [version, withKey, compress] = GetParam();
   ToolDir dir;
   MakeTree(dir.Path() / "source");
-  const std::string key = withKey ? " --key " + std::string(reinterpret_cast<const char*>(u8"鍵key")) : "";
+  const std::string key =
+      withKey ? " --key " + std::string(reinterpret_cast<const char*>(u8"鍵key")) : "";
   const std::string store = compress ? "" : " --store";
   const fs::path archive = dir.Path() / "packed" / "source.rvk5";
   fs::create_directories(archive.parent_path());
   const ToolRun pack = RunTool("pack --version " + std::to_string(version) + key + store + " " +
-                           (dir.Path() / "source").string() + " " + archive.string());
+                               (dir.Path() / "source").string() + " " + archive.string());
   ASSERT_EQ(pack.status, 0) << pack.output;
-  const ToolRun extract = RunTool("extract" + key + " " + archive.string() + " " + (dir.Path() / "out").string());
+  const ToolRun extract =
+      RunTool("extract" + key + " " + archive.string() + " " + (dir.Path() / "out").string());
   ASSERT_EQ(extract.status, 0) << extract.output;
   EXPECT_EQ(TreeOf(dir.Path() / "out"), TreeOf(dir.Path() / "source"));
 
   const ToolRun list = RunTool("list" + key + " " + archive.string());
   ASSERT_EQ(list.status, 0) << list.output;
-  EXPECT_NE(list.output.find(reinterpret_cast<const char*>(u8"シナリオ/黒い猫.txt")), std::string::npos);
+  EXPECT_NE(list.output.find(reinterpret_cast<const char*>(u8"シナリオ/黒い猫.txt")),
+            std::string::npos);
   const bool packs = compress && version >= 2;
   EXPECT_EQ(list.output.find(" lz ") != std::string::npos, packs) << list.output;
 
