@@ -101,7 +101,7 @@ def _scene_title(canvas, palette, spec):
 
 
 def _scene_workshop(canvas, palette, spec):
-    paper, ink = palette.rgb("paper"), palette.rgb("ink")
+    ink = palette.rgb("ink")
     wood = (176, 128, 86)
     canvas.rect((0, 0, 1920, 760), fill=(236, 222, 196))
     for x in range(0, 1920, 160):
