@@ -17,6 +17,7 @@ leaves the previous tree as it was.
 import argparse
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import time
@@ -92,10 +93,23 @@ def move_folders(asset_dir, tree):
 
 
 def build(args):
-    source = os.path.abspath(args.source)
     out = os.path.abspath(args.out)
     stage = out + ".building"
     shutil.rmtree(stage, ignore_errors=True)
+    try:
+        build_in(os.path.abspath(args.source), stage, args)
+        old = out + ".old"
+        shutil.rmtree(old, ignore_errors=True)
+        if os.path.exists(out):
+            os.replace(out, old)
+        os.replace(os.path.join(stage, "tree"), out)
+        shutil.rmtree(old, ignore_errors=True)
+    finally:
+        shutil.rmtree(stage, ignore_errors=True)
+
+
+def build_in(source, stage, args):
+    """The whole tree in stage/tree, from the sources; stage/assets holds the unpacked assets."""
     tree, asset_dir = os.path.join(stage, "tree"), os.path.join(stage, "assets")
     os.makedirs(tree)
 
@@ -127,21 +141,14 @@ def build(args):
     for folder in WRITTEN_FOLDERS:
         os.makedirs(os.path.join(tree, folder), exist_ok=True)
 
-    old = out + ".old"
-    shutil.rmtree(old, ignore_errors=True)
-    if os.path.exists(out):
-        os.replace(out, old)
-    os.replace(tree, out)
-    shutil.rmtree(old, ignore_errors=True)
-    shutil.rmtree(stage, ignore_errors=True)
-
 
 def main(argv):
     args = parse_arguments(argv)
     started = time.monotonic()
     try:
         build(args)
-    except (manifest.ManifestError, scripts.ScriptError, ValueError) as error:
+    except (manifest.ManifestError, scripts.ScriptError, ValueError, OSError,
+            sqlite3.Error) as error:
         print(f"build_demo_tree: {error}", file=sys.stderr)
         return 1
     except subprocess.CalledProcessError as error:
