@@ -218,31 +218,72 @@ struct TextureDraw {
   bool useAlpha = true;
 };
 
+bool SoftwareRenderer() {
+  static SDL_Renderer* known = nullptr;
+  static bool software = false;
+  SDL_Renderer* renderer = Renderer();
+  if (renderer != known) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    known = renderer;
+  }
+  return software;
+}
+
+bool Whole(float value) { return std::floor(value) == value; }
+
+// The texture to draw for a plain copy: for the software renderer, a loaded image drawn again at
+// the same size and alpha comes prepared at that size with the alpha in its pixels.
+SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) {
+  const SDL_FRect& to = copy.destination;
+  *opaque = IsOpaqueTexture(copy.texture);
+  if (!SoftwareRenderer() || copy.source != nullptr || copy.angleDegrees != 0.0 ||
+      copy.flip != SDL_FLIP_NONE || !Whole(to.x) || !Whole(to.y) || !Whole(to.w) || !Whole(to.h))
+    return copy.texture;
+  int width = 0, height = 0;
+  TextureSize(copy.texture, &width, &height);
+  if (width == static_cast<int>(to.w) && height == static_cast<int>(to.h) && *alpha == 255)
+    return copy.texture;  // nothing to prepare
+  bool preparedOpaque = false;
+  SDL_Texture* prepared = PreparedImageTexture(copy.texture, static_cast<int>(to.w),
+                                               static_cast<int>(to.h), *alpha, &preparedOpaque);
+  if (prepared == nullptr) return copy.texture;
+  *alpha = 255;
+  *opaque = preparedOpaque;
+  return prepared;
+}
+
 void CopyTexture(const TextureDraw& copy) {
   SDL_Rect area;
   if (copy.texture == nullptr || !BeginDraw(&area)) return;
   const SDL_Rect touched = Touched(area, copy.destination, copy.angleDegrees != 0.0);
   if (touched.w <= 0 || touched.h <= 0) return;
   SDL_Renderer* renderer = Renderer();
-  SDL_Texture* texture = copy.texture;
   // The caller's own modulation (a text colour, say) is kept and multiplied by the kit's.
+  SDL_Texture* original = copy.texture;
   Uint8 baseRed = 255, baseGreen = 255, baseBlue = 255, baseAlpha = 255;
-  SDL_GetTextureColorMod(texture, &baseRed, &baseGreen, &baseBlue);
-  SDL_GetTextureAlphaMod(texture, &baseAlpha);
+  SDL_GetTextureColorMod(original, &baseRed, &baseGreen, &baseBlue);
+  SDL_GetTextureAlphaMod(original, &baseAlpha);
   SDL_BlendMode baseMode = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(texture, &baseMode);
-  SDL_SetTextureColorMod(texture, Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
-                         Scaled(baseBlue, state.blue));
-  SDL_SetTextureScaleMode(texture, BilinearSampling() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_GetTextureBlendMode(original, &baseMode);
   DrawBlended(touched, copy.useAlpha, [&](SDL_BlendMode mode, Uint8 alpha) {
+    Uint8 effectiveAlpha = Scaled(baseAlpha, alpha);
+    bool opaque = false;
+    SDL_Texture* texture = TextureToDraw(copy, &effectiveAlpha, &opaque);
+    if (mode == SDL_BLENDMODE_BLEND && effectiveAlpha == 255 && opaque)
+      mode = SDL_BLENDMODE_NONE;  // the same pixels, copied instead of blended
+    SDL_SetTextureColorMod(texture, Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
+                           Scaled(baseBlue, state.blue));
+    SDL_SetTextureScaleMode(texture,
+                            BilinearSampling() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture, mode);
-    SDL_SetTextureAlphaMod(texture, Scaled(baseAlpha, alpha));
+    SDL_SetTextureAlphaMod(texture, effectiveAlpha);
     SDL_RenderCopyExF(renderer, texture, copy.source, &copy.destination, copy.angleDegrees,
                       copy.centre, copy.flip);
   });
-  SDL_SetTextureColorMod(texture, baseRed, baseGreen, baseBlue);
-  SDL_SetTextureAlphaMod(texture, baseAlpha);
-  SDL_SetTextureBlendMode(texture, baseMode);
+  SDL_SetTextureColorMod(original, baseRed, baseGreen, baseBlue);
+  SDL_SetTextureAlphaMod(original, baseAlpha);
+  SDL_SetTextureBlendMode(original, baseMode);
 }
 
 // ---- Journal ----

@@ -42,6 +42,21 @@ struct Image {
 
 std::unordered_map<int, Image> images;
 
+// What is known of the texture of a loaded image (render and movie images are not here): whether
+// it is opaque, and a prepared copy for the software renderer (see PreparedImageTexture).
+struct StaticTexture {
+  bool opaque = false;
+  int width = 0, height = 0, alpha = -1;  // the last draw asked for this size and alpha
+  bool bilinear = false;
+  SDL_Texture* copy = nullptr;  // made at that size, the alpha in its pixels
+};
+std::unordered_map<SDL_Texture*, StaticTexture> staticTextures;
+
+void DropCopy(StaticTexture& known) {
+  if (known.copy != nullptr) SDL_DestroyTexture(known.copy);
+  known.copy = nullptr;
+}
+
 Image* Find(int handle) {
   if (!Running()) return nullptr;
   const auto found = images.find(handle);
@@ -49,6 +64,10 @@ Image* Find(int handle) {
 }
 
 void Destroy(Image& image) {
+  if (const auto known = staticTextures.find(image.texture); known != staticTextures.end()) {
+    DropCopy(known->second);
+    staticTextures.erase(known);
+  }
   if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
   if (image.movie != nullptr) CloseMovie(image.movie);
   image.texture = nullptr;
@@ -90,6 +109,24 @@ Surface Decode(const std::vector<unsigned char>& bytes) {
   return Surface(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
 }
 
+bool AllOpaque(const SDL_Surface* surface) {
+  for (int row = 0; row < surface->h; ++row) {
+    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(
+                                                           surface->pixels) + row * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((line[x] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
+// A loaded image's texture got new pixels: what was known of the old ones is gone.
+void NotePixels(SDL_Texture* texture, const SDL_Surface* pixels) {
+  StaticTexture& known = staticTextures[texture];
+  DropCopy(known);
+  known = StaticTexture{};
+  known.opaque = AllOpaque(pixels);
+}
+
 SDL_Texture* TextureOf(SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
@@ -107,6 +144,7 @@ int StorePixels(Surface pixels) {
   if (image.texture == nullptr) return -1;
   image.width = pixels->w;
   image.height = pixels->h;
+  NotePixels(image.texture, pixels.get());
   image.pixels = std::move(pixels);
   return Store(std::move(image));
 }
@@ -236,7 +274,28 @@ void GaussianBlur(SDL_Surface* surface, int radius, double sigma) {
 // Puts new pixels into an image: its kept pixels (when it keeps them) and its texture.
 void ReplacePixels(Image& image, Surface pixels) {
   SDL_UpdateTexture(image.texture, nullptr, pixels->pixels, pixels->pitch);
+  if (!image.renderTarget) NotePixels(image.texture, pixels.get());
   if (image.pixels != nullptr) image.pixels = std::move(pixels);
+}
+
+// The texture drawn once, at the size and with the alpha, into a texture of its own.
+SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, bool bilinear) {
+  SDL_Renderer* renderer = Renderer();
+  SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, width, height);
+  if (copy == nullptr) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, copy);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureScaleMode(texture, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+  return copy;
 }
 
 }  // namespace
@@ -252,6 +311,35 @@ SDL_Texture* ImageTexture(int handle) {
 Movie* MovieOfImage(int handle) {
   Image* image = Find(handle);
   return image == nullptr ? nullptr : image->movie;
+}
+
+bool IsOpaqueTexture(SDL_Texture* texture) {
+  const auto known = staticTextures.find(texture);
+  return known != staticTextures.end() && known->second.opaque;
+}
+
+SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, int alpha,
+                                  bool* opaque) {
+  constexpr long long kLargestCopy = 16LL << 20;  // pixels
+  const auto found = staticTextures.find(texture);
+  if (found == staticTextures.end() || width <= 0 || height <= 0 ||
+      static_cast<long long>(width) * height > kLargestCopy)
+    return nullptr;
+  StaticTexture& known = found->second;
+  const bool bilinear = BilinearSampling();
+  if (known.width != width || known.height != height || known.alpha != alpha ||
+      known.bilinear != bilinear) {
+    // A first draw at this size and alpha: remember it, draw the image itself.
+    DropCopy(known);
+    known.width = width;
+    known.height = height;
+    known.alpha = alpha;
+    known.bilinear = bilinear;
+    return nullptr;
+  }
+  if (known.copy == nullptr) known.copy = ScaledCopy(texture, width, height, alpha, bilinear);
+  *opaque = known.opaque && alpha == 255;
+  return known.copy;
 }
 
 bool IsRenderImage(int handle, bool* withAlpha) {

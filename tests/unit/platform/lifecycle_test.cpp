@@ -1,0 +1,173 @@
+// The kit's life cycle: nothing before the start, nothing after the end, settings made before
+// the start shape the window, the working directory saved and restored around the run, and the
+// kit's own single-instance lock.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "archive/stream_table.h"
+#include "tests/unit/platform/kit_fixture.h"
+
+namespace {
+
+using kit_test::KitTest;
+
+int streamOpens = 0;
+StreamHandle CountingOpen(const char16_t*, int, int, int) {
+  ++streamOpens;
+  return 0;
+}
+
+TEST(KitLifeCycle, LoadsBeforeTheStartAnswerMinusOneWithoutReading) {
+  setenv("VELQUOR_HEADLESS", "1", 1);
+  const StreamTable saved = TheStreamTable;
+  TheStreamTable.open = &CountingOpen;
+  KitHandle cells[2];
+  EXPECT_EQ(OpenImage("./back/black.jpg"), -1);
+  EXPECT_EQ(OpenBlendImage("./back/black.jpg"), -1);
+  EXPECT_EQ(OpenSplitImage("./back/black.jpg", 2, 2, 1, 4, 4, cells), -1);
+  EXPECT_EQ(CreateRenderImage(10, 10, 1), -1);
+  TheStreamTable = saved;
+  EXPECT_EQ(streamOpens, 0);
+  EXPECT_EQ(PumpMessages(), -1);
+  EXPECT_EQ(ReleaseHandle(1), -1);
+  int x = 0, y = 0;
+  EXPECT_EQ(ReadMousePosition(&x, &y), -1);
+  EXPECT_EQ(PresentFrame(), -1);
+  EXPECT_GE(MillisecondClock(), 0);
+  EXPECT_EQ(ShutdownKit(), 0);  // ending a kit that never started is harmless
+}
+
+class EndedKitTest : public KitTest {};
+
+TEST_F(EndedKitTest, AfterTheEndEveryCallDoesNothing) {
+  const KitHandle image = SolidImage(4, 4, {255, 0, 0});
+  ASSERT_GT(image, 0);
+  ASSERT_EQ(ShutdownKit(), 0);
+  EXPECT_EQ(kit::Window(), nullptr);
+  EXPECT_EQ(PumpMessages(), -1);
+  EXPECT_EQ(OpenImage("./solid.png"), -1);
+  EXPECT_EQ(BlitImage(0, 0, image, 1), -1);
+  EXPECT_EQ(PaintBox(0, 0, 4, 4, PackColour(1, 2, 3), 1), -1);
+  EXPECT_EQ(ClearTarget(0), -1);
+  EXPECT_EQ(PresentFrame(), -1);
+  EXPECT_EQ(CaptureTargetToPng(0, 0, 4, 4, "after.png", -1), -1);
+  EXPECT_FALSE(std::filesystem::exists(Path("after.png")));
+  EXPECT_EQ(ReleaseHandle(image), -1);
+  EXPECT_EQ(SetBlendState(1, 10), -1);
+  EXPECT_EQ(SetBackBufferMode(800, 600, 32, 60), -1);
+  EXPECT_EQ(ChangeWindowMode(0), -1);
+  EXPECT_EQ(SetWindowTitle("x"), -1);
+  unsigned char keys[256];
+  EXPECT_EQ(ReadAllKeys(keys), -1);
+  EXPECT_EQ(IsKeyDown(0x1C), 0);
+  EXPECT_EQ(ReadMouseButtons(), 0);
+  EXPECT_EQ(IsWindowActive(), 0);
+  EXPECT_EQ(SleepPumping(10), -1);
+  EXPECT_EQ(ShutdownKit(), 0);  // ending twice is harmless
+  EXPECT_EQ(StartupKit(), -1);  // and an ended kit stays ended
+}
+
+class ShapedWindowTest : public KitTest {
+ protected:
+  void BeforeStart() override {
+    char title[64];
+    ASSERT_GT(ConvertCodePage("Velquor ~Torrimel~ 体験版", kCodePageUtf8, title, sizeof title,
+                              kCodePageShiftJis), 0);
+    ASSERT_EQ(SetWindowTitle(title), 0);
+    ASSERT_EQ(SetBackBufferMode(400, 300, 32, 60), 0);
+    ASSERT_EQ(EnableWindowResize(1, 1), 0);
+  }
+};
+
+TEST_F(ShapedWindowTest, SettingsBeforeTheStartShapeTheWindow) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(kit::Window(), &width, &height);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 300);
+  EXPECT_STREQ(SDL_GetWindowTitle(kit::Window()), "Velquor ~Torrimel~ 体験版");
+  EXPECT_NE(SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_EQ(IsWindowActive(), 1);
+}
+
+TEST_F(ShapedWindowTest, BackBufferChangesAfterTheStartResizeTheWindowAndTheFrame) {
+  ASSERT_EQ(SetBackBufferMode(640, 360, 32, 60), 0);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(kit::Window(), &width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 360);
+  const kit_test::Surface frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->w, 640);
+  EXPECT_EQ(frame->h, 360);
+  EXPECT_EQ(SetBackBufferMode(0, 360, 32, 60), -1);
+  EXPECT_EQ(SetBackBufferMode(640, -1, 32, 60), -1);
+}
+
+class FullScreenStartTest : public KitTest {
+ protected:
+  void BeforeStart() override { ChangeWindowMode(0); }
+};
+
+TEST_F(FullScreenStartTest, FullScreenKeepsTheDesktopSize) {
+  EXPECT_EQ(SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+            static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(kit::Window(), &width, &height);
+  EXPECT_EQ(width, desktop.w);
+  EXPECT_EQ(height, desktop.h);
+  ASSERT_EQ(ChangeWindowMode(1), 0);
+  SDL_GetWindowSize(kit::Window(), &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+}
+
+TEST(KitLifeCycle, WorkingDirectoryIsRestoredAtTheEnd) {
+  setenv("VELQUOR_HEADLESS", "1", 1);
+  const std::filesystem::path original = std::filesystem::current_path();
+  char pattern[] = "/tmp/velquor-kit-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path started = pattern;
+  std::filesystem::create_directory(started / "elsewhere");
+  std::filesystem::current_path(started);
+  ASSERT_EQ(StartupKit(), 0);
+  std::filesystem::current_path(started / "elsewhere");
+  ASSERT_EQ(ShutdownKit(), 0);
+  EXPECT_EQ(std::filesystem::current_path(), started);
+  std::filesystem::current_path(original);
+  std::filesystem::remove_all(started);
+}
+
+// A second copy started in the same folder is refused while the first runs.
+TEST(KitLifeCycle, SecondInstanceIsRefusedWhenNotAllowed) {
+  setenv("VELQUOR_HEADLESS", "1", 1);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AllowSecondInstance(0);
+    const char started = StartupKit() == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &started, 1);
+    char ignored;
+    (void)!read(done[0], &ignored, 1);
+    ShutdownKit();
+    _exit(0);
+  }
+  char started = 0;
+  ASSERT_EQ(read(ready[0], &started, 1), 1);
+  ASSERT_EQ(started, 'y');
+  AllowSecondInstance(0);
+  EXPECT_EQ(StartupKit(), -1);
+  (void)!write(done[1], "x", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(StartupKit(), 0);  // the first has ended
+  ShutdownKit();
+}
+
+}  // namespace
