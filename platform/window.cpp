@@ -361,9 +361,10 @@ int StartupKit() {
 
 int ShutdownKit() {
   if (kit::phase != kit::Phase::Running) return 0;
-  kit::StopSoundSystem();
+  // Images (movies among them) go first, as a release while running would, then the sound.
   auto& steps = kit::ShutdownSteps();
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) (*step)();
+  kit::StopSoundSystem();
   kit::DestroyVideo();
   kit::phase = kit::Phase::Ended;
   kit::RestoreDirectory();
