@@ -108,7 +108,8 @@ bool PointerOnClose(int x, int y) {
 
 // The newest entry's text goes back into the message window.
 void RestoreNewestMessage() {
-  for (int l = 0; l < 3; ++l) CopyTextField(MessageState.messageLines[l], BacklogHead->entryLines[l]);
+  for (int l = 0; l < kMessageLines; ++l)
+    CopyTextField(MessageState.messageLines[l], BacklogHead->entryLines[l]);
   CopyTextField(MessageState.shownSpeaker, BacklogHead->entrySpeaker);
   CopyTextField(MessageState.speakerName, BacklogHead->entrySpeaker);
   MessageState.rubyShown = MessageState.rubyPending;
@@ -328,7 +329,8 @@ void DrawBacklogView() {
   BlitImageStretched(0, 0, ScaledX(1920), ScaledY(1080), BacklogBackImage, 1);
   BlitImageStretched(ScaledX(kCloseX), ScaledY(kCloseY), ScaledX(kCloseX + kCloseW),
                      ScaledY(kCloseY + kCloseH), ShownCloseImage, 1);
-  BlitImageStretched(ScaledX(1360), ScaledY(990), ScaledX(1407), ScaledY(1025), BottomArrowImage, 1);
+  BlitImageStretched(ScaledX(1360), ScaledY(990), ScaledX(1407), ScaledY(1025), BottomArrowImage,
+                     1);
   BlitImageStretched(ScaledX(1360), ScaledY(54), ScaledX(1407), ScaledY(89), UpperArrowImage, 1);
   SetBlendState(0, 0);
   double rateX = ScreenWidth / 1280.0;

@@ -116,7 +116,8 @@ void OpenTitleScreen(TitleLoop& loop) {
   ClearDisplaySlots();
   OnStageCount = 0;
   InitMessageWindow();
-  Trace("%d %d %d %f\n", VirtualScreenW, VirtualScreenH, FrameDelay, static_cast<double>(BgmFadeStep));
+  Trace("%d %d %d %f\n", VirtualScreenW, VirtualScreenH, FrameDelay,
+        static_cast<double>(BgmFadeStep));
   ShowCursorForSetting();
   int x = 0, y = 0;
   TitleFocusPoint(0, &x, &y);

@@ -48,7 +48,8 @@ class TitleTest : public StoryFixture {
 std::string PressesThenEnter(const char* key, int presses) {
   std::string input;
   int frame = 2;
-  for (int i = 0; i < presses; ++i, frame += 8) input += "f" + std::to_string(frame) + " key press " + key + "\n";
+  for (int i = 0; i < presses; ++i, frame += 8)
+    input += "f" + std::to_string(frame) + " key press " + key + "\n";
   return input + "f" + std::to_string(frame) + " key press Return\n";
 }
 

@@ -219,8 +219,10 @@ TEST_F(WindowButtonsTest, ViewpointsPickSkinsAndButtonSets) {
   EXPECT_EQ(ShownWindowSkin, WindowSkins[1]);
   EXPECT_TRUE(Shows(kSkipButton, kButtonOn));
   // The edged set has its own Skip pictures but shares Config and Log with the plain set.
-  EXPECT_NE(WindowButtonSet[1][kSkipButton][kButtonOff], WindowButtonSet[0][kSkipButton][kButtonOff]);
-  EXPECT_EQ(WindowButtonSet[1][kConfigButton][kButtonOff], WindowButtonSet[0][kConfigButton][kButtonOff]);
+  const auto& plain = WindowButtonSet[0];
+  const auto& edged = WindowButtonSet[1];
+  EXPECT_NE(edged[kSkipButton][kButtonOff], plain[kSkipButton][kButtonOff]);
+  EXPECT_EQ(edged[kConfigButton][kButtonOff], plain[kConfigButton][kButtonOff]);
   EXPECT_GT(WindowButtonSet[1][kSkipButton][kButtonOut], 0);
 
   SetViewpoint(3);  // the battle view keeps the skin before it and uses the plain pictures
