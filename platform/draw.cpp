@@ -19,6 +19,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/kit.h"
@@ -70,6 +72,13 @@ Blend CurrentBlend(bool useAlpha) {
 
 Uint8 Scaled(int channel, int scale) { return static_cast<Uint8>(channel * scale / 255); }
 
+// Coordinates far outside any target are brought nearer first, so that no sum or difference of
+// two of them can overflow.
+int Near(long long value) {
+  constexpr long long kFar = 1LL << 24;
+  return static_cast<int>(std::clamp(value, -kFar, kFar));
+}
+
 // ---- Target and clip ----
 
 SDL_Texture* TargetTexture() {
@@ -91,8 +100,8 @@ bool DrawableArea(SDL_Texture* target, SDL_Rect* area) {
   TextureSize(target, &width, &height);
   *area = SDL_Rect{0, 0, width, height};
   if (state.clipSet) {
-    const SDL_Rect clip{state.clipX1, state.clipY1, state.clipX2 - state.clipX1,
-                        state.clipY2 - state.clipY1};
+    const int x1 = Near(state.clipX1), y1 = Near(state.clipY1);
+    const SDL_Rect clip{x1, y1, Near(state.clipX2) - x1, Near(state.clipY2) - y1};
     if (clip.w <= 0 || clip.h <= 0) return false;
     if (!SDL_IntersectRect(area, &clip, area)) return false;
   }
@@ -103,9 +112,10 @@ bool DrawableArea(SDL_Texture* target, SDL_Rect* area) {
 bool BeginDraw(SDL_Rect* area) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return false;
+  if (SDL_Texture* target = TargetTexture(); target == nullptr || !DrawableArea(target, area))
+    return false;
   if (state.target == kBackScreen) KeepPresentedFrame(false);
   SDL_Texture* target = TargetTexture();
-  if (target == nullptr || !DrawableArea(target, area)) return false;
   if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
   SDL_RenderSetClipRect(renderer, area);
   return true;
@@ -253,6 +263,80 @@ SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) 
   return prepared;
 }
 
+// One axis of a copy: the source span [source, source + sourceLength) drawn over the destination
+// span [start, start + length), mirrored or not.
+struct Axis {
+  double start, length;
+  int source, sourceLength;
+};
+
+// Keeps only the whole source pixels that reach [from, to) and the exact place they land on.
+bool CutAxis(Axis& axis, double from, double to, bool mirrored) {
+  const double perPixel = axis.sourceLength / axis.length;  // source pixels per target pixel
+  double first = (from - axis.start) * perPixel, last = (to - axis.start) * perPixel;
+  if (mirrored) std::tie(first, last) = std::pair{axis.sourceLength - last, axis.sourceLength - first};
+  const int begin = std::max(0, static_cast<int>(std::floor(first)));
+  const int end = std::min(axis.sourceLength, static_cast<int>(std::ceil(last)));
+  if (end <= begin) return false;
+  const int kept = mirrored ? axis.sourceLength - end : begin;
+  axis = {axis.start + kept / perPixel, (end - begin) / perPixel, axis.source + begin, end - begin};
+  return true;
+}
+
+// The software renderer scales a copy that reaches past the target into a temporary picture of
+// the copy's whole size (the battle overlay's growing circle is twenty screens wide): so only the
+// part that shows is handed to it. False when nothing shows.
+bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceStorage) {
+  const SDL_FRect& to = copy.destination;
+  if (copy.angleDegrees != 0.0) {
+    constexpr double kLargestRotated = 16.0 * 1024 * 1024;  // pixels
+    return static_cast<double>(to.w) * to.h <= kLargestRotated;
+  }
+  if (to.x >= visible.x && to.y >= visible.y && to.x + to.w <= visible.x + visible.w &&
+      to.y + to.h <= visible.y + visible.h)
+    return true;
+  SDL_Rect source{0, 0, 0, 0};
+  if (copy.source != nullptr) source = *copy.source;
+  else TextureSize(copy.texture, &source.w, &source.h);
+  if (copy.flip == SDL_FLIP_NONE && source.w == to.w && source.h == to.h)
+    return true;  // an unscaled copy is cut to the target as it is drawn
+  Axis across{to.x, to.w, source.x, source.w}, down{to.y, to.h, source.y, source.h};
+  if (!CutAxis(across, visible.x, visible.x + visible.w, copy.flip & SDL_FLIP_HORIZONTAL) ||
+      !CutAxis(down, visible.y, visible.y + visible.h, copy.flip & SDL_FLIP_VERTICAL))
+    return false;
+  *sourceStorage = {across.source, down.source, across.sourceLength, down.sourceLength};
+  copy.source = sourceStorage;
+  copy.destination = {static_cast<float>(across.start), static_cast<float>(down.start),
+                      static_cast<float>(across.length), static_cast<float>(down.length)};
+  return true;
+}
+
+// A copy magnified so far that even one source pixel reaches well past the target: drawn as two
+// textured triangles, which the software renderer fills only where they show.
+bool FarTooLarge(const SDL_FRect& to, const SDL_Rect& visible) {
+  return to.w > 2.0f * visible.w + 64 || to.h > 2.0f * visible.h + 64;
+}
+
+void DrawAsQuad(SDL_Texture* texture, const TextureDraw& copy, SDL_Color colour) {
+  int width = 0, height = 0;
+  TextureSize(texture, &width, &height);
+  SDL_Rect source{0, 0, width, height};
+  if (copy.source != nullptr) source = *copy.source;
+  float u1 = static_cast<float>(source.x) / width, u2 = static_cast<float>(source.x + source.w) / width;
+  float v1 = static_cast<float>(source.y) / height, v2 = static_cast<float>(source.y + source.h) / height;
+  if (copy.flip & SDL_FLIP_HORIZONTAL) std::swap(u1, u2);
+  if (copy.flip & SDL_FLIP_VERTICAL) std::swap(v1, v2);
+  const SDL_FRect& to = copy.destination;
+  // Four triangles about the centre: two would be taken for a plain copy again.
+  const SDL_Vertex corners[5] = {{{to.x + to.w / 2, to.y + to.h / 2}, colour, {(u1 + u2) / 2, (v1 + v2) / 2}},
+                                 {{to.x, to.y}, colour, {u1, v1}},
+                                 {{to.x + to.w, to.y}, colour, {u2, v1}},
+                                 {{to.x + to.w, to.y + to.h}, colour, {u2, v2}},
+                                 {{to.x, to.y + to.h}, colour, {u1, v2}}};
+  const int triangles[12] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
+  SDL_RenderGeometry(Renderer(), texture, corners, 5, triangles, 12);
+}
+
 void CopyTexture(const TextureDraw& copy) {
   SDL_Rect area;
   if (copy.texture == nullptr || !BeginDraw(&area)) return;
@@ -269,7 +353,11 @@ void CopyTexture(const TextureDraw& copy) {
   DrawBlended(touched, copy.useAlpha, [&](SDL_BlendMode mode, Uint8 alpha) {
     Uint8 effectiveAlpha = Scaled(baseAlpha, alpha);
     bool opaque = false;
-    SDL_Texture* texture = TextureToDraw(copy, &effectiveAlpha, &opaque);
+    TextureDraw drawn = copy;
+    drawn.texture = TextureToDraw(copy, &effectiveAlpha, &opaque);
+    SDL_Rect visibleSource;
+    if (SoftwareRenderer() && !CutToVisible(drawn, touched, &visibleSource)) return;
+    SDL_Texture* texture = drawn.texture;
     if (mode == SDL_BLENDMODE_BLEND && effectiveAlpha == 255 && opaque)
       mode = SDL_BLENDMODE_NONE;  // the same pixels, copied instead of blended
     SDL_SetTextureColorMod(texture, Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
@@ -278,8 +366,14 @@ void CopyTexture(const TextureDraw& copy) {
                             BilinearSampling() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, effectiveAlpha);
-    SDL_RenderCopyExF(renderer, texture, copy.source, &copy.destination, copy.angleDegrees,
-                      copy.centre, copy.flip);
+    if (SoftwareRenderer() && drawn.angleDegrees == 0.0 && FarTooLarge(drawn.destination, touched)) {
+      const SDL_Color colour{Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
+                             Scaled(baseBlue, state.blue), effectiveAlpha};
+      DrawAsQuad(texture, drawn, colour);
+      return;
+    }
+    SDL_RenderCopyExF(renderer, texture, drawn.source, &drawn.destination, drawn.angleDegrees,
+                      drawn.centre, drawn.flip);
   });
   SDL_SetTextureColorMod(original, baseRed, baseGreen, baseBlue);
   SDL_SetTextureAlphaMod(original, baseAlpha);
@@ -516,6 +610,7 @@ int BlitImageStretched(int x1, int y1, int x2, int y2, KitHandle image, int tran
   if (!kit::Running() || texture == nullptr) return -1;
   kit::JournalLine("BlitImageStretched %d %d %d %d image=%d transparent=%d %s", x1, y1, x2, y2,
                    image, transparent, kit::StateText().c_str());
+  x1 = kit::Near(x1), y1 = kit::Near(y1), x2 = kit::Near(x2), y2 = kit::Near(y2);
   if (x1 == x2 || y1 == y2) return 0;
   // Reversed corners draw the image mirrored.
   int flip = SDL_FLIP_NONE;
@@ -562,6 +657,7 @@ int PaintBox(int x1, int y1, int x2, int y2, ColourValue colour, int fill) {
   if (!kit::Running()) return -1;
   kit::JournalLine("PaintBox %d %d %d %d colour=%06X fill=%d %s", x1, y1, x2, y2,
                    colour & 0xFFFFFFu, fill, kit::StateText().c_str());
+  x1 = kit::Near(x1), y1 = kit::Near(y1), x2 = kit::Near(x2), y2 = kit::Near(y2);
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return 0;
@@ -575,6 +671,8 @@ int PaintCircle(int cx, int cy, int radius, ColourValue colour, int fill, int th
   kit::JournalLine("PaintCircle %d %d r=%d colour=%06X fill=%d thickness=%d %s", cx, cy, radius,
                    colour & 0xFFFFFFu, fill, thickness, kit::StateText().c_str());
   if (radius < 0 || radius > 65536) return 0;
+  cx = kit::Near(cx);
+  cy = kit::Near(cy);
   const SDL_Rect bounds{cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1};
   kit::PaintRects(kit::CircleSpans(cx, cy, radius, fill != 0, thickness), bounds, colour, true);
   return 0;
@@ -655,6 +753,7 @@ int CaptureTargetToPng(int x1, int y1, int x2, int y2, const char* path, int) {
   int width = 0, height = 0;
   kit::BackBufferSize(&width, &height);
   const SDL_Rect screen{0, 0, width, height};
+  x1 = kit::Near(x1), y1 = kit::Near(y1), x2 = kit::Near(x2), y2 = kit::Near(y2);
   const SDL_Rect wanted{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
   SDL_Rect rectangle;
   if (!SDL_IntersectRect(&screen, &wanted, &rectangle)) return -1;

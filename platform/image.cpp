@@ -417,10 +417,13 @@ KitHandle CreateRenderImage(int width, int height, int withAlpha) {
 KitHandle CutSubImage(int x, int y, int width, int height, KitHandle source) {
   kit::Image* image = kit::Find(source);
   if (image == nullptr || image->movie != nullptr || width <= 0 || height <= 0) return -1;
-  const SDL_Rect bounds{0, 0, image->width, image->height};
-  const SDL_Rect wanted{x, y, width, height};
-  SDL_Rect rect;
-  if (!SDL_IntersectRect(&bounds, &wanted, &rect)) return -1;
+  // In 64 bits, so that a rectangle far outside cannot wrap round into the image.
+  const long long left = std::max<long long>(x, 0), top = std::max<long long>(y, 0);
+  const long long right = std::min<long long>(static_cast<long long>(x) + width, image->width);
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + height, image->height);
+  if (right <= left || bottom <= top) return -1;
+  const SDL_Rect rect{static_cast<int>(left), static_cast<int>(top),
+                      static_cast<int>(right - left), static_cast<int>(bottom - top)};
   return kit::StorePixels(kit::CopyPixels(*image, rect));
 }
 

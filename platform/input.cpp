@@ -9,6 +9,7 @@
 // window resized since the last motion still reads right.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,11 @@ int ButtonBit(std::uint8_t button) {
   }
 }
 
+// The pixel a coordinate falls in, held to a range any int holds.
+int WholePixel(double coordinate) {
+  return static_cast<int>(std::clamp(std::floor(coordinate), -1e9, 1e9));
+}
+
 // Where the pointer is in window coordinates: outside the window (above it, on the title bar)
 // only the desktop knows, so ask it there.
 void PointerInWindow(double* x, double* y) {
@@ -244,8 +250,8 @@ int ReadMousePosition(int* x, int* y) {
   double windowX = 0, windowY = 0, backX = 0, backY = 0;
   kit::PointerInWindow(&windowX, &windowY);
   kit::WindowToBackBuffer(windowX, windowY, &backX, &backY);
-  if (x != nullptr) *x = static_cast<int>(std::floor(backX));
-  if (y != nullptr) *y = static_cast<int>(std::floor(backY));
+  if (x != nullptr) *x = kit::WholePixel(backX);
+  if (y != nullptr) *y = kit::WholePixel(backY);
   return 0;
 }
 
@@ -263,7 +269,6 @@ int MoveMouseTo(int x, int y) {
   kit::BackBufferToWindow(x + 0.5, y + 0.5, &windowX, &windowY);
   kit::SetPointerWindowPosition(windowX, windowY);
   if (!kit::Headless().headless)
-    SDL_WarpMouseInWindow(kit::Window(), static_cast<int>(std::floor(windowX)),
-                          static_cast<int>(std::floor(windowY)));
+    SDL_WarpMouseInWindow(kit::Window(), kit::WholePixel(windowX), kit::WholePixel(windowY));
   return 0;
 }

@@ -294,7 +294,10 @@ SDL_Texture* PresentedScreen() {
 }
 
 void WindowToBackBuffer(double windowX, double windowY, double* x, double* y) {
-  const Placement picture = WindowPlacement();
+  Placement picture = WindowPlacement();
+  if (picture.w <= 0 || picture.h <= 0)  // a window with no room (minimized): as if unscaled
+    picture = {0, 0, static_cast<double>(settings.backWidth),
+               static_cast<double>(settings.backHeight)};
   *x = (windowX - picture.x) * settings.backWidth / picture.w;
   *y = (windowY - picture.y) * settings.backHeight / picture.h;
 }

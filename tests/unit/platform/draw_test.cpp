@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "tests/unit/platform/kit_fixture.h"
@@ -486,6 +487,74 @@ TEST_F(DrawTest, BlurredImageIsDrawnBlurredAfterRepeatedDraws) {
   Fill(kBlack);
   BlitImageStretched(0, 0, 40, 20, edge, 1);
   EXPECT_GT(PixelAt(Frame().get(), 19, 5).r, 40);
+}
+
+// Coordinates from scripts can be anything: far-off values are cut to the target, never wrapped.
+TEST_F(DrawTest, ExtremeCoordinatesNeitherWrapNorCrash) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const KitHandle red = SolidImage(10, 10, kRed);
+  Fill(kBlack);
+  SetClipRect(kMin, kMin, kMax, kMax);
+  PaintBox(kMin, kMin, kMax, kMax, PackColour(0, 0, 255), 1);
+  BlitImageStretched(kMin, kMin, kMax, kMax, red, 1);
+  BlitImageStretched(kMax, 0, kMax - 1, 10, red, 1);
+  PaintCircle(kMax, kMin, 65536, PackColour(255, 255, 255), 0, 3);
+  BlitImagePivoted(kMax, kMin, kMax, kMin, 1e300, 1e300, red, 1, 1);
+  PaintImageArc(kMin, kMax, -1e300, 1e300, red);
+  ResetClipRect();
+  ASSERT_EQ(PresentFrame(), 0);
+  ASSERT_EQ(CaptureTargetToPng(kMin, kMin, kMax, kMax, "all.png", -1), 0);
+  const kit_test::Surface all = LoadPng(Path("all.png"));
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->w, 320);
+  EXPECT_EQ(all->h, 240);
+  EXPECT_EQ(CutSubImage(kMax - 5, 0, 100, 100, red), -1);
+  EXPECT_EQ(CutSubImage(kMin, kMin, kMax, kMax, red), -1);
+  EXPECT_GT(CutSubImage(-5, -5, 10, 10, red), 0);
+}
+
+// Copies reaching far past the target, as the battle overlay's growing circle does, show the
+// right part of the image (mirrored or not) and cost no more than the part that shows.
+TEST_F(DrawTest, StretchedFarPastTheTargetShowsTheRightPart) {
+  kit_test::WritePng(Path("quad.png"), 2, 2, [](int x, int y) {
+    const Rgba colours[] = {kRed, kGreen, kBlue, kWhite};
+    return colours[y * 2 + x];
+  });
+  const KitHandle quad = OpenImage("./quad.png");
+  SetSamplingMode(0);
+  Fill(kBlack);
+  BlitImageStretched(-160, -120, 480, 360, quad, 1);
+  kit_test::Surface frame = Frame();
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 80, 60), kRed, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 240, 60), kGreen, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 80, 180), kBlue, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 240, 180), kWhite, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 157, 117), kRed, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 163, 123), kWhite, 0);
+
+  BlitImageStretched(480, 360, -160, -120, quad, 1);  // mirrored both ways
+  frame = Frame();
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 80, 60), kWhite, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 240, 180), kRed, 0);
+
+  // Hundreds of thousands of pixels wide: only the middle of the circle shows, as a hole.
+  kit_test::WritePng(Path("circle.png"), 100, 100, [](int x, int y) {
+    return (x - 50) * (x - 50) + (y - 50) * (y - 50) < 30 * 30 ? kWhite : Rgba{0, 0, 0, 0};
+  });
+  const KitHandle circle = OpenBlendImage("./circle.png");
+  const KitHandle canvas = CreateRenderImage(320, 240, 1);
+  SelectTarget(canvas);
+  SetBlendState(0, 0);
+  PaintBox(0, 0, 320, 240, PackColour(255, 0, 0), 1);
+  SetBlendState(3, 255);
+  BlitImageStretched(-100000, -100000, 100320, 100240, circle, 1);
+  SelectTarget(kBackScreen);
+  Fill(kBlue);
+  SetBlendState(1, 255);
+  BlitImage(0, 0, canvas, 1);
+  frame = Frame();
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 0, 0), kBlue, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 319, 239), kBlue, 0);
 }
 
 }  // namespace
