@@ -76,6 +76,8 @@ extern std::int32_t ZoomFactor;     // divisor of the background zoom
 // Loads the file under the id: 0, or -1 when the image failed to load (the entry is then free
 // with its name kept) or the id is outside 1..20.
 int RegisterImage(int id, const char* fileName);
+// The same for an image the caller has opened already (the registry takes it over).
+int RegisterOpenedImage(int id, const char* fileName, KitHandle image);
 // Frees the registry entry of the id; slots showing its image keep drawing it.
 void UnregisterImage(int id);
 // Puts the registered id into slot n at (x, y) with bright 0; -1 when the id is not registered

@@ -61,10 +61,9 @@ void ApplyBackgroundFilter(const char* word) {
 // Registers the background file, or the stand-in when it cannot be loaded; true when the file
 // itself loaded.
 bool RegisterBackground(const char* file) {
-  const KitHandle probe = OpenImage(file);
-  if (probe != -1) {
-    ReleaseHandle(probe);
-    RegisterImage(kBackgroundId, file);
+  const KitHandle image = OpenImage(file);
+  if (image != -1) {
+    RegisterOpenedImage(kBackgroundId, file, image);
     return true;
   }
   Trace("背景: %s が用意されていないみたいだから代わりのもの置いとくね\n", file);

@@ -68,12 +68,16 @@ void ReleaseUnusedStageImages() {
 }
 
 int RegisterImage(int id, const char* fileName) {
+  return RegisterOpenedImage(id, fileName, InStageRange(id) ? OpenImage(fileName) : -1);
+}
+
+int RegisterOpenedImage(int id, const char* fileName, KitHandle image) {
   if (!InStageRange(id)) {
     Trace("ID %d は控え室に入れられないよ(1..20)\n", id);
+    ReleaseHandle(image);
     return -1;
   }
   ImageRegistryEntry& entry = ImageRegistry[id - 1];
-  const KitHandle image = OpenImage(fileName);
   entry.image = image;
   CopyTextField(entry.fileName, fileName);
   Trace("id は%d、ファイル名は%sでいいかな？\n", id, entry.fileName);

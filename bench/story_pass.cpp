@@ -1,0 +1,163 @@
+// One pass of the story screen as the main loop runs it at 1920x1080 on the software renderer:
+// the story pass, the stage (a background and three character sprites), the message window with
+// its frame, buttons and three lines of Japanese text being typed, and the present.
+// Goal: under 8 ms per pass.
+//
+// StagePassesWithChangingBackgrounds runs 10000 passes in which the background changes every
+// 50 passes and the characters come and go; the resident set must stay flat (the rss_growth_kb
+// counter; more than 16 MB of growth fails the benchmark).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "game/game_state.h"
+#include "game/message_window.h"
+#include "game/script.h"
+#include "game/stage.h"
+#include "game/text_field.h"
+#include "platform/kit.h"
+#include "tests/unit/game/png_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path folder;
+
+const char* const kMessage = "@@message,「こんな夜更けに、どうしてここへ？」と彼女は笑った。"
+                             "$窓の外では、雨がまだ静かに降り続いている。"
+                             "$机の上の古い地図を、やわらかな光が照らしていた。";
+
+void WritePictures() {
+  using png_fixture::WriteSolidPng;
+  WriteSolidPng("back/night.png", 1920, 1080, 20, 30, 60);
+  WriteSolidPng("back/day.png", 1920, 1080, 160, 190, 230);
+  for (int i = 1; i <= 3; ++i) {
+    WriteSolidPng("chara/c" + std::to_string(i) + ".png", 760, 1000, 200, 90 + 40 * i, 80, 230);
+  }
+  WriteSolidPng("01/Window_Message.png", 1920, 320, 10, 10, 40, 200);
+  WriteSolidPng("01/Click_Wait.png", 56, 54, 255, 255, 255);
+  for (const char* kind : {"Skip", "Load", "Save", "Auto", "Config", "Log", "Return"}) {
+    for (const char* state : {"Off", "On", "Over", "Out"}) {
+      WriteSolidPng(std::string("01/") + kind + "_" + state + ".png", 186, 40, 90, 90, 120);
+    }
+  }
+}
+
+void MakeFonts() {
+  MessageFont = CreateFontToHandle(FontName, 28, -1, 2, -1, -1, 0, -1);
+  MessageEdgeFont = CreateFontToHandle(FontName, 28, -1, 3, -1, -1, 0, -1);
+  RubyFont = CreateFontToHandle(FontName, 7, -1, 2, -1, -1, 0, -1);
+  RubyEdgeFont = CreateFontToHandle(FontName, 3, -1, 3, -1, -1, 0, -1);
+}
+
+bool Prepare() {
+  char pattern[] = "/tmp/velquor-bench-story-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return false;
+  folder = pattern;
+  fs::current_path(folder);
+  WritePictures();
+  EnableKitLog(0);
+  ScreenWidth = 1920;
+  ScreenHeight = 1080;
+  ScaleX = ScaleY = 1.0;
+  WindowSizeLevel = 3;
+  SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
+  if (StartupKit() != 0) return false;
+  SelectTarget(kBackScreen);
+  MakeFonts();
+  ReloadSceneImages();
+  InitMessageWindow();
+  CopyTextField(MessageState.shownSpeaker, "mess");
+  ScreenState = 1;
+  InputLock = 0;
+  return true;
+}
+
+int Run(const char* line) { return ExecuteScriptLine(line, TheScriptBuffer); }
+
+void FullStage(const char* background) {
+  Run(background);
+  Run("@@chara,40,60,3,3,./chara/c1.png");
+  Run("@@chara,580,60,4,4,./chara/c2.png");
+  Run("@@chara,1120,60,5,5,./chara/c3.png");
+  Run("@@name,彼女");
+  Run(kMessage);
+}
+
+// The message starts typing again once it is out, so every pass types a character.
+void KeepTyping() {
+  if (!MessageState.typingDone) return;
+  MessageState.typingDone = 0;
+  MessageState.typingPos = 0;
+  MessageState.typingLine = 0;
+}
+
+void StoryPassFrame() {
+  ClearTarget(0);
+  RunStoryPass();
+  UpdateStage();
+  UpdateMessageWindow();
+  PresentFrame();
+}
+
+void StoryPass(benchmark::State& state) {
+  FullStage("@@back,./back/night.png");
+  for (int i = 0; i < 30; ++i) StoryPassFrame();  // the fades have run; the stage is full
+  for (auto _ : state) {
+    KeepTyping();
+    StoryPassFrame();
+  }
+}
+BENCHMARK(StoryPass)->Unit(benchmark::kMillisecond);
+
+long ResidentKilobytes() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void StagePassesWithChangingBackgrounds(benchmark::State& state) {
+  const char* const backgrounds[] = {"@@back,./back/night.png", "@@back,./back/day.png"};
+  long growth = 0;
+  for (auto _ : state) {
+    long before = 0;
+    for (int pass = 0; pass < 10000; ++pass) {
+      if (pass % 50 == 0) FullStage(backgrounds[(pass / 50) % 2]);
+      KeepTyping();
+      StoryPassFrame();
+      if (pass == 1000) before = ResidentKilobytes();  // after the caches have warmed up
+    }
+    growth = ResidentKilobytes() - before;
+  }
+  state.counters["rss_growth_kb"] = static_cast<double>(growth);
+  if (growth > 16 * 1024) state.SkipWithError("memory grows while backgrounds change");
+}
+BENCHMARK(StagePassesWithChangingBackgrounds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("VELQUOR_HEADLESS", "1", 1);
+  setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
+  benchmark::Initialize(&argc, argv);
+  if (!Prepare()) {
+    std::fprintf(stderr, "the kit or the pictures could not be prepared\n");
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ShutdownKit();
+  std::error_code ignored;
+  fs::current_path("/", ignored);
+  fs::remove_all(folder, ignored);
+  return 0;
+}
