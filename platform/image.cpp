@@ -370,13 +370,13 @@ int OpenSplitImage(const char* path, int count, int xCount, int yCount, int cell
   if (handles == nullptr || count <= 0) return -1;
   std::fill(handles, handles + count, -1);
   if (!kit::Running() || path == nullptr || xCount <= 0 || yCount <= 0 || cellW <= 0 ||
-      cellH <= 0 || count > xCount * yCount)
+      cellH <= 0 || count > static_cast<long long>(xCount) * yCount)
     return -1;
   std::vector<unsigned char> bytes;
   if (!kit::ReadWholeAsset(path, bytes)) return -1;
   const kit::Surface whole = kit::Decode(bytes);
-  const int columns = std::min(count, xCount);
-  const int rows = (count + xCount - 1) / xCount;
+  const long long columns = std::min(count, xCount);
+  const long long rows = (count + static_cast<long long>(xCount) - 1) / xCount;
   if (whole == nullptr || columns * cellW > whole->w || rows * cellH > whole->h) return -1;
   for (int i = 0; i < count; ++i) {
     const SDL_Rect cell{(i % xCount) * cellW, (i / xCount) * cellH, cellW, cellH};

@@ -220,6 +220,7 @@ bool CreateVideo() {
   video.renderer = CreateRenderer();
   if (video.renderer == nullptr || !CreateBackScreens()) return false;
   SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+  SDL_StopTextInput();  // the game reads keys, never text: no input method may take them
   return true;
 }
 

@@ -120,6 +120,8 @@ TEST_F(ImageTest, SplitLoadCutsCellsRowByRow) {
   EXPECT_EQ(OpenSplitImage("./cells.png", 8, 4, 2, 30, 20, refused), -1);   // beyond the image
   EXPECT_EQ(refused[0], -1);
   EXPECT_EQ(OpenSplitImage("./missing.png", 2, 2, 1, 20, 20, refused), -1);
+  EXPECT_EQ(OpenSplitImage("./cells.png", 8, 100000, 100000, 20, 20, refused), -1);
+  EXPECT_EQ(OpenSplitImage("./cells.png", 2, 2, 1, 2147483647, 1, refused), -1);
 }
 
 TEST_F(ImageTest, SubImageOutlivesItsSource) {
