@@ -56,7 +56,8 @@ class Soundtrack final : public mixer::Voice {
     std::copy_n(samples_.data() + readPosition_, n, out);
     readPosition_ += n;
     if (readPosition_ >= 65536 && readPosition_ * 2 >= samples_.size()) {
-      samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(readPosition_));
+      auto consumed = static_cast<std::ptrdiff_t>(readPosition_);
+      samples_.erase(samples_.begin(), samples_.begin() + consumed);
       readPosition_ = 0;
     }
     if (n == wanted) return frames;
@@ -67,7 +68,8 @@ class Soundtrack final : public mixer::Voice {
 
   void Push(const float* data, int frames) {
     std::lock_guard guard(lock_);
-    samples_.insert(samples_.end(), data, data + static_cast<std::size_t>(frames) * mixer::kChannels);
+    samples_.insert(samples_.end(), data,
+                    data + static_cast<std::size_t>(frames) * mixer::kChannels);
   }
   void End() {
     std::lock_guard guard(lock_);
@@ -248,7 +250,8 @@ void EmitVideo(Movie& m, const AVFrame& f) {
   out.ms = FrameMilliseconds(m, f);
   m.lastMs = out.ms;
   out.pixels = TakeSpareBuffer(m);
-  out.pixels.resize(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height) * kPixelBytes);
+  out.pixels.resize(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height) *
+                    kPixelBytes);
   std::uint8_t* planes[1] = {out.pixels.data()};
   int strides[1] = {m.width * kPixelBytes};
   if (sws_scale(m.scaler, f.data, f.linesize, 0, f.height, planes, strides) <= 0) return;
@@ -265,8 +268,9 @@ bool MakeResampler(Movie& m, const AVFrame& f) {
     return false;
   AVChannelLayout out{};
   av_channel_layout_default(&out, mixer::kChannels);
-  int result = swr_alloc_set_opts2(&m.resampler, &out, AV_SAMPLE_FMT_FLT, mixer::kRate, &in,
-                                   static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
+  int result =
+      swr_alloc_set_opts2(&m.resampler, &out, AV_SAMPLE_FMT_FLT, mixer::kRate, &in,
+                          static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
   // Mono goes to both sides at its full level, as a mono sound file does (the library's own mix
   // would lower it by 3 dB).
   const double monoToStereo[2] = {1.0, 1.0};
@@ -290,7 +294,8 @@ void EmitAudio(Movie& m, const AVFrame* f) {
   if (capacity <= 0) return;
   m.converted.resize(static_cast<std::size_t>(capacity) * mixer::kChannels);
   std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(m.converted.data())};
-  const std::uint8_t** in = f != nullptr ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr;
+  const std::uint8_t** in =
+      f != nullptr ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr;
   int n = swr_convert(m.resampler, out, capacity, in, inFrames);
   if (n > 0) m.soundtrack.Push(m.converted.data(), n);
 }

@@ -27,8 +27,8 @@ struct MemoryReader {
   std::int64_t position = 0;
 
   std::size_t Read(void* destination, std::size_t count) {
-    std::int64_t available = size - position;
-    std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(std::max<std::int64_t>(available, 0)));
+    std::int64_t available = std::max<std::int64_t>(size - position, 0);
+    std::size_t n = std::min(count, static_cast<std::size_t>(available));
     if (n > 0) std::memcpy(destination, data + position, n);
     position += static_cast<std::int64_t>(n);
     return n;
@@ -182,7 +182,9 @@ class VorbisDecoder final : public Decoder {
   static int SeekBytes(void* io, ogg_int64_t offset, int whence) {
     return static_cast<MemoryReader*>(io)->Seek(offset, whence) < 0 ? -1 : 0;
   }
-  static long TellBytes(void* io) { return static_cast<long>(static_cast<MemoryReader*>(io)->position); }
+  static long TellBytes(void* io) {
+    return static_cast<long>(static_cast<MemoryReader*>(io)->position);
+  }
 
   MemoryReader reader_;
   OggVorbis_File file_{};

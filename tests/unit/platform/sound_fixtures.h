@@ -44,7 +44,8 @@ inline bool Ffmpeg(const std::string& arguments) {
 // file's extension (.ogg Vorbis, .mp3 MP3).
 inline bool MakeTone(const fs::path& file, double hertz, double amplitude, double seconds,
                      int rate = kRate) {
-  std::string codec = file.extension() == ".ogg" ? "-c:a libvorbis -q:a 6" : "-c:a libmp3lame -b:a 192k";
+  std::string codec =
+      file.extension() == ".ogg" ? "-c:a libvorbis -q:a 6" : "-c:a libmp3lame -b:a 192k";
   char source[160];
   std::snprintf(source, sizeof source, "aevalsrc=%g*sin(2*PI*%g*t):s=%d:d=%g", amplitude, hertz,
                 rate, seconds);

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Position: halt, resume, restart -----------------------------------------------------------
 
-constexpr double kToneMs = 500;
+constexpr double kToneMs = 800;
 constexpr double kEdgeMs = 3;  // where a tone's first and last samples fall
 
 struct PositionCase {
@@ -159,6 +159,39 @@ TEST_F(SoundTest, LoopPlaysOnWithoutGapsAndOncePlaysOnce) {
   EXPECT_NEAR(segments[1].second - segments[1].first, FramesOfMs(200), FramesOfMs(kEdgeMs));
 }
 
+// ---- Without a device to pace it, the clock does ------------------------------------------------
+
+TEST_F(SoundTest, PlayStateFollowsTheVirtualClockExactly) {
+  setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
+  ASSERT_TRUE(MakeTone("./tone.ogg", 1000, kToneAmplitude, 0.5));
+  Start();
+  KitHandle tone = OpenSound("./tone.ogg", 3, -1);
+  ASSERT_GT(tone, 0);
+  Sleep(1000);  // time before the start plays nothing of it
+  ASSERT_EQ(StartSound(tone, kPlayOnce, 1), 0);
+  Sleep(300);
+  ASSERT_EQ(HaltSound(tone), 0);
+  Sleep(5000);
+  ASSERT_EQ(StartSound(tone, kPlayOnce, 0), 0);
+  Sleep(199);
+  EXPECT_EQ(IsSoundPlaying(tone), 1);
+  Sleep(2);
+  EXPECT_EQ(IsSoundPlaying(tone), 0);
+  unsetenv("VELQUOR_VIRTUAL_CLOCK");
+}
+
+TEST_F(SoundTest, WithoutAnAudioDeviceSoundsStillPlayAndEnd) {
+  setenv("VELQUOR_AUDIO_DRIVER", "no-such-driver", 1);
+  ASSERT_TRUE(MakeTone("./tone.mp3", 1000, kToneAmplitude, 0.3));
+  Start();
+  KitHandle tone = OpenSound("./tone.mp3", 3, -1);
+  ASSERT_GT(tone, 0);
+  ASSERT_EQ(StartSound(tone, kPlayOnce, 1), 0);
+  SleepMs(100);
+  EXPECT_EQ(IsSoundPlaying(tone), 1);
+  EXPECT_TRUE(WaitUntil([&] { return IsSoundPlaying(tone) == 0; }, 2000));
+}
+
 // ---- Voices ------------------------------------------------------------------------------------
 
 // Tones of different pitches at one amplitude: their powers add, whatever their phases.
@@ -173,7 +206,8 @@ TEST_P(VoicesTest, VoicesSum) {
     std::snprintf(source, sizeof source, "aevalsrc=%g*sin(2*PI*%d*t):s=44100:d=0.6", amplitude,
                   300 + 100 * i);
     inputs += " -f lavfi -i '" + std::string(source) + "'";
-    outputs += " -map " + std::to_string(i) + " -c:a libvorbis -q:a 6 v" + std::to_string(i) + ".ogg";
+    outputs += " -map " + std::to_string(i) + " -c:a libvorbis -q:a 6 v" + std::to_string(i) +
+               ".ogg";
   }
   ASSERT_TRUE(Ffmpeg(inputs + outputs));
   Start();
