@@ -192,7 +192,10 @@ Surface CopyPixels(const Image& image, const SDL_Rect& rect) {
 
 // ---- Gaussian blur ----
 
-// Weights in 1/65536 for offsets 0..radius, summing to 65536 over -radius..radius.
+// Weights in 1/256 for offsets 0..radius, summing to 256 over -radius..radius: a weighted sum
+// of bytes then fits 16 bits, which the vector units add eight or sixteen at a time.
+constexpr int kWeightTotal = 256;
+
 std::vector<int> GaussianWeights(int radius, double sigma) {
   std::vector<double> raw(static_cast<std::size_t>(radius) + 1);
   double total = 0;
@@ -203,36 +206,57 @@ std::vector<int> GaussianWeights(int radius, double sigma) {
   std::vector<int> weights(raw.size());
   int sum = 0;
   for (int i = 0; i <= radius; ++i) {
-    weights[i] = static_cast<int>(std::lround(raw[i] / total * 65536.0));
+    weights[i] = static_cast<int>(std::lround(raw[i] / total * kWeightTotal));
     sum += i == 0 ? weights[i] : 2 * weights[i];
   }
-  weights[0] += 65536 - sum;  // rounding left over goes to the centre
+  weights[0] += kWeightTotal - sum;  // rounding left over goes to the centre
   return weights;
 }
 
-// One direction of the blur over premultiplied pixels, edges repeated.
-void BlurPass(const std::vector<Uint32>& in, std::vector<Uint32>& out, int width, int height,
-              bool horizontal, const std::vector<int>& weights) {
+// The blur works on premultiplied channels, four bytes a pixel, a row after another; each pass
+// adds whole rows weighted, so the inner loops run straight along memory.
+using Channels = std::vector<Uint8>;
+
+void BlurAlongRows(Channels& data, int width, int height, const std::vector<int>& weights) {
   const int radius = static_cast<int>(weights.size()) - 1;
-  const int length = horizontal ? width : height;
-  const int lines = horizontal ? height : width;
-  for (int line = 0; line < lines; ++line) {
-    for (int at = 0; at < length; ++at) {
-      std::int64_t sums[4] = {0, 0, 0, 0};
-      for (int k = -radius; k <= radius; ++k) {
-        const int along = std::clamp(at + k, 0, length - 1);
-        const Uint32 pixel =
-            horizontal ? in[line * width + along] : in[along * width + line];
-        const int weight = weights[std::abs(k)];
-        for (int c = 0; c < 4; ++c) sums[c] += weight * static_cast<int>((pixel >> (8 * c)) & 0xFF);
-      }
-      Uint32 result = 0;
-      for (int c = 0; c < 4; ++c)
-        result |= static_cast<Uint32>(std::min<std::int64_t>(255, (sums[c] + 32768) >> 16))
-                  << (8 * c);
-      (horizontal ? out[line * width + at] : out[at * width + line]) = result;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  Channels padded((static_cast<std::size_t>(width) + 2 * radius) * 4);  // edges repeated
+  std::vector<Uint16> sums(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    Uint8* row = data.data() + y * rowBytes;
+    for (int i = 0; i < radius; ++i) {
+      std::memcpy(&padded[i * 4], row, 4);
+      std::memcpy(&padded[(radius + width + i) * 4], row + rowBytes - 4, 4);
     }
+    std::memcpy(&padded[radius * 4], row, rowBytes);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int k = 0; k <= 2 * radius; ++k) {
+      const Uint16 weight = static_cast<Uint16>(weights[std::abs(k - radius)]);
+      const Uint8* from = &padded[k * 4];
+      for (std::size_t i = 0; i < rowBytes; ++i)
+        sums[i] = static_cast<Uint16>(sums[i] + weight * from[i]);
+    }
+    for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<Uint8>((sums[i] + 128u) >> 8);
   }
+}
+
+void BlurAlongColumns(Channels& data, int width, int height, const std::vector<int>& weights) {
+  const int radius = static_cast<int>(weights.size()) - 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  Channels out(data.size());
+  std::vector<Uint16> sums(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int k = -radius; k <= radius; ++k) {
+      const Uint16 weight = static_cast<Uint16>(weights[std::abs(k)]);
+      const Uint8* from = data.data() + std::clamp(y + k, 0, height - 1) * rowBytes;
+      for (std::size_t i = 0; i < rowBytes; ++i)
+        sums[i] = static_cast<Uint16>(sums[i] + weight * from[i]);
+    }
+    Uint8* row = out.data() + y * rowBytes;
+    for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<Uint8>((sums[i] + 128u) >> 8);
+  }
+  data.swap(out);
 }
 
 Uint32 Premultiplied(Uint32 pixel) {
@@ -252,22 +276,32 @@ Uint32 Straight(Uint32 pixel) {
   return result;
 }
 
+Uint32* SurfaceRow(SDL_Surface* surface, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<unsigned char*>(surface->pixels) +
+                                   y * surface->pitch);
+}
+
 // Blurs ARGB8888 pixels in place: sigma in pixels, the kernel reaching radius pixels each way.
 void GaussianBlur(SDL_Surface* surface, int radius, double sigma) {
   const int width = surface->w, height = surface->h;
-  std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height), between(pixels.size());
-  for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(
-                                                           surface->pixels) + row * surface->pitch);
-    for (int x = 0; x < width; ++x) pixels[row * width + x] = Premultiplied(line[x]);
+  Channels data(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const Uint32* line = SurfaceRow(surface, y);
+    for (int x = 0; x < width; ++x) {
+      const Uint32 pixel = Premultiplied(line[x]);
+      std::memcpy(&data[(static_cast<std::size_t>(y) * width + x) * 4], &pixel, 4);
+    }
   }
   const std::vector<int> weights = GaussianWeights(radius, sigma);
-  BlurPass(pixels, between, width, height, true, weights);
-  BlurPass(between, pixels, width, height, false, weights);
-  for (int row = 0; row < height; ++row) {
-    auto* line = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(surface->pixels) +
-                                           row * surface->pitch);
-    for (int x = 0; x < width; ++x) line[x] = Straight(pixels[row * width + x]);
+  BlurAlongRows(data, width, height, weights);
+  BlurAlongColumns(data, width, height, weights);
+  for (int y = 0; y < height; ++y) {
+    Uint32* line = SurfaceRow(surface, y);
+    for (int x = 0; x < width; ++x) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, &data[(static_cast<std::size_t>(y) * width + x) * 4], 4);
+      line[x] = Straight(pixel);
+    }
   }
 }
 
