@@ -53,8 +53,14 @@ void ApplyDerivationSteps(std::uint8_t* k) {
 constexpr std::size_t kPatternBytes = 96;
 
 // XORs blocks of the pattern over the buffer; answers the bytes done. Built for AVX2 as well,
-// chosen at load time where the processor has it.
-__attribute__((target_clones("avx2", "default"))) std::uint64_t XorWholePatterns(
+// chosen at load time where the processor has it. The load-time choice runs before
+// ThreadSanitizer has set itself up, so thread-checked builds take the plain version.
+#if defined(__SANITIZE_THREAD__)
+#define XOR_TARGET_CLONES
+#else
+#define XOR_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+XOR_TARGET_CLONES std::uint64_t XorWholePatterns(
     std::uint8_t* bytes, std::uint64_t blocks, const std::uint8_t* pattern) {
   std::uint64_t words[kPatternBytes / 8];
   std::memcpy(words, pattern, kPatternBytes);
