@@ -26,13 +26,14 @@ test-unit:
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 test-tsan:
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_TSAN=ON -DVELQUOR_BENCH=OFF
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_TSAN=ON -DVELQUOR_BENCH=OFF \
+	  -DVELQUOR_TEST_SET=threads
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -L threads --timeout 300
 
 test-fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_FUZZ=ON \
-	  -DVELQUOR_TESTS=ON -DVELQUOR_BENCH=OFF
+	  -DVELQUOR_TEST_SET=fuzz -DVELQUOR_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) -L fuzz --timeout 300
 
