@@ -32,7 +32,6 @@ constexpr int kScreenshotInterval = 350;
 constexpr int kTitleFrameWait = 40;
 constexpr int kStateTitleExit = 20;
 constexpr const char* kFirstScript = "./script/wav.rvk5";
-constexpr const char* kResumeRecordPath = "./save/save00.dat";
 
 struct TitleButton {
   const char* images[3];  // off, on, over
@@ -136,7 +135,7 @@ void FollowPointerAboveWindow(TitleLoop& loop) {
   }
 }
 
-bool ResumeRecordExists() { return FileExists(kResumeRecordPath) != 0; }
+bool ResumeRecordExists() { return FileExists(kResumeFilePath) != 0; }
 
 void MoveFocus(int step, const char* trace, int wheel) {
   int now = MillisecondClock();
@@ -318,10 +317,4 @@ int RunTitleScreen() {
   }
   if (closed || ScreenState == kStateTitleExit) return LeaveByExit();
   return LeaveToScreen();
-}
-
-// TEMPORARY until the resume record's reader lands: no record can be read yet.
-__attribute__((weak)) int ResumeFromFile() {
-  Trace("セーブファイルを開けなかったみたいだ...\n");
-  return 0;
 }

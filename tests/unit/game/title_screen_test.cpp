@@ -3,6 +3,7 @@
 // 250 ms focus interval lets the focus move every sixth pass of a held key.
 #include <string>
 
+#include "game/save_data.h"
 #include "game/screens.h"
 #include "tests/unit/game/story_fixture.h"
 
@@ -210,6 +211,25 @@ TEST_F(TitleTest, AtKeyWithARecordLeavesForTheResume) {
   EXPECT_EQ(RunTitle("f3 key press 0x91\n"), 0);
   EXPECT_EQ(ReturnedToTitle, 0);
   EXPECT_FALSE(KitEnded());
+}
+
+// After a resume the story goes on from the replayed line of the resumed script; the first
+// script is not loaded over it.
+TEST_F(TitleTest, ResumeContinuesAfterTheReplayedLine) {
+  FirstScript();
+  WriteScript("script/later.rvk5", {"@@name,A", "@@name,B", "@@name,C", "@@name,D"},
+              ScriptShifts{});
+  SaveSlotRecord record;
+  record.line = 2;
+  CopyTextField(record.scriptPath, "./script/later.rvk5");
+  ASSERT_TRUE(WriteResumeFile(record));
+  ReturnedToTitle = 1;
+  EXPECT_EQ(RunTitle("f3 key press 0x91\n"), 1);
+  EXPECT_STREQ(TheScriptBuffer.nowScript, "./script/later.rvk5");
+  EXPECT_EQ(TheScriptBuffer.lineIndex, 3);
+  EXPECT_STREQ(MessageState.speakerName, "C");
+  EXPECT_EQ(ReturnedToTitle, 0);
+  EXPECT_EQ(InputLock, 1);
 }
 
 }  // namespace
