@@ -1,0 +1,305 @@
+// Saving into a slot and loading it back, on real database files: what a save stores, that a
+// failure anywhere leaves the slot as it was, and that a load restores the scene or, when it
+// cannot, leaves it alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/effects.h"
+#include "game/music.h"
+#include "game/save_data.h"
+#include "game/stage.h"
+#include "tests/unit/game/save_fixture.h"
+
+namespace {
+
+class SaveSlotTest : public SaveFixture {
+ protected:
+  void SetUp() override {
+    SaveFixture::SetUp();
+    StartKit();
+  }
+
+  // A scene with a background, a character fading in, a two-line message, music, the past tint
+  // and the battle overlay on with some of its lamps and the communication window.
+  void BuildScene() {
+    StoryAt(6);
+    Image("bg.png", 16, 9);
+    Image("riko.png", 4, 8);
+    Image("comm.png", 4, 4);
+    ASSERT_EQ(RegisterImage(1, "bg.png"), 0);
+    ASSERT_EQ(RegisterImage(4, "riko.png"), 0);
+    ASSERT_EQ(ShowOnStage(1, 1, 0, 0, kEntryKeepMode), 0);
+    ASSERT_EQ(ShowOnStage(4, 3, 700, 120, kEntryFadeIn), 0);
+    Slot(1).bright = 255;
+    Slot(3).bright = 90;
+    orgx[2] = 650;
+    orgy[2] = 110;
+    OnStageCount = 1;
+    ShowMessage("リコ", "三行目", "続きの行");
+    CopyTextField(BgmName, "./bgm/none.mp3");
+    PastActive = 1;
+    ScreenEffect = 1;
+    SetViewpoint(3);
+    OverlayActive = 1;
+    BattleOverlay& o = usaArmer;
+    o.SuppressionOn = 1;
+    o.EcmOn = 1;
+    o.CommOpen = 1;
+    CopyTextField(o.CommImageName, "comm.png");
+    o.EnemyFlag = 1;
+    o.EnemyRotation = 45;
+    o.EnemyCount = 3;
+    o.Tags[4] = 9;
+  }
+
+  // Something else entirely: what a load must replace.
+  static void OtherScene() {
+    ClearDisplaySlots();
+    std::memset(ImageRegistry, 0, sizeof ImageRegistry);
+    ShowMessage("誰か", "別の話");
+    CopyTextField(BgmName, "NULL");
+    PastActive = 0;
+    ScreenEffect = 0;
+    OverlayActive = 0;
+    usaArmer = BattleOverlay{};
+    TheScriptBuffer.lineIndex = 1;
+    ClickWait = 0;
+    WaitFlag = 1;
+  }
+};
+
+TEST_F(SaveSlotTest, SaveThenLoadRestoresTheScene) {
+  BuildScene();
+  ASSERT_TRUE(SaveToSlot(100));
+  EXPECT_EQ(SlotInt("line", "t_save", 100), 5);
+  EXPECT_EQ(SlotText("SELECT Screen FROM t_save WHERE id = 100"), "./save/save100.png");
+  EXPECT_EQ(ReadBytes("save/save100.png"), ReadBytes("save/kari.png")) << "the thumbnail";
+  EXPECT_EQ(SlotInt("nodeId", "t_gvnode", 1983), 4) << "slot 100 owns rows 1981..2000";
+  EXPECT_EQ(SlotInt("centerWhiteFlg", "t_save_detail", 100), -999) << "NULL without centre mode";
+  EXPECT_EQ(QueryInt("Description", "SELECT currentLine FROM t_scenario"), 6)
+      << "the read-through line";
+
+  OtherScene();
+  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 100));
+  EXPECT_EQ(TheScriptBuffer.lineIndex, 6) << "the story goes on after the saved line";
+  EXPECT_STREQ(TheScriptBuffer.nowScript, kScript);
+
+  EXPECT_EQ(ImageRegistry[3].imageId, 4);
+  EXPECT_STREQ(ImageRegistry[3].fileName, "riko.png");
+  EXPECT_EQ(Slot(1).imageId, 1);
+  EXPECT_EQ(Slot(3).imageId, 4);
+  EXPECT_EQ(Slot(3).x, 700);
+  EXPECT_EQ(Slot(3).mode, kSlotFadeIn);
+  EXPECT_EQ(Slot(3).bright, 255) << "a slot that showed at all shows fully";
+  EXPECT_EQ(orgx[2], 650);
+  EXPECT_EQ(orgy[2], 110);
+  EXPECT_EQ(OnStageCount, 1) << "the background does not count";
+
+  EXPECT_STREQ(MessageState.shownSpeaker, "リコ");
+  EXPECT_STREQ(MessageState.speakerName, "リコ");
+  EXPECT_STREQ(MessageState.messageLines[0], "三行目");
+  EXPECT_STREQ(MessageState.messageLines[1], "続きの行");
+  EXPECT_EQ(MessageState.lastLine, 1);
+  EXPECT_EQ(MessageState.typingPos, static_cast<int>(std::strlen("続きの行")));
+  ASSERT_NE(BacklogHead, nullptr);
+  EXPECT_STREQ(BacklogHead->entryLines[1], "続きの行");
+
+  EXPECT_STREQ(BgmName, "./bgm/none.mp3");
+  EXPECT_TRUE(PastActive);
+  EXPECT_EQ(ScreenEffect, 1);
+  EXPECT_EQ(Viewpoint, 3);
+  EXPECT_TRUE(OverlayActive);
+  EXPECT_TRUE(usaArmer.SuppressionOn);
+  EXPECT_TRUE(usaArmer.EcmOn);
+  EXPECT_FALSE(usaArmer.HighFrationOn);
+  EXPECT_TRUE(usaArmer.CommOpen);
+  EXPECT_STREQ(usaArmer.CommImageName, "comm.png");
+  EXPECT_EQ(usaArmer.EnemyRotation, 45);
+  EXPECT_EQ(usaArmer.EnemyCount, 3);
+  EXPECT_EQ(usaArmer.Tags[4], 9);
+  EXPECT_EQ(ClickWait, 1);
+  EXPECT_EQ(WaitFlag, 0);
+}
+
+TEST_F(SaveSlotTest, TextsWithQuotesAndSqlAreStoredAsTheyAre) {
+  StoryAt(3);
+  const char* const texts[] = {"O'Brien", "it's '); DROP TABLE t_save; --", "\"q\" ''"};
+  for (const char* text : texts) {
+    ShowMessage(text, text);
+    ASSERT_TRUE(SaveToSlot(7)) << text;
+    OtherScene();
+    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 7)) << text;
+    EXPECT_STREQ(MessageState.shownSpeaker, std::string(text).substr(0, 20).c_str());
+    EXPECT_STREQ(MessageState.messageLines[0], text);
+  }
+  EXPECT_EQ(QueryInt("Description", "SELECT count(*) FROM t_save"), 100);
+}
+
+TEST_F(SaveSlotTest, OverlayOffStoresNoFlagsButKeepsItsValues) {
+  StoryAt(3);
+  usaArmer.SuppressionOn = 1;
+  usaArmer.EnemyRotation = 12;
+  usaArmer.ZoomRect = {1, 2, 3, 4};
+  CopyTextField(usaArmer.ZoomTag, "pointed,1,2,3,4");
+  OverlayActive = 0;
+  ASSERT_TRUE(SaveToSlot(2));
+  EXPECT_EQ(QueryInt("Description", "SELECT sp_flg + sb_flg + hf_flg + ecm_flg + arm_flg + "
+                                    "zw_flg + cw_flg + rad_flg + eum_flg + alartFlg FROM t_usa "
+                                    "WHERE sv_id = 2"),
+            0);
+  EXPECT_EQ(SlotInt("enm_rot", "t_usa", 2, "sv_id"), 12);
+  EXPECT_EQ(SlotInt("zh", "t_usa", 2, "sv_id"), 4);
+  EXPECT_EQ(SlotText("SELECT zoomTag FROM t_usa WHERE sv_id = 2"), "pointed,1,2,3,4");
+}
+
+TEST_F(SaveSlotTest, LongMusicNameIsSavedWhole) {
+  StoryAt(3);
+  const std::string name = "./bgm/" + std::string(110, 'm') + ".mp3";
+  CopyTextField(BgmName, name.c_str());
+  ASSERT_TRUE(SaveToSlot(5));
+  EXPECT_EQ(SlotText("SELECT BGM FROM t_save_detail WHERE id = 5"), name);
+}
+
+// Any failing row undoes the whole save: the slot keeps the save made before, its thumbnail is
+// not replaced and its page record stays.
+TEST_F(SaveSlotTest, AFailureAnywhereRollsTheWholeSaveBack) {
+  struct Case {
+    const char* what;
+    const char* sql;
+  } const cases[] = {
+      {"t_save", "CREATE TRIGGER f BEFORE UPDATE ON t_save BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_save_detail",
+       "CREATE TRIGGER f BEFORE UPDATE ON t_save_detail BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_usa", "CREATE TRIGGER f BEFORE UPDATE ON t_usa BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_gnode row 5", "CREATE TRIGGER f BEFORE UPDATE ON t_gnode WHEN NEW.id = 265 "
+                        "BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_gvnode last row", "CREATE TRIGGER f BEFORE UPDATE ON t_gvnode WHEN NEW.id = 280 "
+                            "BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_effect",
+       "CREATE TRIGGER f BEFORE UPDATE ON t_effect BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_scenario",
+       "CREATE TRIGGER f BEFORE UPDATE ON t_scenario BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"a missing t_gvnode row", "DELETE FROM t_gvnode WHERE id = 270;"},
+      {"a missing t_effect row", "DELETE FROM t_effect WHERE svId = 14;"},
+  };
+  StoryAt(3);
+  ShowMessage("カイ", "最初のセーブ");
+  ASSERT_TRUE(SaveToSlot(14));
+  const std::string firstPicture = ReadBytes("save/save14.png");
+  Image("save/kari.png", 5, 5);  // the screen now looks different
+  for (const Case& c : cases) {
+    RunSql("Description", c.sql);
+    TheScriptBuffer.lineIndex = 7;
+    ShowMessage("リコ", "二度目のセーブ");
+    Image("riko.png", 4, 8);
+    RegisterImage(2, "riko.png");
+    EXPECT_FALSE(SaveToSlot(14)) << c.what;
+    EXPECT_EQ(SlotInt("line", "t_save", 14), 2) << c.what;
+    EXPECT_EQ(SlotText("SELECT message FROM t_save_detail WHERE id = 14"),
+              Utf8(u8"最初のセーブ"))
+        << c.what;
+    EXPECT_EQ(SlotInt("nodeId", "t_gnode", 262), 0) << c.what;
+    EXPECT_EQ(QueryInt("Description", "SELECT currentLine FROM t_scenario"), 3) << c.what;
+    EXPECT_EQ(ReadBytes("save/save14.png"), firstPicture) << c.what;
+    EXPECT_EQ(PageSlots[3].line, 2) << c.what;
+    EXPECT_STREQ(PageSlots[3].messageHead, "最初のセーブ") << c.what;
+    // Put the database back for the next case.
+    RunSql("Description", "DROP TRIGGER IF EXISTS f;");
+    RunSql("Description", "INSERT OR IGNORE INTO t_gvnode VALUES (270, 14, 0, 0, 0, 0, 0, 0, 0, 0);"
+                          "INSERT OR IGNORE INTO t_effect VALUES (14, 0, 0, 0);");
+  }
+}
+
+TEST_F(SaveSlotTest, WithoutTheDatabaseASaveFailsAndCreatesNothing) {
+  StoryAt(3);
+  std::filesystem::remove("Description");
+  EXPECT_FALSE(SaveToSlot(1));
+  EXPECT_FALSE(std::filesystem::exists("Description"));
+  EXPECT_FALSE(std::filesystem::exists("save/save1.png"));
+  EXPECT_FALSE(SaveToSlot(101));
+  EXPECT_FALSE(SaveToSlot(-3));
+}
+
+TEST_F(SaveSlotTest, ALoadThatCannotBeMadeKeepsTheScene) {
+  StoryAt(3);
+  ShowMessage("カイ", "ここまで");
+  ASSERT_TRUE(SaveToSlot(9));
+  RunSql("Description", "UPDATE t_save SET scriptName = './script/gone.rvk5' WHERE id = 9;"
+                        "DELETE FROM t_usa WHERE sv_id = 8;");
+  Image("bg.png", 16, 9);
+  RegisterImage(1, "bg.png");
+  ShowOnStage(1, 1, 0, 0, kEntryKeepMode);
+  ShowMessage("リコ", "今の場面");
+  TheScriptBuffer.lineIndex = 4;
+  for (int slot : {8, 9, 0, 101}) {
+    EXPECT_FALSE(LoadFromSlot(TheScriptBuffer, slot)) << slot;
+    EXPECT_STREQ(MessageState.messageLines[0], "今の場面") << slot;
+    EXPECT_EQ(Slot(1).imageId, 1) << slot;
+    EXPECT_STREQ(TheScriptBuffer.nowScript, kScript) << slot;
+    EXPECT_EQ(TheScriptBuffer.lineIndex, 4) << slot;
+  }
+}
+
+// Stage rows written by hand: ids and slots outside 1..20 are skipped, a slot that was leaving
+// comes back empty, a shake comes back still, a fade-in starts again.
+TEST_F(SaveSlotTest, StageRowsAreCheckedAndAnimationsSettle) {
+  StoryAt(3);
+  ASSERT_TRUE(SaveToSlot(1));
+  Image("a.png", 4, 4);
+  RunSql("Description",
+         "UPDATE t_gnode SET nodeId = id, graphName = 'a.png' WHERE id BETWEEN 1 AND 8;"
+         "UPDATE t_gnode SET nodeId = 31 WHERE id = 9;"
+         "UPDATE t_gvnode SET nodeId = 2, graphId = 2, bright = 0, mode = 3 WHERE id = 1;"
+         "UPDATE t_gvnode SET nodeId = 3, graphId = 3, bright = 5, mode = 2 WHERE id = 2;"
+         "UPDATE t_gvnode SET nodeId = 4, graphId = 4, bright = 5, mode = 9 WHERE id = 3;"
+         "UPDATE t_gvnode SET nodeId = 5, graphId = 5, bright = 0, mode = 1 WHERE id = 4;"
+         "UPDATE t_gvnode SET nodeId = 6, graphId = 21, bright = 5 WHERE id = 5;"
+         "UPDATE t_gvnode SET nodeId = 25, graphId = 6, bright = 5 WHERE id = 6;"
+         "UPDATE t_gvnode SET nodeId = 7, graphId = -1, bright = 5 WHERE id = 7;"
+         "UPDATE t_gvnode SET nodeId = 8, graphId = 8, bright = 5, mode = 11 WHERE id = 8;");
+  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 1));
+  EXPECT_EQ(ImageRegistry[7].imageId, 8);
+  for (const ImageRegistryEntry& entry : ImageRegistry) EXPECT_NE(entry.imageId, 31);
+  EXPECT_EQ(Slot(2).imageId, 2);
+  EXPECT_EQ(Slot(2).mode, kSlotStatic) << "a shake comes back still";
+  EXPECT_EQ(Slot(3).slotNumber, 0) << "a fade-out has ended";
+  EXPECT_EQ(Slot(4).slotNumber, 0) << "a fade-out has ended";
+  EXPECT_EQ(Slot(5).mode, kSlotFadeIn);
+  EXPECT_EQ(Slot(5).bright, 0);
+  EXPECT_EQ(Slot(6).slotNumber, 0) << "image id 25 does not exist";
+  EXPECT_EQ(Slot(8).mode, kSlotStatic) << "a zoom comes back still";
+  EXPECT_EQ(Slot(8).bright, 255);
+  EXPECT_EQ(OnStageCount, 3);
+}
+
+TEST_F(SaveSlotTest, MusicAndLastingEffectsOfTheSlot) {
+  struct Case {
+    const char* music;
+    const char* flags;  // dash, past, blue
+    const char* expectedName;
+    int effect;
+  } const cases[] = {
+      {"", "0, 0, 0", "NULL", 0},
+      {"NULL", "1, 0, 0", "NULL", 6},
+      {"./bgm/x.mp3", "0, 1, 0", "./bgm/x.mp3", 1},
+      {"./bgm/x.mp3", "1, 1, 1", "./bgm/x.mp3", 8},
+  };
+  StoryAt(3);
+  ASSERT_TRUE(SaveToSlot(3));
+  for (const Case& c : cases) {
+    RunSql("Description",
+           "UPDATE t_save_detail SET BGM = '" + std::string(c.music) + "', Effect = 5 WHERE id = 3;"
+           "UPDATE t_effect SET (dash, past, blue) = (" + c.flags + ") WHERE svId = 3;");
+    CopyTextField(BgmName, "./bgm/old.mp3");
+    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 3));
+    EXPECT_STREQ(BgmName, c.expectedName) << c.music;
+    if (c.music[0] == '\0') {
+      EXPECT_EQ(BgmHandle, -1);
+    }
+    EXPECT_EQ(ScreenEffect, c.effect) << c.flags << ": a saved blood flash is not restarted";
+  }
+}
+
+}  // namespace
