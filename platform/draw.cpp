@@ -311,30 +311,68 @@ bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceSt
   return true;
 }
 
-// A copy magnified so far that even one source pixel reaches well past the target: drawn as two
-// textured triangles, which the software renderer fills only where they show.
+// A copy magnified so far that even one source pixel reaches well past the target. The renderer
+// would scale it through a picture of its whole size, so the visible part is made here instead,
+// each target pixel taking the nearest source pixel.
 bool FarTooLarge(const SDL_FRect& to, const SDL_Rect& visible) {
   return to.w > 2.0f * visible.w + 64 || to.h > 2.0f * visible.h + 64;
 }
 
-void DrawAsQuad(SDL_Texture* texture, const TextureDraw& copy, SDL_Color colour) {
-  int width = 0, height = 0;
-  TextureSize(texture, &width, &height);
-  SDL_Rect source{0, 0, width, height};
+// The source pixels of a (small) rectangle of any texture, read back through a render target.
+bool ReadSource(SDL_Texture* texture, const SDL_Rect& source, std::vector<Uint32>& pixels) {
+  SDL_Renderer* renderer = Renderer();
+  SDL_Texture* small = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, source.w, source.h);
+  if (small == nullptr) return false;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, small);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_RenderCopy(renderer, texture, &source, nullptr);
+  const bool read = ReadArea({0, 0, source.w, source.h}, pixels);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_DestroyTexture(small);
+  return read;
+}
+
+// Which source pixel each target pixel of one axis shows.
+std::vector<int> NearestAlong(double start, double length, int sourceLength, int from, int count,
+                              bool mirrored) {
+  std::vector<int> nearest(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double along = (from + i + 0.5 - start) * sourceLength / length;
+    const int pixel = std::clamp(static_cast<int>(std::floor(along)), 0, sourceLength - 1);
+    nearest[i] = mirrored ? sourceLength - 1 - pixel : pixel;
+  }
+  return nearest;
+}
+
+void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect& visible,
+                   SDL_BlendMode mode, Uint8 alpha, SDL_Color colour) {
+  SDL_Rect source{0, 0, 0, 0};
   if (copy.source != nullptr) source = *copy.source;
-  float u1 = static_cast<float>(source.x) / width, u2 = static_cast<float>(source.x + source.w) / width;
-  float v1 = static_cast<float>(source.y) / height, v2 = static_cast<float>(source.y + source.h) / height;
-  if (copy.flip & SDL_FLIP_HORIZONTAL) std::swap(u1, u2);
-  if (copy.flip & SDL_FLIP_VERTICAL) std::swap(v1, v2);
+  else TextureSize(texture, &source.w, &source.h);
+  std::vector<Uint32> pixels;
+  if (source.w <= 0 || source.h <= 0 || !ReadSource(texture, source, pixels)) return;
   const SDL_FRect& to = copy.destination;
-  // Four triangles about the centre: two would be taken for a plain copy again.
-  const SDL_Vertex corners[5] = {{{to.x + to.w / 2, to.y + to.h / 2}, colour, {(u1 + u2) / 2, (v1 + v2) / 2}},
-                                 {{to.x, to.y}, colour, {u1, v1}},
-                                 {{to.x + to.w, to.y}, colour, {u2, v1}},
-                                 {{to.x + to.w, to.y + to.h}, colour, {u2, v2}},
-                                 {{to.x, to.y + to.h}, colour, {u1, v2}}};
-  const int triangles[12] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
-  SDL_RenderGeometry(Renderer(), texture, corners, 5, triangles, 12);
+  const std::vector<int> columns = NearestAlong(to.x, to.w, source.w, visible.x, visible.w,
+                                                copy.flip & SDL_FLIP_HORIZONTAL);
+  const std::vector<int> rows = NearestAlong(to.y, to.h, source.h, visible.y, visible.h,
+                                             copy.flip & SDL_FLIP_VERTICAL);
+  std::vector<Uint32> shown(static_cast<std::size_t>(visible.w) * visible.h);
+  for (int y = 0; y < visible.h; ++y)
+    for (int x = 0; x < visible.w; ++x)
+      shown[static_cast<std::size_t>(y) * visible.w + x] = pixels[rows[y] * source.w + columns[x]];
+  SDL_Texture* picture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, visible.w, visible.h);
+  if (picture == nullptr) return;
+  SDL_UpdateTexture(picture, nullptr, shown.data(), visible.w * 4);
+  SDL_SetTextureBlendMode(picture, mode);
+  SDL_SetTextureAlphaMod(picture, alpha);
+  SDL_SetTextureColorMod(picture, colour.r, colour.g, colour.b);
+  SDL_RenderCopy(Renderer(), picture, nullptr, &visible);
+  SDL_DestroyTexture(picture);
 }
 
 void CopyTexture(const TextureDraw& copy) {
@@ -368,8 +406,8 @@ void CopyTexture(const TextureDraw& copy) {
     SDL_SetTextureAlphaMod(texture, effectiveAlpha);
     if (SoftwareRenderer() && drawn.angleDegrees == 0.0 && FarTooLarge(drawn.destination, touched)) {
       const SDL_Color colour{Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
-                             Scaled(baseBlue, state.blue), effectiveAlpha};
-      DrawAsQuad(texture, drawn, colour);
+                             Scaled(baseBlue, state.blue), 255};
+      DrawMagnified(texture, drawn, touched, mode, effectiveAlpha, colour);
       return;
     }
     SDL_RenderCopyExF(renderer, texture, drawn.source, &drawn.destination, drawn.angleDegrees,
@@ -452,38 +490,35 @@ std::vector<SDL_Rect> CircleSpans(int cx, int cy, int radius, bool fill, int thi
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// The point where a ray from the centre, clockwise from twelve o'clock, leaves the rectangle.
-SDL_FPoint RayExit(double angle, double halfWidth, double halfHeight) {
-  const double dx = std::sin(angle), dy = -std::cos(angle);
-  double reach = 1e300;
-  if (std::abs(dx) > 1e-12) reach = std::min(reach, halfWidth / std::abs(dx));
-  if (std::abs(dy) > 1e-12) reach = std::min(reach, halfHeight / std::abs(dy));
-  return {static_cast<float>(dx * reach), static_cast<float>(dy * reach)};
+// The arc as a fan of textured triangles about the apex.
+void DrawArcGeometry(SDL_Texture* texture, int cx, int cy, const IRect& image, double start,
+                     double end, SDL_Color colour) {
+  const auto vertex = [&](float dx, float dy) {
+    const float x = static_cast<float>(cx) + dx, y = static_cast<float>(cy) + dy;
+    return SDL_Vertex{{x, y}, colour, {(x - image.x) / image.w, (y - image.y) / image.h}};
+  };
+  std::vector<SDL_Vertex> vertices{vertex(0, 0)};
+  for (const FPoint& point : SectorOutline(start, end, image.w / 2.0, image.h / 2.0))
+    vertices.push_back(vertex(point.x, point.y));
+  std::vector<int> indices;
+  for (int i = 1; i + 1 < static_cast<int>(vertices.size()); ++i)
+    indices.insert(indices.end(), {0, i, i + 1});
+  SDL_RenderGeometry(Renderer(), texture, vertices.data(), static_cast<int>(vertices.size()),
+                     indices.data(), static_cast<int>(indices.size()));
 }
 
-// The outline of the sector within the image rectangle: the exits of the two bounding rays and
-// the rectangle's corners between them, in clockwise order.
-std::vector<SDL_FPoint> SectorOutline(double start, double end, double halfWidth,
-                                      double halfHeight) {
-  const double corner = std::atan2(halfWidth, halfHeight);  // the top-right corner's angle
-  const double corners[] = {corner, kTwoPi / 2 - corner, kTwoPi / 2 + corner, kTwoPi - corner};
-  const SDL_FPoint cornerPoints[] = {
-      {static_cast<float>(halfWidth), static_cast<float>(-halfHeight)},
-      {static_cast<float>(halfWidth), static_cast<float>(halfHeight)},
-      {static_cast<float>(-halfWidth), static_cast<float>(halfHeight)},
-      {static_cast<float>(-halfWidth), static_cast<float>(-halfHeight)}};
-  std::vector<SDL_FPoint> outline{RayExit(start, halfWidth, halfHeight)};
-  for (int i = 0; i < 4; ++i)
-    if (corners[i] > start && corners[i] < end) outline.push_back(cornerPoints[i]);
-  outline.push_back(RayExit(end, halfWidth, halfHeight));
-  return outline;
-}
-
-SDL_Vertex ArcVertex(SDL_FPoint offset, int cx, int cy, int width, int height, SDL_Color colour) {
-  return SDL_Vertex{{static_cast<float>(cx) + offset.x, static_cast<float>(cy) + offset.y},
-                    colour,
-                    {(offset.x + width / 2.0f) / static_cast<float>(width),
-                     (offset.y + height / 2.0f) / static_cast<float>(height)}};
+// The arc as unscaled copies of row pieces, for the software renderer, whose triangle filler
+// cannot take large textures.
+void DrawArcSpans(SDL_Texture* texture, int cx, int cy, const IRect& image, double start,
+                  double end, const SDL_Rect& visible) {
+  SDL_Rect shown;
+  const SDL_Rect bounds{image.x, image.y, image.w, image.h};
+  if (!SDL_IntersectRect(&bounds, &visible, &shown)) return;
+  for (const Span& span : SectorSpans(cx, cy, start, end, {shown.x, shown.y, shown.w, shown.h})) {
+    const SDL_Rect from{span.x1 - image.x, span.y - image.y, span.x2 - span.x1, 1};
+    const SDL_Rect to{span.x1, span.y, span.x2 - span.x1, 1};
+    SDL_RenderCopy(Renderer(), texture, &from, &to);
+  }
 }
 
 }  // namespace
@@ -688,27 +723,27 @@ int PaintImageArc(int cx, int cy, double startPercent, double endPercent, KitHan
   const double end = std::clamp(endPercent, 0.0, 100.0) / 100.0 * kit::kTwoPi;
   SDL_Rect area;
   if (!(end > start) || !kit::BeginDraw(&area)) return 0;
-  const std::vector<SDL_FPoint> outline =
-      kit::SectorOutline(start, end, width / 2.0, height / 2.0);
-  SDL_Renderer* renderer = kit::Renderer();
-  const SDL_Color tint{static_cast<Uint8>(state.red), static_cast<Uint8>(state.green),
-                      static_cast<Uint8>(state.blue), 255};
+  cx = kit::Near(cx);
+  cy = kit::Near(cy);
+  const kit::IRect placed{cx - width / 2, cy - height / 2, width, height};  // centred on the apex
   kit::DrawBlended(area, true, [&](SDL_BlendMode mode, Uint8 alpha) {
-    SDL_Color colour = tint;
-    colour.a = alpha;
-    std::vector<SDL_Vertex> vertices{kit::ArcVertex({0, 0}, cx, cy, width, height, colour)};
-    for (const SDL_FPoint& point : outline)
-      vertices.push_back(kit::ArcVertex(point, cx, cy, width, height, colour));
-    std::vector<int> indices;
-    for (int i = 1; i + 1 < static_cast<int>(vertices.size()); ++i)
-      indices.insert(indices.end(), {0, i, i + 1});
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureScaleMode(texture, kit::BilinearSampling() ? SDL_ScaleModeLinear
                                                              : SDL_ScaleModeNearest);
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (kit::SoftwareRenderer()) {
+      SDL_SetTextureAlphaMod(texture, alpha);
+      SDL_SetTextureColorMod(texture, static_cast<Uint8>(state.red),
+                             static_cast<Uint8>(state.green), static_cast<Uint8>(state.blue));
+      kit::DrawArcSpans(texture, cx, cy, placed, start, end, area);
+    } else {  // triangles take their colour and alpha from their corners
+      const SDL_Color colour{static_cast<Uint8>(state.red), static_cast<Uint8>(state.green),
+                             static_cast<Uint8>(state.blue), alpha};
+      kit::DrawArcGeometry(texture, cx, cy, placed, start, end, colour);
+    }
   });
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
   return 0;
 }
 

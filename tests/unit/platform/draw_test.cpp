@@ -278,6 +278,25 @@ TEST_F(DrawTest, ImageArcShowsTheSectorClockwiseFromTwelve) {
   }
 }
 
+// The circle wipe's way: a disc as large as the screen's diagonal, on a render image far larger
+// than the screen, shown from twelve o'clock to six.
+TEST_F(DrawTest, ImageArcOfAnImageLargerThanTheScreen) {
+  const int radius = 400;  // the diagonal of 320x240
+  const KitHandle disc = CreateRenderImage(2 * (radius + 10), 2 * (radius + 10), 1);
+  SelectTarget(disc);
+  SetBlendState(0, 0);
+  PaintCircle(radius + 10, radius + 10, radius, PackColour(10, 10, 10), 1, 1);
+  SelectTarget(kBackScreen);
+  Fill(kWhite);
+  SetBlendState(1, 255);
+  PaintImageArc(160, 120, 0, 50, disc);
+  const kit_test::Surface frame = Frame();
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 300, 10), (Rgba{10, 10, 10}), 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 161, 230), (Rgba{10, 10, 10}), 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 158, 10), kWhite, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 5, 200), kWhite, 0);
+}
+
 TEST_F(DrawTest, ImageArcFollowsClipAndBlend) {
   const KitHandle white = SolidImage(100, 100, kWhite);
   Fill(kBlack);
