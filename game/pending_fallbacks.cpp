@@ -1,7 +1,6 @@
 // TEMPORARY stand-ins for features whose modules are not built yet. Each is a weak definition:
 // the module's real definition replaces it at link time (executables take every object), so a
-// stand-in is removed once nothing needs it any more. Each writes one trace line the first time
-// it runs and otherwise does nothing.
+// stand-in is removed once nothing needs it any more.
 #include "game/game_state.h"
 #include "game/save_data.h"
 #include "game/screens.h"
@@ -9,45 +8,16 @@
 
 #define PENDING __attribute__((weak))
 
-namespace {
-
-void NotBuiltYet(bool& said, const char* what) {
-  if (said) return;
-  said = true;
-  Trace("%s はまだ作ってないよ\n", what);
-}
-
-#define SAY_NOT_BUILT(what)        \
-  do {                             \
-    static bool said = false;      \
-    NotBuiltYet(said, what);       \
-  } while (0)
-
-}  // namespace
-
 // ---- Screens whose loops do not exist yet: the main loop goes back to the title ----
 PENDING std::int32_t ChosenLoadSlot = 200;
 PENDING KitHandle ClickSound = -1;
 
-PENDING int RunSettingsScreen() {
-  Trace("設定画面はまだ作ってないから、タイトルに戻るよ\n");
-  return 0;
-}
 PENDING int RunLoadScreen() {
   Trace("ロード画面はまだ作ってないから、タイトルに戻るよ\n");
   ChosenLoadSlot = 200;
-  return 0;
-}
-PENDING int RunCgGallery() {
-  Trace("CGギャラリーはまだ作ってないから、タイトルに戻るよ\n");
-  return 0;
-}
-PENDING int RunMusicRoom() {
-  Trace("音楽室はまだ作ってないから、タイトルに戻るよ\n");
   return 0;
 }
 PENDING void RunSaveScreen() {
   Trace("セーブ画面はまだ作ってないから、タイトルに戻るよ\n");
   ScreenState = 0;
 }
-PENDING void TakeScreenshot() { SAY_NOT_BUILT("スクリーンショット"); }

@@ -47,3 +47,50 @@ void AnimateSaveLoadButtons();
 int SaveSlotAt(int x, int y);
 int PageTabAt(int x, int y);
 bool ExitButtonAt(int x, int y);
+
+// ---- Settings screen (its controls and their state: game/settings_screen.h) ----
+// Loads the screen's images (once per run) and shows every control as the settings stand.
+void LoadSettingsImages();
+void DrawSettingsScreen();
+// After the frame: the hovered control shows its state image again.
+void AnimateSettingsButtons();
+// The mouse on the screen's controls for one pass: a control acts on the left button, or shows
+// its over image.
+void HandleSettingsInput();
+
+// ---- Music room ----
+inline constexpr int kMusicTitleCapacity = 40;  // entries read from the list
+inline constexpr int kMusicTitleSize = 40;
+inline constexpr int kMusicTitleRead = 34;      // bytes one entry takes from the list, line end included
+inline constexpr int kMusicRows = 20;           // rows shown; the first ten can be chosen
+inline constexpr int kNoMusicTrack = 21;        // CurrentTrack when no row is chosen
+inline constexpr int kMusicNoHover = 30;
+extern char MusicTitles[kMusicTitleCapacity][kMusicTitleSize];  // line ends kept
+extern std::int32_t MusicTitleCount;
+extern char TrackPath[64];
+extern KitHandle MusicTrack;
+extern std::uint8_t MusicPlaying;
+extern std::uint8_t MusicLoop;
+extern std::int32_t CurrentTrack;    // the chosen row 0..9, or kNoMusicTrack
+extern std::int32_t MusicHoverId;    // 0 play, 1 stop, 2 loop, 3 exit, 6 + row, kMusicNoHover
+extern std::uint8_t MusicHoverPending;
+// The images shown: play, stop, loop, exit, then the rows (element 6 + r is entry 4 + r).
+extern KitHandle MusicButtonImages[4 + kMusicRows];
+// The room as it opens (menu music loaded but silent, nothing lit) and as it closes (the track
+// stopped and released, the images released).
+void OpenMusicRoom();
+void CloseMusicRoom();
+// Reads the track list into MusicTitles; false when it cannot be opened.
+bool ReadMusicTitles(const char* path);
+// The off, on or over image of an element (a hover id: 0 play ... 3 exit, 6 + row).
+KitHandle MusicRoomImage(int element, int image);
+void LoadMusicRoomImages();
+void ReleaseMusicRoomImages();
+void DrawMusicRoom();
+// The pointer (back-buffer pixels) and the left button on the music room's buttons and rows.
+void HandleMusicRoomMouse(int x, int y);
+void RestoreMusicRoomHover();
+
+// ---- CG gallery ----
+inline constexpr int kCgCellCount = 12;  // four across, three down
+void DrawCgGrid(const KitHandle (&cells)[kCgCellCount]);

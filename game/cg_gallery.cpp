@@ -1,0 +1,65 @@
+// The CG gallery: twelve picture cells, four across and three down, over a background. This
+// game unlocks no pictures, so every cell shows the locked placeholder and the screen takes no
+// clicks; Escape or closing the window leaves it.
+#include "game/modal_screen.h"
+#include "game/screens.h"
+
+namespace {
+
+constexpr int kCgGalleryState = 7;
+constexpr int kCellsAcross = 4;
+constexpr int kCellLefts[kCellsAcross] = {98, 526, 954, 1382};
+constexpr int kCellTops[kCgCellCount / kCellsAcross] = {134, 381, 628};
+constexpr int kCellWidth = 390;
+constexpr int kCellHeight = 219;
+
+// Loaded at the first opening and kept for the later ones; every cell shares the placeholder.
+KitHandle GalleryBackground = -1;
+KitHandle CgCells[kCgCellCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+bool galleryImagesLoaded = false;
+
+void LoadGalleryImages() {
+  if (galleryImagesLoaded) return;
+  galleryImagesLoaded = true;
+  GalleryBackground = OpenImage("./05/CGBack.jpg");
+  const KitHandle locked = OpenImage("./05/CG_Gray.png");
+  for (KitHandle& cell : CgCells) cell = locked;
+}
+
+// One pass; false once the window was closed or Escape was held in the previous pass.
+bool GalleryPass(unsigned char (&keys)[256], modal::SystemCursorAbove& cursor) {
+  if (PumpMessages() != 0 || keys[modal::kScanEscape] == 1) return false;
+  ClearTarget(0);
+  int x = 0, y = 0;
+  ReadMousePosition(&x, &y);
+  ReadAllKeys(keys);
+  cursor.Follow(y);
+  BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, GalleryBackground, 1);
+  modal::ReleaseLockWhenUp(keys);
+  DrawCgGrid(CgCells);
+  modal::DrawCustomCursor(x, y, cursor);
+  Sleep(modal::kExtrasFrameWait);
+  PresentFrame();
+  return true;
+}
+
+}  // namespace
+
+void DrawCgGrid(const KitHandle (&cells)[kCgCellCount]) {
+  for (int k = 0; k < kCgCellCount; ++k) {
+    const int left = kCellLefts[k % kCellsAcross];
+    const int top = kCellTops[k / kCellsAcross];
+    BlitImageStretched(modal::X(left), modal::Y(top), modal::X(left + kCellWidth),
+                       modal::Y(top + kCellHeight), cells[k], 1);
+  }
+}
+
+int RunCgGallery() {
+  const int returnTo = ReturnScreen;
+  LoadGalleryImages();
+  unsigned char keys[256] = {};
+  modal::SystemCursorAbove cursor;
+  while (ScreenState == kCgGalleryState && GalleryPass(keys, cursor)) {
+  }
+  return returnTo;
+}

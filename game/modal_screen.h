@@ -1,0 +1,63 @@
+// What the settings screen, the music room and the CG gallery share inside their own loops:
+// design-space scaling, the system cursor above the client area, the custom cursor, and the
+// release of the input lock once Enter and the left button are up.
+#pragma once
+
+#include "game/game_state.h"
+
+namespace modal {
+
+inline constexpr int kScanEscape = 0x01;
+inline constexpr int kScanEnter = 0x1C;
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kCursorSize = 57;       // design pixels
+inline constexpr int kExtrasFrameWait = 40;  // ms per pass of the extra screens
+
+// A design-space coordinate on the back buffer, truncated.
+inline int X(double x) { return static_cast<int>(x * ScaleX); }
+inline int Y(double y) { return static_cast<int>(y * ScaleY); }
+
+// Whether the back-buffer point lies in the design rectangle, each bound scaled by itself and
+// every bound included.
+inline bool PointIn(int x, int y, int left, int top, int right, int bottom) {
+  return x >= X(left) && x <= X(right) && y >= Y(top) && y <= Y(bottom);
+}
+
+inline bool LeftButtonDown() { return (ReadMouseButtons() & kLeftButton) != 0; }
+
+// In a window with the custom cursor on, the system cursor stands in for it while the pointer is
+// above the client area; the kit is told only when that changes.
+class SystemCursorAbove {
+ public:
+  void Follow(int pointerY) {
+    if (FullScreenFlag || !CustomCursor) return;
+    if (pointerY < 0 && !shown_) {
+      shown_ = true;
+      ShowSystemCursor(1);
+    } else if (pointerY >= 0 && shown_) {
+      shown_ = false;
+      ShowSystemCursor(0);
+    }
+  }
+  bool Shown() const { return shown_; }
+
+ private:
+  bool shown_ = false;
+};
+
+// The custom cursor at the pointer, unless the system cursor stands in for it.
+inline void DrawCustomCursor(int x, int y, const SystemCursorAbove& above) {
+  if (!CustomCursor || above.Shown()) return;
+  BlitImageStretched(x, y, static_cast<int>(x + kCursorSize * ScaleX),
+                     static_cast<int>(y + kCursorSize * ScaleY), CursorImage, 1);
+}
+
+// The lock set when the screen opened holds until Enter and the left button are both up.
+inline void ReleaseLockWhenUp(const unsigned char (&keys)[256]) {
+  if (!InputLock || keys[kScanEnter] == 1 || LeftButtonDown()) return;
+  InputLock = 0;
+  Trace("ロックを解除したよ\n");
+}
+
+}  // namespace modal
