@@ -459,6 +459,11 @@ TEST_F(DrawTest, GalleryFrameForAPersonToLookAt) {
   const KitHandle sub = CutSubImage(0, 0, 160, 120, gradient);
   FilterImageInto(sub, sub, 1, 16, 400);
   BlitImageStretched(170, 180, 300, 225, sub, 0);
+  char line[128];
+  ConvertCodePage("縁取りの文字 Edged text", kCodePageUtf8, line, sizeof line, kCodePageShiftJis);
+  const KitHandle font = CreateFontToHandle(nullptr, 16, -1, 3, 128, 2, 0, -1);
+  SetBlendState(0, 0);
+  DrawTextScaled(12, 66, 1.0, 1.0, line, PackColour(255, 255, 255), font, PackColour(0, 0, 0));
   ASSERT_EQ(PresentFrame(), 0);
   const std::string file = std::string(VELQUOR_BINARY_DIR) + "/kit_gallery.png";
   ASSERT_EQ(CaptureTargetToPng(0, 0, 320, 240, file.c_str(), -1), 0);
