@@ -38,7 +38,7 @@ void WritePictures() {
   WriteSolidPng("back/night.png", 1920, 1080, 20, 30, 60);
   WriteSolidPng("back/day.png", 1920, 1080, 160, 190, 230);
   for (int i = 1; i <= 3; ++i) {
-    WriteSolidPng("chara/c" + std::to_string(i) + ".png", 760, 1000, 200, 90 + 40 * i, 80, 230);
+    WriteSolidPng("chara/c" + std::to_string(i) + ".png", 760, 1000, 200, 90 + 40 * i, 80, 255, 120);
   }
   WriteSolidPng("01/Window_Message.png", 1920, 320, 10, 10, 40, 200);
   WriteSolidPng("01/Click_Wait.png", 56, 54, 255, 255, 255);

@@ -57,14 +57,19 @@ inline std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw
   return out;
 }
 
-// An RGBA image of one colour.
+// An RGBA image of one colour; with a margin, the pixels that close to the edge are transparent
+// (a cut-out, as character pictures are).
 inline void WriteSolidPng(const std::filesystem::path& path, int width, int height,
-                          std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
+                          std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255,
+                          int margin = 0) {
   std::vector<std::uint8_t> raw;
   raw.reserve(static_cast<std::size_t>(height) * (1 + 4 * static_cast<std::size_t>(width)));
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // filter: none
-    for (int x = 0; x < width; ++x) raw.insert(raw.end(), {r, g, b, a});
+    for (int x = 0; x < width; ++x) {
+      const bool outside = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y)) < margin;
+      raw.insert(raw.end(), {r, g, b, outside ? std::uint8_t{0} : a});
+    }
   }
   std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<std::uint8_t> header;
