@@ -11,8 +11,6 @@
 // An empty clip rectangle draws nothing at all; that is decided here, because the renderer takes
 // an empty clip rectangle for no clipping.
 #include <SDL.h>
-#include <SDL_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -557,28 +555,6 @@ void JournalLine(const char* format, ...) {
   std::fflush(journal);
 }
 
-bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::string& utf8Path) {
-  SDL_Renderer* renderer = Renderer();
-  if (renderer == nullptr || texture == nullptr || rectangle.w <= 0 || rectangle.h <= 0)
-    return false;
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, rectangle.w, rectangle.h, 24, SDL_PIXELFORMAT_RGB24);
-  if (surface == nullptr) return false;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, texture);
-  const SDL_Rect area{rectangle.x, rectangle.y, rectangle.w, rectangle.h};
-  bool saved = SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, surface->pixels,
-                                    surface->pitch) == 0;
-  SDL_SetRenderTarget(renderer, previous);
-  // A reader never finds half a file: written beside the target and renamed into place.
-  const std::string temporary = utf8Path + ".tmp" + std::to_string(getpid());
-  saved = saved && IMG_SavePNG(surface, temporary.c_str()) == 0;
-  SDL_FreeSurface(surface);
-  saved = saved && std::rename(temporary.c_str(), utf8Path.c_str()) == 0;
-  if (!saved) std::remove(temporary.c_str());
-  return saved;
-}
-
 }  // namespace kit
 
 using kit::state;
@@ -778,22 +754,6 @@ int ResetClipRect() {
   if (kit::CurrentPhase() == kit::Phase::Ended) return -1;
   state.clipSet = false;
   return 0;
-}
-
-// ---- Capture ----
-
-int CaptureTargetToPng(int x1, int y1, int x2, int y2, const char* path, int) {
-  std::string file;
-  if (!kit::Running() || !kit::FileSystemPath(path, file) || file.empty()) return -1;
-  int width = 0, height = 0;
-  kit::BackBufferSize(&width, &height);
-  const SDL_Rect screen{0, 0, width, height};
-  x1 = kit::Near(x1), y1 = kit::Near(y1), x2 = kit::Near(x2), y2 = kit::Near(y2);
-  const SDL_Rect wanted{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
-  SDL_Rect rectangle;
-  if (!SDL_IntersectRect(&screen, &wanted, &rectangle)) return -1;
-  const kit::IRect area{rectangle.x, rectangle.y, rectangle.w, rectangle.h};
-  return kit::SaveTexturePng(kit::PresentedScreen(), area, file) ? 0 : -1;
 }
 
 ColourValue PackColour(int red, int green, int blue) {

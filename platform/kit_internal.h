@@ -164,8 +164,9 @@ std::vector<FPoint> SectorOutline(double start, double end, double halfWidth, do
 // The pixels of the rectangle whose centres lie in the sector about (apexX, apexY), row by row.
 std::vector<Span> SectorSpans(int apexX, int apexY, double start, double end, const IRect& within);
 
-// ---- Drawing internals (draw.cpp) ----
-// Writes a rectangle of a texture as an 8-bit RGB PNG, to a temporary name renamed into place.
+// ---- Capture (capture.cpp) ----
+// Writes a rectangle of a render-target texture as an 8-bit RGB PNG, to a temporary name renamed
+// into place.
 bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::string& utf8Path);
 
 }  // namespace kit

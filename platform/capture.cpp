@@ -1,0 +1,56 @@
+// Screen capture: a rectangle of the back screen, as it was last presented, written as an 8-bit
+// RGB PNG file; the frame dumps of headless runs are written the same way.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace kit {
+
+bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::string& utf8Path) {
+  SDL_Renderer* renderer = Renderer();
+  if (renderer == nullptr || texture == nullptr || rectangle.w <= 0 || rectangle.h <= 0)
+    return false;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, rectangle.w, rectangle.h, 24, SDL_PIXELFORMAT_RGB24);
+  if (surface == nullptr) return false;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, texture);
+  const SDL_Rect area{rectangle.x, rectangle.y, rectangle.w, rectangle.h};
+  bool saved = SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, surface->pixels,
+                                    surface->pitch) == 0;
+  SDL_SetRenderTarget(renderer, previous);
+  // A reader never finds half a file: written beside the target and renamed into place.
+  const std::string temporary = utf8Path + ".tmp" + std::to_string(getpid());
+  saved = saved && IMG_SavePNG(surface, temporary.c_str()) == 0;
+  SDL_FreeSurface(surface);
+  saved = saved && std::rename(temporary.c_str(), utf8Path.c_str()) == 0;
+  if (!saved) std::remove(temporary.c_str());
+  return saved;
+}
+
+}  // namespace kit
+
+// The compression level is the PNG library's own; the game only ever asks for the default.
+int CaptureTargetToPng(int x1, int y1, int x2, int y2, const char* path, int) {
+  std::string file;
+  if (!kit::Running() || !kit::FileSystemPath(path, file) || file.empty()) return -1;
+  int width = 0, height = 0;
+  kit::BackBufferSize(&width, &height);
+  // In 64 bits, so that corners far outside cannot wrap round into the screen.
+  const long long left = std::max<long long>(std::min(x1, x2), 0);
+  const long long top = std::max<long long>(std::min(y1, y2), 0);
+  const long long right = std::min<long long>(std::max(x1, x2), width);
+  const long long bottom = std::min<long long>(std::max(y1, y2), height);
+  if (right <= left || bottom <= top) return -1;
+  const kit::IRect area{static_cast<int>(left), static_cast<int>(top),
+                        static_cast<int>(right - left), static_cast<int>(bottom - top)};
+  return kit::SaveTexturePng(kit::PresentedScreen(), area, file) ? 0 : -1;
+}
