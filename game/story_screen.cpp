@@ -193,7 +193,7 @@ void ReturnToTitle() {
   Trace("スタート画面に戻ってみようか\n");
   ReturnedToTitle = 1;
   SaveToSlot(0);
-  Trace("nowScript is %s %s\n", script, script);  // the resume record holds this same path
+  Trace("nowScript is %s %s\n", script, ResumeRecord.scriptPath);
   ResetScene();
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
