@@ -167,7 +167,8 @@ void ChooseRow(int row) {
     AppendTextField(TrackPath, ".mp3");
     Show(kFirstRowId + row, kImageOn);
     Trace("%s\n", TrackPath);
-    if (CurrentTrack >= 0 && CurrentTrack < kChoosableRows) Show(kFirstRowId + CurrentTrack, kImageOff);
+    if (CurrentTrack >= 0 && CurrentTrack < kChoosableRows)
+      Show(kFirstRowId + CurrentTrack, kImageOff);
     CurrentTrack = row;
   }
   if (row == 0 || row == kChoosableRows - 1) InputLock = 1;
@@ -289,9 +290,7 @@ bool ReadMusicTitles(const char* path) {
 }
 
 KitHandle MusicRoomImage(int element, int image) {
-  const int kind = element >= kFirstRowId ? kRowKind
-                   : element == kExit     ? kExitKind
-                                          : element;
+  const int kind = element >= kFirstRowId ? kRowKind : element == kExit ? kExitKind : element;
   return MusicImages[kind][image];
 }
 

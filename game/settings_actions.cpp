@@ -194,8 +194,14 @@ struct FlagChoice {
   bool showsCursor;
   const char* trace;
 };
-enum FlagChoiceIndex { kChooseCursorOn, kChooseCursorOff, kChooseAutoHideOn, kChooseAutoHideOff,
-                       kChooseSkipOn, kChooseSkipOff };
+enum FlagChoiceIndex {
+  kChooseCursorOn,
+  kChooseCursorOff,
+  kChooseAutoHideOn,
+  kChooseAutoHideOff,
+  kChooseSkipOn,
+  kChooseSkipOff
+};
 const FlagChoice kFlagChoices[] = {
     {kCursorOn, kCursorOff, &CustomCursor, 1, kHoverCursorOn, false, true,
      "マウスデザインを使う設定にしたはずなんだけど...\n"},

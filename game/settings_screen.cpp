@@ -5,6 +5,8 @@
 // The settings change live as the player clicks (settings_actions.cpp). Leaving by the exit
 // button or a right click stores them in t_parameter; Escape or closing the window leaves them
 // in force without storing; return to title and game end store nothing and read the row back.
+#include "game/settings_screen.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -12,7 +14,6 @@
 #include "game/message_window.h"
 #include "game/modal_screen.h"
 #include "game/screens.h"
-#include "game/settings_screen.h"
 
 std::int32_t SettingsPage = kGeneralPage;
 std::uint8_t LeaveSettings = 0;
@@ -197,14 +198,16 @@ void DrawDesignRect(const DesignRect& r, KitHandle image) {
 
 void DrawControlsOfPage(int page) {
   for (int control = 0; control < kSettingsControlCount; ++control) {
-    if (kControls[control].page == page) DrawDesignRect(kControls[control].rect, SettingsShown[control]);
+    if (kControls[control].page == page)
+      DrawDesignRect(kControls[control].rect, SettingsShown[control]);
   }
 }
 
 void DrawBarsOfPage(int page) {
   for (int segment = 0; segment < kBarSegments; ++segment) {
     for (int bar = 0; bar < kSettingsBarCount; ++bar) {
-      if (kBars[bar].page == page) DrawDesignRect(SegmentRect(bar, segment), SegmentShown[bar][segment]);
+      if (kBars[bar].page == page)
+        DrawDesignRect(SegmentRect(bar, segment), SegmentShown[bar][segment]);
     }
   }
 }
@@ -299,13 +302,17 @@ struct HoverRestore {
   int control;
 };
 constexpr HoverRestore kHoverControls[] = {
-    {kHoverSize1280, kSize1280},     {kHoverSize960, kSize960},       {kHoverSizeFull, kSizeFull},
-    {kHoverCursorOn, kCursorOn},     {kHoverCursorOff, kCursorOff},   {kHoverAutoHideOn, kAutoHideOn},
-    {kHoverAutoHideOff, kAutoHideOff}, {kHoverGeneralTab, kGeneralTab}, {kHoverTextTab, kTextTab},
-    {kHoverMusicMute, kMusicMute},   {kHoverEffectMute, kEffectMute}, {kHoverMasterMute, kMasterMute},
-    {kHoverSkipOn, kSkipOn},         {kHoverSkipOff, kSkipOff},       {kHoverSpeed1, kSpeed1},
-    {kHoverSpeed2, kSpeed2},         {kHoverSpeed3, kSpeed3},         {kHoverReturnToTitle, kReturnToTitle},
-    {kHoverGameEnd, kGameEnd},       {kHoverFontField, kFontField},   {kHoverReset, kResetButton},
+    {kHoverSize1280, kSize1280},       {kHoverSize960, kSize960},
+    {kHoverSizeFull, kSizeFull},       {kHoverCursorOn, kCursorOn},
+    {kHoverCursorOff, kCursorOff},     {kHoverAutoHideOn, kAutoHideOn},
+    {kHoverAutoHideOff, kAutoHideOff}, {kHoverGeneralTab, kGeneralTab},
+    {kHoverTextTab, kTextTab},         {kHoverMusicMute, kMusicMute},
+    {kHoverEffectMute, kEffectMute},   {kHoverMasterMute, kMasterMute},
+    {kHoverSkipOn, kSkipOn},           {kHoverSkipOff, kSkipOff},
+    {kHoverSpeed1, kSpeed1},           {kHoverSpeed2, kSpeed2},
+    {kHoverSpeed3, kSpeed3},           {kHoverReturnToTitle, kReturnToTitle},
+    {kHoverGameEnd, kGameEnd},         {kHoverFontField, kFontField},
+    {kHoverReset, kResetButton},
 };
 
 // The image a hovered control shows once the pointer has moved on; -1 leaves it as it is.
@@ -313,25 +320,44 @@ int StateImageAfterHover(int control) {
   const auto onIf = [](bool on) { return on ? kImageOn : kImageOff; };
   const auto offUnless = [](bool keep) { return keep ? -1 : kImageOff; };
   switch (control) {
-    case kSize1280: return onIf(WindowSizeLevel == 1);
-    case kSize960: return onIf(WindowSizeLevel == 2);
-    case kSizeFull: return onIf(FullScreenFlag != 0);
-    case kCursorOn: return onIf(CustomCursor != 0);
-    case kCursorOff: return onIf(CustomCursor == 0);
-    case kAutoHideOn: return onIf(CursorAutoHide != 0);
-    case kAutoHideOff: return onIf(CursorAutoHide == 0);
-    case kMusicMute: return onIf(BgmLevel == 0);
-    case kEffectMute: return onIf(SeLevel == 0);
-    case kMasterMute: return onIf(MasterLevel == 0);
-    case kSkipOn: return offUnless(SkipReadOnly != 0);
-    case kSkipOff: return offUnless(SkipReadOnly == 0);
-    case kSpeed1: return offUnless(TextSpeed == 1);
-    case kSpeed2: return offUnless(TextSpeed == 2);
-    case kSpeed3: return offUnless(TextSpeed == 3);
-    case kReturnToTitle: return offUnless(ScreenState == kTitleState);
-    case kGameEnd: return offUnless(ScreenState == kQuitState);
-    case kFontField: return offUnless(FontListOpen != 0);
-    default: return kImageOff;  // the page tabs and reset
+    case kSize1280:
+      return onIf(WindowSizeLevel == 1);
+    case kSize960:
+      return onIf(WindowSizeLevel == 2);
+    case kSizeFull:
+      return onIf(FullScreenFlag != 0);
+    case kCursorOn:
+      return onIf(CustomCursor != 0);
+    case kCursorOff:
+      return onIf(CustomCursor == 0);
+    case kAutoHideOn:
+      return onIf(CursorAutoHide != 0);
+    case kAutoHideOff:
+      return onIf(CursorAutoHide == 0);
+    case kMusicMute:
+      return onIf(BgmLevel == 0);
+    case kEffectMute:
+      return onIf(SeLevel == 0);
+    case kMasterMute:
+      return onIf(MasterLevel == 0);
+    case kSkipOn:
+      return offUnless(SkipReadOnly != 0);
+    case kSkipOff:
+      return offUnless(SkipReadOnly == 0);
+    case kSpeed1:
+      return offUnless(TextSpeed == 1);
+    case kSpeed2:
+      return offUnless(TextSpeed == 2);
+    case kSpeed3:
+      return offUnless(TextSpeed == 3);
+    case kReturnToTitle:
+      return offUnless(ScreenState == kTitleState);
+    case kGameEnd:
+      return offUnless(ScreenState == kQuitState);
+    case kFontField:
+      return offUnless(FontListOpen != 0);
+    default:
+      return kImageOff;  // the page tabs and reset
   }
 }
 
@@ -353,7 +379,9 @@ KitHandle SegmentImage(int image) { return SettingsImages[kSetSegment][image]; }
 
 void ShowControl(int control, int image) { SettingsShown[control] = ControlImage(control, image); }
 
-void ShowSegment(int bar, int segment, int image) { SegmentShown[bar][segment] = SegmentImage(image); }
+void ShowSegment(int bar, int segment, int image) {
+  SegmentShown[bar][segment] = SegmentImage(image);
+}
 
 void ShowBarLevel(int bar, int level) {
   for (int segment = 0; segment < kBarSegments; ++segment) {

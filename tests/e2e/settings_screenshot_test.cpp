@@ -61,12 +61,13 @@ class ExtrasRun : public ::testing::Test {
 TEST_F(ExtrasRun, SettingsChangedOnTheScreenAreStoredWhenItIsLeft) {
   // Title: Settings. Settings (1280x720 pixels): the music bar's third segment, the text page,
   // the slowest text speed, then the exit button.
-  GameRun run(WindowRun("f5 mouse move 998 504\nf10 mouse click left\n"
-                        "f30 mouse move 810 208\nf32 mouse click left\n"
-                        "f40 mouse move 558 660\nf42 mouse click left\n"
-                        "f50 mouse move 515 307\nf52 mouse click left\n"
-                        "f60 mouse move 640 706\nf62 mouse click left\n",
-                        120));
+  GameRun run(
+      WindowRun("f5 mouse move 998 504\nf10 mouse click left\n"
+                "f30 mouse move 810 208\nf32 mouse click left\n"
+                "f40 mouse move 558 660\nf42 mouse click left\n"
+                "f50 mouse move 515 307\nf52 mouse click left\n"
+                "f60 mouse move 640 706\nf62 mouse click left\n",
+                120));
   ASSERT_EQ(StoredSetting(run.Tree(), "dgm_vol"), 5);
   const GameRunResult result = run.Run();
   EXPECT_EQ(result.exitCode, 0) << result.errors;
@@ -81,9 +82,10 @@ TEST_F(ExtrasRun, SettingsChangedOnTheScreenAreStoredWhenItIsLeft) {
 
 TEST_F(ExtrasRun, ShiftSInTheStoryWritesTheScreenshot) {
   // Title: Start; a few passes of the story; then Shift+S.
-  GameRun run(WindowRun("f5 mouse move 998 351\nf10 mouse click left\n"
-                        "f60 key down 0x2A\nf61 key press 0x1F\nf64 key up 0x2A\n",
-                        100));
+  GameRun run(
+      WindowRun("f5 mouse move 998 351\nf10 mouse click left\n"
+                "f60 key down 0x2A\nf61 key press 0x1F\nf64 key up 0x2A\n",
+                100));
   const std::filesystem::path shot = run.Tree() / "saved_screen" / "SS_01.png";
   ASSERT_FALSE(std::filesystem::exists(shot));
   const GameRunResult result = run.Run();

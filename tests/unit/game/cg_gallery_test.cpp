@@ -23,7 +23,8 @@ class CgGallery : public StoryFixture {
   }
 
   // The images drawn stretched over the rectangle, by journal line.
-  static std::set<std::string> ImagesAt(const std::vector<std::string>& journal, const std::string& rect) {
+  static std::set<std::string> ImagesAt(const std::vector<std::string>& journal,
+                                        const std::string& rect) {
     std::set<std::string> images;
     for (const std::string& line : journal) {
       const std::size_t at = line.find("BlitImageStretched " + rect + " image=");

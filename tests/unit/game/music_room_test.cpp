@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ThreeLines", "Menu\nDrill\n朝の工房\n", {"Menu\n", "Drill\n", "朝の工房\n"}},
         ListCase{"WindowsLineEnds", "Menu\r\nDrill\r\n", {"Menu\n", "Drill\n"}},
         ListCase{"LastLineWithoutEnd", "Menu\nDrill", {"Menu\n", "Drill"}},
-        ListCase{"LongLineContinues", std::string(50, 'a') + "\nB\n",
+        ListCase{"LongLineContinues",
+                 std::string(50, 'a') + "\nB\n",
                  {std::string(34, 'a'), std::string(16, 'a') + "\n", "B\n"}},
         // A double-byte character that would straddle the 34th byte moves whole to the next entry.
         ListCase{"NoHalfCharacter", std::string(33, 'a') + "漢\n", {std::string(33, 'a'), "漢\n"}},
@@ -85,7 +86,8 @@ class MusicRoomTest : public StoryFixture {
   // odd frame and up on every even one.
   void SetUp() override {
     for (const char* kind : {"MusicPlay", "MusicStop", "MusicReplay", "MusicBar", "GiftExit"}) {
-      for (const char* state : {"off", "on", "over"}) Image(std::string("./05/") + kind + "_" + state + ".png", 2, 2);
+      for (const char* state : {"off", "on", "over"})
+        Image(std::string("./05/") + kind + "_" + state + ".png", 2, 2);
     }
     for (const char* track : {"Menu", "TrackA", "TrackB"}) {
       ASSERT_TRUE(MakeTone(std::string("bgm/") + track + ".mp3", 3.0));
@@ -131,7 +133,9 @@ class MusicRoomTest : public StoryFixture {
   static KitHandle Shown(int element) {
     return MusicButtonImages[element >= kRow ? 4 + element - kRow : element];
   }
-  static bool Shows(int element, int image) { return Shown(element) == MusicRoomImage(element, image); }
+  static bool Shows(int element, int image) {
+    return Shown(element) == MusicRoomImage(element, image);
+  }
   static bool Playing() { return IsSoundPlaying(MusicTrack) == 1; }
 };
 

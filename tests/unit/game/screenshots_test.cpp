@@ -27,7 +27,9 @@ class Screenshots : public StoryFixture {
   }
 
   static void Touch(const std::string& name) { WriteBytes(fs::path("saved_screen") / name, "x"); }
-  static bool Exists(const std::string& name) { return fs::exists(fs::path("saved_screen") / name); }
+  static bool Exists(const std::string& name) {
+    return fs::exists(fs::path("saved_screen") / name);
+  }
 
   // Width and height from a PNG file's header.
   static std::pair<int, int> PngSize(const std::string& name) {
@@ -35,7 +37,8 @@ class Screenshots : public StoryFixture {
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
     const auto big32 = [&](std::size_t at) {
       int value = 0;
-      for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+      for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
       return value;
     };
     return {big32(16), big32(20)};
@@ -53,7 +56,8 @@ TEST_F(Screenshots, MissingFolderIsMadeAndTheFirstShotIsNumberOne) {
 
 TEST_F(Screenshots, TakesTheFirstFreeNumberAndIgnoresNamesThatAreNotExactlyOurs) {
   StartAt(1280, 720, false);
-  for (const char* name : {"SS_01.png", "SS_03.png", "SS_02.PNG", "SS_002.png", "shot.png"}) Touch(name);
+  for (const char* name : {"SS_01.png", "SS_03.png", "SS_02.PNG", "SS_002.png", "shot.png"})
+    Touch(name);
   Take();
   EXPECT_EQ(PngSize("SS_02.png"), std::make_pair(1280, 720));
   Take();

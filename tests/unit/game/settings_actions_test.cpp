@@ -46,17 +46,21 @@ TEST_P(SettingsBars, PressPicksTheSegmentUnderThePointer) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsBars,
-    testing::Values(BarCase{kPlainRow, 1, 1029, 313, kMusicBar, 1},
-                    BarCase{kPlainRow, 1, 1101, 298, kMusicBar, 1},
-                    BarCase{kPlainRow, 1, 1102, 328, kMusicBar, 2},  // the gap after segment 1
-                    BarCase{kPlainRow, 1, 1803, 313, kMusicBar, 10},
-                    BarCase{kPlainRow, 1, 1029 + 78 * 4 + 10, 475, kEffectBar, 5},
-                    BarCase{kPlainRow, 1, 1029 + 78 * 6, 637, kMasterBar, 7},
-                    BarCase{kPlainRow, 2, 117 + 78 * 3 + 5, 638, kOpacityBar, 4},
-                    // 1280x720: the bar starts at 686, a segment is 48 wide, the pitch 52.
-                    BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 734, 208, kMusicBar, 1},
-                    BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 735, 208, kMusicBar, 2},
-                    BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 1202, 208, kMusicBar, 10}));
+    testing::Values(
+        BarCase{kPlainRow, 1, 1029, 313, kMusicBar, 1},
+        BarCase{kPlainRow, 1, 1101, 298, kMusicBar, 1},
+        BarCase{kPlainRow, 1, 1102, 328, kMusicBar, 2},  // the gap after segment 1
+        BarCase{kPlainRow, 1, 1803, 313, kMusicBar, 10},
+        BarCase{kPlainRow, 1, 1029 + 78 * 4 + 10, 475, kEffectBar, 5},
+        BarCase{kPlainRow, 1, 1029 + 78 * 6, 637, kMasterBar, 7},
+        BarCase{kPlainRow, 2, 117 + 78 * 3 + 5, 638, kOpacityBar, 4},
+        // 1280x720: the bar starts at 686, a segment is 48 wide, the pitch 52.
+        BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 734, 208, kMusicBar, 1},
+        BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 735, 208, kMusicBar, 2},
+        BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 1202, 208, kMusicBar, 10}),
+    [](const testing::TestParamInfo<BarCase>& info) {
+      return "X" + std::to_string(info.param.pixelX) + "Y" + std::to_string(info.param.pixelY);
+    });
 
 TEST_F(SettingsActions, BarLevelsApplyTheirVolumes) {
   OpenPressed("5, 5, 7, 3, 5, 1, 0, 2, 'FaceA', 0, 0, ''");
@@ -172,13 +176,16 @@ TEST_P(SettingsSizes, SizeButtonsChangeTheBackBufferAndTheFactors) {
   const std::string profile = ReadBytes(dir_.Path() / "velquor" / "profile.ini");
   EXPECT_EQ(profile.find("window_size=2") != std::string::npos, c.profileWritten) << profile;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Settings, SettingsSizes,
-    testing::Values(SizeCase{1, kSize960, 2, 960, 540, 0, true},
-                    SizeCase{2, kSize1280, 1, 1280, 720, 0, false},
-                    SizeCase{3, kSize1280, 1, 1280, 720, 0, false},
-                    // The screen's own size, cut to multiples of 16 and 9.
-                    SizeCase{1, kSizeFull, 3, 1360, 765, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsSizes,
+                         testing::Values(SizeCase{1, kSize960, 2, 960, 540, 0, true},
+                                         SizeCase{2, kSize1280, 1, 1280, 720, 0, false},
+                                         SizeCase{3, kSize1280, 1, 1280, 720, 0, false},
+                                         // The screen's own size, cut to multiples of 16 and 9.
+                                         SizeCase{1, kSizeFull, 3, 1360, 765, 1, false}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return "Level" + std::to_string(info.param.fromLevel) + "To" +
+                                  std::to_string(info.param.level);
+                         });
 
 TEST_F(SettingsActions, FullScreenSizeLastsUntilTheRowIsReadAgain) {
   setenv("VELQUOR_VIRTUAL_SCREEN", "1366x768", 1);
@@ -228,13 +235,18 @@ TEST_P(SettingsFlags, PressSetsTheFlagAndLightsTheButton) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsFlags,
-    testing::Values(
-        FlagCase{"5, 5, 10, 3, 5, 0, 0, 2, 'FaceA', 0, 0, ''", 1, kCursorOn, kCursorOff, &CustomCursor, 1, 0},
-        FlagCase{kPlainRow, 1, kCursorOff, kCursorOn, &CustomCursor, 0, 0},
-        FlagCase{kPlainRow, 1, kAutoHideOn, kAutoHideOff, &CursorAutoHide, 1, 0},
-        FlagCase{"5, 5, 10, 3, 5, 1, 1, 2, 'FaceA', 0, 0, ''", 1, kAutoHideOff, kAutoHideOn, &CursorAutoHide, 0, 0},
-        FlagCase{kPlainRow, 2, kSkipOn, kSkipOff, &SkipReadOnly, 1, kHoverSkipOn},
-        FlagCase{"5, 5, 10, 3, 5, 1, 0, 2, 'FaceA', 1, 0, ''", 2, kSkipOff, kSkipOn, &SkipReadOnly, 0, kHoverSkipOff}));
+    testing::Values(FlagCase{"5, 5, 10, 3, 5, 0, 0, 2, 'FaceA', 0, 0, ''", 1, kCursorOn, kCursorOff,
+                             &CustomCursor, 1, 0},
+                    FlagCase{kPlainRow, 1, kCursorOff, kCursorOn, &CustomCursor, 0, 0},
+                    FlagCase{kPlainRow, 1, kAutoHideOn, kAutoHideOff, &CursorAutoHide, 1, 0},
+                    FlagCase{"5, 5, 10, 3, 5, 1, 1, 2, 'FaceA', 0, 0, ''", 1, kAutoHideOff,
+                             kAutoHideOn, &CursorAutoHide, 0, 0},
+                    FlagCase{kPlainRow, 2, kSkipOn, kSkipOff, &SkipReadOnly, 1, kHoverSkipOn},
+                    FlagCase{"5, 5, 10, 3, 5, 1, 0, 2, 'FaceA', 1, 0, ''", 2, kSkipOff, kSkipOn,
+                             &SkipReadOnly, 0, kHoverSkipOff}),
+    [](const testing::TestParamInfo<FlagCase>& info) {
+      return "Control" + std::to_string(info.param.control);
+    });
 
 // ---- Text speed ----
 
@@ -261,7 +273,10 @@ TEST_P(SettingsSpeeds, SpeedSetsTheFrameWaitAndTheFadeStep) {
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsSpeeds,
                          testing::Values(SpeedCase{2, kSpeed1, 1, 5, 127 / 150.0f},
                                          SpeedCase{1, kSpeed2, 2, 10, 127 / 15.0f},
-                                         SpeedCase{1, kSpeed3, 3, 30, 127 / 5.0f}));
+                                         SpeedCase{1, kSpeed3, 3, 30, 127 / 5.0f}),
+                         [](const testing::TestParamInfo<SpeedCase>& info) {
+                           return "Speed" + std::to_string(info.param.speed);
+                         });
 
 // ---- Reset ----
 
@@ -320,7 +335,7 @@ TEST_F(SettingsFonts, FieldOpensTheListAndARowChoosesItsFaceAndRemakesBothFonts)
 
   ListFaces(5, 1);  // rows show entries 2, 3, 4
   const KitHandle oldFont = MessageFont, oldEdge = MessageEdgeFont;
-  Act(300, 915);    // row 1
+  Act(300, 915);  // row 1
   EXPECT_STREQ(FontName, "FaceD");
   EXPECT_NE(MessageFont, oldFont);
   EXPECT_NE(MessageEdgeFont, oldEdge);
@@ -433,7 +448,8 @@ TEST_P(SettingsHover, OverImageForThePassThenTheStateImage) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsHover,
-    testing::Values(HoverCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, kSize960, kHoverSize960, kImageOff},
+    testing::Values(HoverCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, kSize960,
+                              kHoverSize960, kImageOff},
                     HoverCase{kPlainRow, 1, kCursorOff, kHoverCursorOff, kImageOff},
                     HoverCase{kPlainRow, 1, kAutoHideOn, kHoverAutoHideOn, kImageOff},
                     HoverCase{kPlainRow, 1, kMusicMute, kHoverMusicMute, kImageOff},
@@ -441,6 +457,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HoverCase{kPlainRow, 1, kReturnToTitle, kHoverReturnToTitle, kImageOff},
                     HoverCase{kPlainRow, 2, kSkipOn, kHoverSkipOn, kImageOff},
                     HoverCase{kPlainRow, 2, kSpeed3, kHoverSpeed3, kImageOff},
-                    HoverCase{kPlainRow, 2, kFontField, kHoverFontField, kImageOff}));
+                    HoverCase{kPlainRow, 2, kFontField, kHoverFontField, kImageOff}),
+    [](const testing::TestParamInfo<HoverCase>& info) {
+      return "Control" + std::to_string(info.param.control);
+    });
 
 }  // namespace

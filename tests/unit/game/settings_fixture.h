@@ -24,7 +24,8 @@ class SettingsFixture : public StoryFixture {
       }
     }
     for (const char* name : {"ReturnToTitile", "GameEnd", "fontField"}) {
-      for (const char* state : {"Off", "On", "Over"}) Image(std::string("./02/") + name + state + ".png", 2, 2);
+      for (const char* state : {"Off", "On", "Over"})
+        Image(std::string("./02/") + name + state + ".png", 2, 2);
     }
     // The decoder goes by the bytes, so PNG bytes stand in for the two JPEG backgrounds.
     Image("./02/bg_g.jpg", 4, 4);

@@ -47,14 +47,14 @@ TEST_F(SettingsScreen, ControlsOpenShowingTheStoredSettings) {
   struct Expected {
     int control, image;
   } expected[] = {
-      {kSize1280, kImageOff},    {kSize960, kImageOn},      {kSizeFull, kImageOff},
-      {kCursorOn, kImageOn},     {kCursorOff, kImageOff},   {kAutoHideOn, kImageOff},
+      {kSize1280, kImageOff},    {kSize960, kImageOn},       {kSizeFull, kImageOff},
+      {kCursorOn, kImageOn},     {kCursorOff, kImageOff},    {kAutoHideOn, kImageOff},
       {kAutoHideOff, kImageOn},  {kFourthPairOn, kImageOff}, {kFourthPairOff, kImageOn},
-      {kFifthPairOn, kImageOff}, {kFifthPairOff, kImageOn}, {kMusicMute, kImageOff},
-      {kEffectMute, kImageOn},   {kMasterMute, kImageOff},  {kResetButton, kImageOff},
-      {kSkipOn, kImageOn},       {kSkipOff, kImageOff},     {kSpeed1, kImageOff},
-      {kSpeed2, kImageOff},      {kSpeed3, kImageOn},       {kFontField, kImageOff},
-      {kGeneralTab, kImageOn},   {kTextTab, kImageOff},     {kReturnToTitle, kImageOff},
+      {kFifthPairOn, kImageOff}, {kFifthPairOff, kImageOn},  {kMusicMute, kImageOff},
+      {kEffectMute, kImageOn},   {kMasterMute, kImageOff},   {kResetButton, kImageOff},
+      {kSkipOn, kImageOn},       {kSkipOff, kImageOff},      {kSpeed1, kImageOff},
+      {kSpeed2, kImageOff},      {kSpeed3, kImageOn},        {kFontField, kImageOff},
+      {kGeneralTab, kImageOn},   {kTextTab, kImageOff},      {kReturnToTitle, kImageOff},
       {kGameEnd, kImageOff},
   };
   for (const Expected& e : expected) EXPECT_EQ(Showing(e.control), e.image) << e.control;
@@ -136,7 +136,8 @@ TEST_F(SettingsScreen, ExitStoresTheRowAndReadsItBack) {
 }
 
 TEST_F(SettingsScreen, RightClickLeavesAndStoresLikeExit) {
-  EXPECT_EQ(Run(kPlainRow, "f2 mouse move 1215 313\nf3 mouse click left\nf6 mouse click right\n"), 1);
+  EXPECT_EQ(Run(kPlainRow, "f2 mouse move 1215 313\nf3 mouse click left\nf6 mouse click right\n"),
+            1);
   EXPECT_EQ(Stored("dgm_vol"), 3);
   EXPECT_TRUE(Said(u8"設定値を保存だね、任せて"));
 }
@@ -166,8 +167,9 @@ TEST_F(SettingsScreen, ReturnToTitleDropsTheChangesAndGameEndQuits) {
 }
 
 TEST_F(SettingsScreen, GameEndQuitsWithoutStoring) {
-  EXPECT_EQ(Run(kPlainRow, "f2 mouse move 1215 313\nf3 mouse click left\n"
-                           "f6 mouse move 1327 990\nf7 mouse click left\n"),
+  EXPECT_EQ(Run(kPlainRow,
+                "f2 mouse move 1215 313\nf3 mouse click left\n"
+                "f6 mouse move 1327 990\nf7 mouse click left\n"),
             9999);
   EXPECT_EQ(Stored("dgm_vol"), 5);
   EXPECT_FALSE(Said(u8"設定値を保存だね"));
