@@ -256,6 +256,7 @@ UPDATES = [
 ]
 
 
+LINE_COMMENT = re.compile(r"//[^\n]*")
 STRING_LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 ASSET_LITERAL = re.compile(
     r"^(?:\./)?(?:(?:0[1-6]|back|bgm|se|script)/[^\"]*|[^/\"]+)\.(?:png|jpg|mp3|ogg|mp4|txt|rvk5)$")
@@ -269,8 +270,12 @@ def game_asset_literals():
         if not name.endswith((".cpp", ".h")):
             continue
         with open(os.path.join(game, name), encoding="utf-8") as handle:
-            for literal in STRING_LITERAL.findall(handle.read()):
-                if ASSET_LITERAL.match(literal) and "<" not in literal:
+            # Comments name paths loosely ("exit_off|on|over.png"); only code opens files.
+            code = LINE_COMMENT.sub("", handle.read())
+            for literal in STRING_LITERAL.findall(code):
+                # A literal that starts with "_" is the end of a name built in code ("_on.png").
+                if (ASSET_LITERAL.match(literal) and "<" not in literal
+                        and not literal.startswith("_")):
                     found.setdefault(literal, name)
     return found
 
