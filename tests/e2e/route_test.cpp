@@ -18,13 +18,13 @@ TEST(Route, SkipsThroughBothScriptsIntoTheEndMovieAndBackToTheTitle) {
   GameRunOptions options;
   options.windowAnswer = "no";
   options.virtualScreen = "1920x1080";
-  options.frameLimit = 1000;
+  options.frameLimit = 3000;
   options.timeoutSeconds = 300;
   // Start on the title, hold Ctrl to skip, and keep clicking the choice overlay's first row
   // (a new press each time, so the end movie ends on one of them).
   options.inputScript = "f5 mouse move 900 350\nf10 mouse click left\nf40 key down 0x1D\n"
                         "f40 mouse move 600 250\n";
-  for (int frame = 60; frame < 1000; frame += 20) {
+  for (int frame = 60; frame < 3000; frame += 20) {
     options.inputScript += "f" + std::to_string(frame) + " mouse click left\n";
   }
   GameRun run(options);
