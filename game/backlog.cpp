@@ -7,6 +7,7 @@
 // lines it is scrolled back from the newest, and slider position p always shows page p - 1.
 #include <cstring>
 
+#include "game/design_space.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
 #include "game/text_field.h"
@@ -47,8 +48,6 @@ constexpr int kEnterKey = 0x1C;
 
 bool backlogImagesLoaded = false;
 
-int ScaledX(double x) { return static_cast<int>(x * ScaleX); }
-int ScaledY(double y) { return static_cast<int>(y * ScaleY); }
 
 BacklogEntry* OldestEntry() {
   BacklogEntry* entry = BacklogHead;
@@ -102,8 +101,8 @@ void TraceSlider() {
 }
 
 bool PointerOnClose(int x, int y) {
-  return x >= ScaledX(kCloseX) && x <= ScaledX(kCloseX) + ScaledX(kCloseW) &&
-         y >= ScaledY(kCloseY) && y <= ScaledY(kCloseY) + ScaledY(kCloseH);
+  return x >= DesignX(kCloseX) && x <= DesignX(kCloseX) + DesignX(kCloseW) &&
+         y >= DesignY(kCloseY) && y <= DesignY(kCloseY) + DesignY(kCloseH);
 }
 
 // The newest entry's text goes back into the message window.
@@ -275,8 +274,8 @@ void OpenBacklogView() {
 
 int SliderCellAt(int py) {
   for (int i = 1; i <= slider.divNum; ++i) {
-    const int lower = ScaledY(slider.bottom - i * slider.height);
-    const int upper = ScaledY(slider.bottom - (i - 1) * slider.height);
+    const int lower = DesignY(slider.bottom - i * slider.height);
+    const int upper = DesignY(slider.bottom - (i - 1) * slider.height);
     if (py >= lower && py <= upper) return i;
   }
   return 0;
@@ -289,8 +288,8 @@ void HandleBacklogScrollbar() {
     slider.drag = 0;
     return;
   }
-  int top = ScaledY(slider.top);
-  int bottom = ScaledY(slider.bottom);
+  int top = DesignY(slider.top);
+  int bottom = DesignY(slider.bottom);
   if (slider.drag) {
     // While dragging only the height of the pointer matters.
     if (py < top) {
@@ -304,7 +303,7 @@ void HandleBacklogScrollbar() {
     }
     return;
   }
-  if (py > bottom || py < top || px > ScaledX(slider.x + slider.widht) || px < ScaledX(slider.x)) {
+  if (py > bottom || py < top || px > DesignX(slider.x + slider.widht) || px < DesignX(slider.x)) {
     slider.drag = 0;
     return;
   }
@@ -312,31 +311,31 @@ void HandleBacklogScrollbar() {
 }
 
 void DrawBacklogScrollbar() {
-  int x1 = ScaledX(slider.x);
-  int x2 = ScaledX(slider.x + slider.widht);
-  int y1 = ScaledY(slider.y);
-  int y2 = ScaledY(slider.y + slider.height);
+  int x1 = DesignX(slider.x);
+  int x2 = DesignX(slider.x + slider.widht);
+  int y1 = DesignY(slider.y);
+  int y2 = DesignY(slider.y + slider.height);
   if (ScreenState == 2) {
     BlitImageStretched(x1, y1, x2, y2, SliderImage, 1);
     return;
   }
-  PaintBox(x1, ScaledY(slider.top), x2, ScaledY(slider.bottom), TextWhite, 0);
+  PaintBox(x1, DesignY(slider.top), x2, DesignY(slider.bottom), TextWhite, 0);
   PaintBox(x1, y1, x2, y2, TextWhite, 1);
 }
 
 void DrawBacklogView() {
   SetBlendState(1, 180);
-  BlitImageStretched(0, 0, ScaledX(1920), ScaledY(1080), BacklogBackImage, 1);
-  BlitImageStretched(ScaledX(kCloseX), ScaledY(kCloseY), ScaledX(kCloseX + kCloseW),
-                     ScaledY(kCloseY + kCloseH), ShownCloseImage, 1);
-  BlitImageStretched(ScaledX(1360), ScaledY(990), ScaledX(1407), ScaledY(1025), BottomArrowImage,
+  BlitImageStretched(0, 0, DesignX(1920), DesignY(1080), BacklogBackImage, 1);
+  BlitImageStretched(DesignX(kCloseX), DesignY(kCloseY), DesignX(kCloseX + kCloseW),
+                     DesignY(kCloseY + kCloseH), ShownCloseImage, 1);
+  BlitImageStretched(DesignX(1360), DesignY(990), DesignX(1407), DesignY(1025), BottomArrowImage,
                      1);
-  BlitImageStretched(ScaledX(1360), ScaledY(54), ScaledX(1407), ScaledY(89), UpperArrowImage, 1);
+  BlitImageStretched(DesignX(1360), DesignY(54), DesignX(1407), DesignY(89), UpperArrowImage, 1);
   SetBlendState(0, 0);
   double rateX = ScreenWidth / 1280.0;
   double rateY = ScreenHeight / 720.0;
   for (int row = 0; row < kBacklogViewRows; ++row)
-    DrawTextScaled(ScaledX(116), ScaledY(110 + 67.5 * row), rateX, rateY, BacklogViewLines[row],
+    DrawTextScaled(DesignX(116), DesignY(110 + 67.5 * row), rateX, rateY, BacklogViewLines[row],
                    BacklogTextColour, MessageFont, TextBlack);
   DrawBacklogScrollbar();
 }

@@ -49,8 +49,8 @@ void DrawCgGrid(const KitHandle (&cells)[kCgCellCount]) {
   for (int k = 0; k < kCgCellCount; ++k) {
     const int left = kCellLefts[k % kCellsAcross];
     const int top = kCellTops[k / kCellsAcross];
-    BlitImageStretched(modal::X(left), modal::Y(top), modal::X(left + kCellWidth),
-                       modal::Y(top + kCellHeight), cells[k], 1);
+    BlitImageStretched(DesignX(left), DesignY(top), DesignX(left + kCellWidth),
+                       DesignY(top + kCellHeight), cells[k], 1);
   }
 }
 

@@ -1,6 +1,7 @@
 // The main loop: each pass clears the back screen, runs one step of the current screen state
 // and composes and presents one frame, until the window closes, Escape is seen in the story or
 // the backlog, or the game is asked to end.
+#include "game/design_space.h"
 #include "game/effects.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
@@ -30,7 +31,6 @@ constexpr int kEnter = 0x1C;
 constexpr int kLeftButton = 1;
 constexpr int kNoLoadSlot = 200;
 constexpr int kMovieFrameDelay = 10;
-constexpr int kCursorSize = 57;  // design pixels
 
 // The end movie ends on a new press only: a key or button still held when it started does not
 // end it. Set at the movie's first pass.
@@ -118,8 +118,7 @@ void StepScreenState() {
 
 void DrawCustomCursor() {
   if (!CursorShown || !CustomCursor || CursorAboveWindow || ScreenState == kSave) return;
-  BlitImageStretched(MouseX, MouseY, static_cast<int>(MouseX + kCursorSize * ScaleX),
-                     static_cast<int>(MouseY + kCursorSize * ScaleY), CursorImage, 1);
+  BlitCursorAt(MouseX, MouseY);
 }
 
 // The end of every frame: the wait, the present, and what is taken from the presented picture.

@@ -32,30 +32,8 @@ constexpr int kNameY = 800;
 constexpr int kNormalBaseY = 870;
 constexpr int kCentreBaseY = 540;
 
-struct DesignRect {
-  int x1, y1, x2, y2;
-};
-
-// Drawn and hit-tested at the same rectangles, by WindowButtonKind.
-constexpr DesignRect kButtonRects[kWindowButtonCount] = {
-    {1460, 844, 1646, 884},  // Save
-    {1460, 900, 1646, 940},  // Load
-    {1460, 956, 1646, 996},  // Auto
-    {1691, 844, 1877, 884},  // Skip
-    {1691, 900, 1877, 940},  // Config
-    {1691, 956, 1778, 996},  // Log
-    {1790, 956, 1877, 996},  // Return
-};
 constexpr DesignRect kWindowFrame = {0, 770, 1920, 1090};
 constexpr DesignRect kClickWaitRect = {1340, 1000, 1396, 1054};
-
-int ScaledX(double x) { return static_cast<int>(x * ScaleX); }
-int ScaledY(double y) { return static_cast<int>(y * ScaleY); }
-
-void Blit(const DesignRect& rect, KitHandle image) {
-  BlitImageStretched(ScaledX(rect.x1), ScaledY(rect.y1), ScaledX(rect.x2), ScaledY(rect.y2), image,
-                     1);
-}
 
 double TextRateX() { return ScreenWidth / 1280.0; }
 double TextRateY() { return ScreenHeight / 720.0; }
@@ -83,11 +61,12 @@ void MarkMessageOut() {
 void DrawFrameAndButtons() {
   if (Viewpoint != 3) {
     SetBlendState(1, WindowAlpha);
-    Blit(kWindowFrame, ShownWindowSkin);
+    BlitDesignRect(kWindowFrame, ShownWindowSkin);
   }
   if (!OverlayActive || IsBattleMonitorStarted()) {
     SetBlendState(0, 0);
-    for (int kind = 0; kind < kWindowButtonCount; ++kind) Blit(kButtonRects[kind], ShownButtonImage[kind]);
+    for (int kind = 0; kind < kWindowButtonCount; ++kind)
+      BlitDesignRect(WindowButtonRects[kind], ShownButtonImage[kind]);
   }
 }
 
@@ -116,7 +95,7 @@ void TypingStep() {
     }
   }
   MarkMessageOut();
-  if (!m.centreMode && !OverlayStartingUp()) Blit(kClickWaitRect, ClickWaitImage);
+  if (!m.centreMode && !OverlayStartingUp()) BlitDesignRect(kClickWaitRect, ClickWaitImage);
 }
 
 void ReleaseClickWaitWhileSkipping() {
@@ -184,7 +163,7 @@ void VisiblePart(char (&destination)[N], const char* line, int shown) {
 void DrawSpeakerName() {
   const MessageWindowState& m = MessageState;
   if (FieldEquals(m.shownSpeaker, "mess") || m.centreMode || OverlayStartingUp()) return;
-  DrawTextScaled(ScaledX(kNameX), ScaledY(kNameY), TextRateX(), TextRateY(), m.shownSpeaker,
+  DrawTextScaled(DesignX(kNameX), DesignY(kNameY), TextRateX(), TextRateY(), m.shownSpeaker,
                  TextColour, EdgedTextMode ? MessageEdgeFont : MessageFont,
                  EdgedTextMode ? TextBlack : 0);
 }
@@ -202,10 +181,10 @@ void DrawMessageText(int baseY) {
   }
   DrawSpeakerName();
   const TextStyle style = CurrentTextStyle();
-  const int x = ScaledX(kTextX);
+  const int x = DesignX(kTextX);
   const int rubyLift = static_cast<int>(ScreenHeight * 14 / 720.0);
   for (int i = 0; i <= typingLine; ++i) {
-    const int y = ScaledY(baseY + kLineSpacing * i);
+    const int y = DesignY(baseY + kLineSpacing * i);
     DrawTextScaled(x, y, TextRateX(), TextRateY(), lines[i], style.lineColour, style.lineFont,
                    style.lineEdge);
     if (m.rubyShown) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/design_space.h"
 #include "platform/kit.h"
 
 inline constexpr int kMessageLines = 3;
@@ -67,6 +68,8 @@ enum WindowButtonKind { kSaveButton, kLoadButton, kAutoButton, kSkipButton, kCon
                         kLogButton, kReturnButton, kWindowButtonCount };
 enum WindowButtonImage { kButtonOff, kButtonOn, kButtonOver, kButtonOut };
 extern KitHandle ShownButtonImage[kWindowButtonCount];  // the image drawn this pass, by kind
+// Where each button is drawn and hit, by kind; the same in every viewpoint.
+extern const DesignRect WindowButtonRects[kWindowButtonCount];
 
 void LoadWindowButtons();
 void SetViewpoint(int viewpoint);

@@ -1,8 +1,9 @@
-// What the settings screen, the music room and the CG gallery share inside their own loops:
-// design-space scaling, the system cursor above the client area, the custom cursor, and the
-// release of the input lock once Enter and the left button are up.
+// What the settings screen, the music room and the CG gallery share inside their own loops: the
+// system cursor above the client area, the custom cursor, and the release of the input lock once
+// Enter and the left button are up.
 #pragma once
 
+#include "game/design_space.h"
 #include "game/game_state.h"
 
 namespace modal {
@@ -11,18 +12,7 @@ inline constexpr int kScanEscape = 0x01;
 inline constexpr int kScanEnter = 0x1C;
 inline constexpr int kLeftButton = 1;
 inline constexpr int kRightButton = 2;
-inline constexpr int kCursorSize = 57;       // design pixels
 inline constexpr int kExtrasFrameWait = 40;  // ms per pass of the extra screens
-
-// A design-space coordinate on the back buffer, truncated.
-inline int X(double x) { return static_cast<int>(x * ScaleX); }
-inline int Y(double y) { return static_cast<int>(y * ScaleY); }
-
-// Whether the back-buffer point lies in the design rectangle, each bound scaled by itself and
-// every bound included.
-inline bool PointIn(int x, int y, int left, int top, int right, int bottom) {
-  return x >= X(left) && x <= X(right) && y >= Y(top) && y <= Y(bottom);
-}
 
 inline bool LeftButtonDown() { return (ReadMouseButtons() & kLeftButton) != 0; }
 
@@ -49,8 +39,7 @@ class SystemCursorAbove {
 // The custom cursor at the pointer, unless the system cursor stands in for it.
 inline void DrawCustomCursor(int x, int y, const SystemCursorAbove& above) {
   if (!CustomCursor || above.Shown()) return;
-  BlitImageStretched(x, y, static_cast<int>(x + kCursorSize * ScaleX),
-                     static_cast<int>(y + kCursorSize * ScaleY), CursorImage, 1);
+  BlitCursorAt(x, y);
 }
 
 // The lock set when the screen opened holds until Enter and the left button are both up.

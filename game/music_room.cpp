@@ -42,13 +42,10 @@ constexpr const char* kImagePaths[kMusicKindCount][3] = {
     {"./05/GiftExit_off.png", "./05/GiftExit_on.png", "./05/GiftExit_over.png"},
 };
 
-struct Rect {
-  int left, top, right, bottom;
-};
-constexpr Rect kPlayRect{830, 473, 918, 567};
-constexpr Rect kStopRect{918, 473, 1000, 567};
-constexpr Rect kLoopRect{1000, 473, 1098, 567};
-constexpr Rect kExitRect{852, 1043, 1067, 1080};
+constexpr DesignRect kPlayRect{830, 473, 918, 567};
+constexpr DesignRect kStopRect{918, 473, 1000, 567};
+constexpr DesignRect kLoopRect{1000, 473, 1098, 567};
+constexpr DesignRect kExitRect{852, 1043, 1067, 1080};
 constexpr int kColumnLefts[2] = {96, 1249};
 constexpr int kRowWidth = 575;
 constexpr int kRowsTop = 188;
@@ -68,22 +65,18 @@ KitHandle& Shown(int element) {
 }
 void Show(int element, int image) { Shown(element) = MusicRoomImage(element, image); }
 
-Rect RowRect(int row) {
+DesignRect RowRect(int row) {
   const int top = kRowsTop + kRowPitch * (row % kChoosableRows);
   const int left = kColumnLefts[row / kChoosableRows];
   return {left, top, left + kRowWidth, top + kRowHeight};
 }
 
-bool PointIn(int x, int y, const Rect& r) {
-  return modal::PointIn(x, y, r.left, r.top, r.right, r.bottom);
-}
-
 // The row under the pointer, or -1 (the gaps between bars hit nothing).
 int RowAt(int x, int y) {
   for (int row = 0; row < kMusicRows; ++row) {
-    Rect hit = RowRect(row);
+    DesignRect hit = RowRect(row);
     if (row % kChoosableRows == kChoosableRows - 1) hit.bottom = kLastRowHitBottom;
-    if (PointIn(x, y, hit)) return row;
+    if (PointInDesignRect(x, y, hit)) return row;
   }
   return -1;
 }
@@ -317,21 +310,17 @@ void ReleaseMusicRoomImages() {
 }
 
 void DrawMusicRoom() {
-  const auto draw = [](const Rect& r, KitHandle image) {
-    BlitImageStretched(modal::X(r.left), modal::Y(r.top), modal::X(r.right), modal::Y(r.bottom),
-                       image, 1);
-  };
-  draw(kPlayRect, Shown(kPlay));
-  draw(kStopRect, Shown(kStop));
-  draw(kLoopRect, Shown(kLoop));
-  draw(kExitRect, Shown(kExit));
+  BlitDesignRect(kPlayRect, Shown(kPlay));
+  BlitDesignRect(kStopRect, Shown(kStop));
+  BlitDesignRect(kLoopRect, Shown(kLoop));
+  BlitDesignRect(kExitRect, Shown(kExit));
   const double rateX = ScreenWidth / 1280.0;
   const double rateY = ScreenHeight / 720.0;
   for (int row = 0; row < kMusicRows; ++row) {
-    const Rect r = RowRect(row);
-    draw(r, Shown(kFirstRowId + row));
+    const DesignRect r = RowRect(row);
+    BlitDesignRect(r, Shown(kFirstRowId + row));
     if (row < MusicTitleCount) {
-      DrawTextScaled(modal::X(r.left + kTitleInsetX), modal::Y(r.top + kTitleInsetY), rateX, rateY,
+      DrawTextScaled(DesignX(r.left + kTitleInsetX), DesignY(r.top + kTitleInsetY), rateX, rateY,
                      MusicTitles[row], TextWhite, MessageFont, TextBlack);
     }
   }
@@ -340,22 +329,22 @@ void DrawMusicRoom() {
 void HandleMusicRoomMouse(int x, int y) {
   NoticeTrackEnd();
   const bool pressed = modal::LeftButtonDown();
-  if (PointIn(x, y, kPlayRect)) {
+  if (PointInDesignRect(x, y, kPlayRect)) {
     if (!PlayWouldStartSomething()) return;
     pressed ? PressPlay() : Hover(kPlay);
-  } else if (PointIn(x, y, kLoopRect)) {
+  } else if (PointInDesignRect(x, y, kLoopRect)) {
     if (pressed) {
       PressLoop();
     } else if (!MusicLoop) {
       Hover(kLoop);
     }
-  } else if (PointIn(x, y, kStopRect)) {
+  } else if (PointInDesignRect(x, y, kStopRect)) {
     if (!pressed) {
       Hover(kStop);
     } else if (MusicPlaying) {
       PressStop();
     }
-  } else if (PointIn(x, y, kExitRect)) {
+  } else if (PointInDesignRect(x, y, kExitRect)) {
     if (!pressed) {
       Hover(kExit);
       return;

@@ -63,18 +63,15 @@ KitHandle (*PageTabImages)[kMenuImageCount] = SaveScreenImages.tabs;
 KitHandle ShownBarImages[kSlotsPerPage] = {};
 KitHandle ShownTabImages[kSavePageCount] = {};
 
-int X(int x) { return modal::X(x); }
-int Y(int y) { return modal::Y(y); }
-
 int RowTop(int slot) { return kFirstRowTop + kRowPitch * (slot % kRowCount); }
 int BarLeft(int slot) { return kColumnLeft[slot / kRowCount]; }
 
 void Stretch(int x1, int y1, int x2, int y2, KitHandle image) {
-  BlitImageStretched(X(x1), Y(y1), X(x2), Y(y2), image, 1);
+  BlitImageStretched(DesignX(x1), DesignY(y1), DesignX(x2), DesignY(y2), image, 1);
 }
 
 void Text(int x, int y, const char* text) {
-  DrawTextScaled(X(x), Y(y), ScreenWidth / 1920.0, ScreenHeight / 1080.0, text,
+  DrawTextScaled(DesignX(x), DesignY(y), ScreenWidth / 1920.0, ScreenHeight / 1080.0, text,
                  PackColour(255, 255, 255), MessageEdgeFont, PackColour(0, 0, 0));
 }
 
@@ -183,13 +180,13 @@ void LeaveScreen() {
 }  // namespace
 
 int SaveSlotAt(int x, int y) {
-  if (y < Y(kFirstRowTop) || y > Y(RowTop(kRowCount - 1) + kBarHeight)) return -1;
+  if (y < DesignY(kFirstRowTop) || y > DesignY(RowTop(kRowCount - 1) + kBarHeight)) return -1;
   for (int column = 0; column < 2; ++column) {
     const int left = kColumnLeft[column];
-    if (x < X(left) || x > X(left + kBarWidth)) continue;
+    if (x < DesignX(left) || x > DesignX(left + kBarWidth)) continue;
     for (int r = 0; r < kRowCount; ++r) {
       const int top = kFirstRowTop + kRowPitch * r;
-      if (y >= Y(top) && y <= Y(top + kBarHeight)) return column * kRowCount + r;
+      if (y >= DesignY(top) && y <= DesignY(top + kBarHeight)) return column * kRowCount + r;
     }
   }
   return -1;
@@ -198,13 +195,14 @@ int SaveSlotAt(int x, int y) {
 int PageTabAt(int x, int y) {
   for (int k = 0; k < kSavePageCount; ++k) {
     const int left = kTabLeft + kTabPitch * k;
-    if (modal::PointIn(x, y, left, kTabTop[k], left + kTabSize, kTabTop[k] + kTabSize)) return k;
+    const DesignRect tab = {left, kTabTop[k], left + kTabSize, kTabTop[k] + kTabSize};
+    if (PointInDesignRect(x, y, tab)) return k;
   }
   return -1;
 }
 
 bool ExitButtonAt(int x, int y) {
-  return modal::PointIn(x, y, kExitRect[0], kExitRect[1], kExitRect[2], kExitRect[3]);
+  return PointInDesignRect(x, y, {kExitRect[0], kExitRect[1], kExitRect[2], kExitRect[3]});
 }
 
 void LoadSaveLoadImages() {

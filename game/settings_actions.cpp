@@ -30,10 +30,10 @@ constexpr int kFullScreenLevel = 3;
 bool LeftDown() { return modal::LeftButtonDown(); }
 
 bool PointerIn(int left, int top, int right, int bottom) {
-  return modal::PointIn(MenuMouseX, MenuMouseY, left, top, right, bottom);
+  return PointInDesignRect(MenuMouseX, MenuMouseY, {left, top, right, bottom});
 }
-bool PointerAbove(int bottom) { return MenuMouseY <= modal::Y(bottom); }
-bool PointerBelow(int top) { return MenuMouseY >= modal::Y(top); }
+bool PointerAbove(int bottom) { return MenuMouseY <= DesignY(bottom); }
+bool PointerBelow(int top) { return MenuMouseY >= DesignY(top); }
 bool PointerBetween(int top, int bottom) { return PointerBelow(top) && PointerAbove(bottom); }
 
 void PlayClick() { StartSound(ClickSound, kPlayOnce, 1); }
@@ -102,13 +102,13 @@ void GameEnd() {
 bool HandleBottomRow() {
   if (!PointerIn(485, 952, 1435, 1027)) return false;
   const int x = MenuMouseX;
-  if (x <= modal::X(700)) {
+  if (x <= DesignX(700)) {
     PageTab(kGeneralPage, kGeneralTab, kTextTab, kHoverGeneralTab);
-  } else if (x >= modal::X(730) && x <= modal::X(945)) {
+  } else if (x >= DesignX(730) && x <= DesignX(945)) {
     PageTab(kTextPage, kTextTab, kGeneralTab, kHoverTextTab);
-  } else if (x >= modal::X(975) && x <= modal::X(1190)) {
+  } else if (x >= DesignX(975) && x <= DesignX(1190)) {
     ReturnToTitle();
-  } else if (x >= modal::X(1220)) {
+  } else if (x >= DesignX(1220)) {
     GameEnd();
   }
   return true;
@@ -336,7 +336,7 @@ void BarPick(int bar) {
   if (bar != kOpacityBar && *kSoundBars[bar].level == 0) {
     ShowControl(kSoundBars[bar].muteControl, kImageOff);
   }
-  int distance = MenuMouseX - modal::X(SegmentRect(bar, 0).left);
+  int distance = MenuMouseX - DesignX(SegmentRect(bar, 0).left);
   int picked = 0;
   for (int k = 1; k <= kBarSegments; ++k) {
     if (picked != 0) {
@@ -344,10 +344,10 @@ void BarPick(int bar) {
       continue;
     }
     ShowSegment(bar, k - 1, kImageOn);
-    if (distance <= modal::X(72)) {
+    if (distance <= DesignX(72)) {
       picked = k;
     } else {
-      distance -= modal::X(78);
+      distance -= DesignX(78);
     }
   }
   if (picked != 0) ApplyLevel(bar, picked);
@@ -357,10 +357,10 @@ void BarPick(int bar) {
 // ---- Reset ----
 
 bool PointerOnReset() {
-  const int left = modal::X(1290);
-  const int top = modal::Y(829);
-  return MenuMouseX >= left && MenuMouseX <= left + modal::X(242) && MenuMouseY >= top &&
-         MenuMouseY <= top + modal::Y(72);
+  const int left = DesignX(1290);
+  const int top = DesignY(829);
+  return MenuMouseX >= left && MenuMouseX <= left + DesignX(242) && MenuMouseY >= top &&
+         MenuMouseY <= top + DesignY(72);
 }
 
 void ResetButton() {

@@ -191,15 +191,10 @@ void ListFontFacesIntoSlider() {
         slider.x, slider.y, slider.widht, slider.height, slider.divNum);
 }
 
-void DrawDesignRect(const DesignRect& r, KitHandle image) {
-  BlitImageStretched(modal::X(r.left), modal::Y(r.top), modal::X(r.right), modal::Y(r.bottom),
-                     image, 1);
-}
-
 void DrawControlsOfPage(int page) {
   for (int control = 0; control < kSettingsControlCount; ++control) {
     if (kControls[control].page == page)
-      DrawDesignRect(kControls[control].rect, SettingsShown[control]);
+      BlitDesignRect(kControls[control].rect, SettingsShown[control]);
   }
 }
 
@@ -207,7 +202,7 @@ void DrawBarsOfPage(int page) {
   for (int segment = 0; segment < kBarSegments; ++segment) {
     for (int bar = 0; bar < kSettingsBarCount; ++bar) {
       if (kBars[bar].page == page)
-        DrawDesignRect(SegmentRect(bar, segment), SegmentShown[bar][segment]);
+        BlitDesignRect(SegmentRect(bar, segment), SegmentShown[bar][segment]);
     }
   }
 }
@@ -217,14 +212,14 @@ void DrawFontList() {
   SetBlendState(1, 66);
   for (int row = 0; row < kFontListRows; ++row) {
     const int top = kFontRowTop + kFontRowHeight * row;
-    PaintBox(modal::X(kFontRowLeft), modal::Y(top), modal::X(kFontRowRight),
-             modal::Y(top + kFontRowHeight), white, 1);
+    PaintBox(DesignX(kFontRowLeft), DesignY(top), DesignX(kFontRowRight),
+             DesignY(top + kFontRowHeight), white, 1);
   }
   SetBlendState(0, 66);
   for (int row = 0; row < kFontListRows; ++row) {
     const char* face = FontListRowFace(row);
     if (face == nullptr) continue;
-    DrawTextScaled(modal::X(kFontTextX), modal::Y(kFontTextY + kFontRowHeight * row), ScaleX,
+    DrawTextScaled(DesignX(kFontTextX), DesignY(kFontTextY + kFontRowHeight * row), ScaleX,
                    ScaleY, face, white, MessageEdgeFont, 0);
   }
   DrawBacklogScrollbar();
@@ -234,16 +229,16 @@ void DrawFontChoice() {
   if (FontListOpen) {
     DrawFontList();
   } else {
-    DrawTextScaled(modal::X(kFontTextX), modal::Y(kFontTextY), ScaleX, ScaleY, FontName,
+    DrawTextScaled(DesignX(kFontTextX), DesignY(kFontTextY), ScaleX, ScaleY, FontName,
                    PackColour(255, 255, 255), MessageEdgeFont, 0);
   }
 }
 
 bool PointerOnExit() {
-  const int left = modal::X(kExitRect.left);
-  const int top = modal::Y(kExitRect.top);
-  return MenuMouseX >= left && MenuMouseX <= left + modal::X(kExitRect.right - kExitRect.left) &&
-         MenuMouseY >= top && MenuMouseY <= top + modal::Y(kExitRect.bottom - kExitRect.top);
+  const int left = DesignX(kExitRect.left);
+  const int top = DesignY(kExitRect.top);
+  return MenuMouseX >= left && MenuMouseX <= left + DesignX(kExitRect.right - kExitRect.left) &&
+         MenuMouseY >= top && MenuMouseY <= top + DesignY(kExitRect.bottom - kExitRect.top);
 }
 
 // The right button and the exit button leave; anything else goes to the controls.
@@ -427,13 +422,13 @@ void LoadSettingsImages() {
 
 void DrawSettingsScreen() {
   if (SettingsPage == kGeneralPage || SettingsPage == kTextPage) {
-    BlitImageStretched(0, 0, modal::X(1920), modal::Y(1080), PageBackgrounds[SettingsPage - 1], 1);
+    BlitImageStretched(0, 0, DesignX(1920), DesignY(1080), PageBackgrounds[SettingsPage - 1], 1);
   }
   DrawControlsOfPage(SettingsPage);
   DrawBarsOfPage(SettingsPage);
   if (SettingsPage == kTextPage) DrawFontChoice();
   DrawControlsOfPage(kBothPages);
-  DrawDesignRect(kExitRect, ShownExitImage);
+  BlitDesignRect(kExitRect, ShownExitImage);
 }
 
 void AnimateSettingsButtons() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/design_space.h"
 #include "platform/kit.h"
 
 enum SettingsPageNumber : std::int32_t { kGeneralPage = 1, kTextPage = 2 };
@@ -73,11 +74,6 @@ enum SettingsHoverId {
   kHoverGameEnd = 50,
   kHoverFontField = 51,
   kHoverReset = 52,
-};
-
-// A rectangle in design pixels, bounds included.
-struct DesignRect {
-  int left, top, right, bottom;
 };
 
 inline constexpr int kFontListCapacity = 40;

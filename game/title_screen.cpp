@@ -5,6 +5,7 @@
 // move a focus from button to button by moving the pointer itself onto the focused button, at
 // most once every 250 ms. '@' resumes the quick resume record after a return from the story.
 // Exit (its button, Escape or closing the window) ends the program from here.
+#include "game/design_space.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
 #include "game/music.h"
@@ -72,8 +73,6 @@ struct TitleLoop {
   bool atKeyWasDown = false;
 };
 
-int ScaledX(double x) { return static_cast<int>(x * ScaleX); }
-int ScaledY(double y) { return static_cast<int>(y * ScaleY); }
 bool InWindow() { return FullScreenFlag == 0; }
 
 void LoadTitleButtons() {
@@ -212,22 +211,21 @@ void HandlePointer(TitleLoop& loop) {
 }
 
 void DrawTitle() {
-  BlitImageStretched(0, 0, ScaledX(1920), ScaledY(1080), TitleBackground, 1);
-  BlitImageStretched(ScaledX(1038), ScaledY(98), ScaledX(1752), ScaledY(448), TitleLogo, 1);
+  BlitImageStretched(0, 0, DesignX(1920), DesignY(1080), TitleBackground, 1);
+  BlitImageStretched(DesignX(1038), DesignY(98), DesignX(1752), DesignY(448), TitleLogo, 1);
 }
 
 void DrawTitleButtons(const TitleLoop& loop) {
   for (int i = 0; i < kTitleButtonCount; ++i)
-    BlitImageStretched(ScaledX(1178), ScaledY(497 + 115 * i), ScaledX(1818),
-                       ScaledY(557 + 115 * i), loop.shown[i], 1);
+    BlitImageStretched(DesignX(1178), DesignY(497 + 115 * i), DesignX(1818),
+                       DesignY(557 + 115 * i), loop.shown[i], 1);
 }
 
 void DrawCustomCursor(const TitleLoop& loop) {
   if (!CustomCursor || loop.cursorAbove) return;
   int x = 0, y = 0;
   ReadMousePosition(&x, &y);
-  BlitImageStretched(x, y, static_cast<int>(x + 57 * ScaleX), static_cast<int>(y + 57 * ScaleY),
-                     CursorImage, 1);
+  BlitCursorAt(x, y);
 }
 
 // One pass of the loop; false when the window was closed or Escape was held.
@@ -294,14 +292,14 @@ int LeaveToScreen() {
 }  // namespace
 
 void TitleFocusPoint(int index, int* x, int* y) {
-  *x = ScaledX(1498);
-  *y = ScaledY(527 + 115 * index);
+  *x = DesignX(1498);
+  *y = DesignY(527 + 115 * index);
 }
 
 int TitleButtonAt(int x, int y) {
-  if (x < ScaledX(1178) || x > ScaledX(1818)) return -1;
+  if (x < DesignX(1178) || x > DesignX(1818)) return -1;
   for (int i = 0; i < kTitleButtonCount; ++i)
-    if (y >= ScaledY(497 + 115 * i) && y <= ScaledY(557 + 115 * i)) return i;
+    if (y >= DesignY(497 + 115 * i) && y <= DesignY(557 + 115 * i)) return i;
   return -1;
 }
 

@@ -18,20 +18,26 @@ KitHandle WindowButtonSet[kViewpointCount][kWindowButtonCount][kButtonImageCount
 KitHandle ShownButtonImage[kWindowButtonCount] = {-1, -1, -1, -1, -1, -1, -1};
 std::int32_t HoveredButton = 0;
 std::uint8_t ButtonHoverPending = 0;
+const DesignRect WindowButtonRects[kWindowButtonCount] = {
+    {1460, 844, 1646, 884},  // Save
+    {1460, 900, 1646, 940},  // Load
+    {1460, 956, 1646, 996},  // Auto
+    {1691, 844, 1877, 884},  // Skip
+    {1691, 900, 1877, 940},  // Config
+    {1691, 956, 1778, 996},  // Log
+    {1790, 956, 1877, 996},  // Return
+};
 
 namespace {
 
-struct ButtonLayout {
+struct ButtonPictures {
   const char* fileStem;
   bool hasEdgedSet;  // Config and Log keep their plain pictures in viewpoint 1
-  int x1, y1, x2, y2;  // design space, the same for drawing and for hits
 };
 
-constexpr ButtonLayout kButtons[kWindowButtonCount] = {
-    {"Save", true, 1460, 844, 1646, 884},    {"Load", true, 1460, 900, 1646, 940},
-    {"Auto", true, 1460, 956, 1646, 996},    {"Skip", true, 1691, 844, 1877, 884},
-    {"Config", false, 1691, 900, 1877, 940}, {"Log", false, 1691, 956, 1778, 996},
-    {"Return", true, 1790, 956, 1877, 996},
+constexpr ButtonPictures kButtons[kWindowButtonCount] = {
+    {"Save", true},    {"Load", true}, {"Auto", true},  {"Skip", true},
+    {"Config", false}, {"Log", false}, {"Return", true},
 };
 constexpr const char* kImageNames[kButtonImageCount] = {"Off", "On", "Over", "Out"};
 // The order the pictures are opened in.
@@ -45,10 +51,7 @@ constexpr int kLeftButton = 1;
 
 bool buttonPicturesLoaded = false;
 
-int ScaledX(int x) { return static_cast<int>(x * ScaleX); }
-int ScaledY(int y) { return static_cast<int>(y * ScaleY); }
-
-KitHandle OpenButtonPicture(const ButtonLayout& button, int image, bool edged) {
+KitHandle OpenButtonPicture(const ButtonPictures& button, int image, bool edged) {
   char path[64];
   std::snprintf(path, sizeof path, "./01/%s_%s%s.png", button.fileStem, kImageNames[image],
                 edged ? "2" : "");
@@ -58,7 +61,7 @@ KitHandle OpenButtonPicture(const ButtonLayout& button, int image, bool edged) {
 // Each file is opened once; the viewpoints that use the same file share its handle.
 void LoadButtonPictures() {
   for (WindowButtonKind kind : kLoadOrder) {
-    const ButtonLayout& button = kButtons[kind];
+    const ButtonPictures& button = kButtons[kind];
     for (int image = 0; image < kButtonImageCount; ++image) {
       const KitHandle plain = OpenButtonPicture(button, image, false);
       const KitHandle edged = button.hasEdgedSet ? OpenButtonPicture(button, image, true) : plain;
@@ -181,9 +184,7 @@ void SetViewpoint(int viewpoint) {
 
 int WindowButtonAt(int x, int y) {
   for (int kind = 0; kind < kWindowButtonCount; ++kind) {
-    const ButtonLayout& b = kButtons[kind];
-    if (x >= ScaledX(b.x1) && x <= ScaledX(b.x2) && y >= ScaledY(b.y1) && y <= ScaledY(b.y2))
-      return kind;
+    if (PointInDesignRect(x, y, WindowButtonRects[kind])) return kind;
   }
   return -1;
 }
