@@ -141,14 +141,7 @@ int ReadHeader(sqlite3* database, int slotId, SlotHeader& h) {
 
 void ClearScene() {
   InitMessageWindow();
-  ReloadSceneImages();
-  ClearDisplaySlots();
-  ScreenEffect = 0;
-  PastActive = 0;
-  BlueActive = 0;
-  RunActive = 0;
-  CircleWipeActive = 0;
-  OnStageCount = 0;
+  ClearStageAndEffects();
   ClearChoice();
 }
 

@@ -92,6 +92,10 @@ void ClearDisplaySlots();
 void ReleaseUnusedStageImages();
 // Empties the registry and makes sure the battle overlay's and the effects' images are loaded.
 void ReloadSceneImages();
+// ReloadSceneImages, every slot emptied and no one on stage: the bare stage a scene starts from.
+void EmptyStage();
+// The bare stage, and no screen effect, past, blue, run or circle wipe left running.
+void ClearStageAndEffects();
 // Puts the game back into the state of a fresh title screen.
 void ResetScene();
 

@@ -182,18 +182,26 @@ void ReloadSceneImages() {
   ReleaseUnusedStageImages();
 }
 
-void ResetScene() {
-  ReturnScreen = ScreenState;
-  ScreenState = 0;
-  ReturnedToTitle = 1;
+void EmptyStage() {
   ReloadSceneImages();
   ClearDisplaySlots();
+  OnStageCount = 0;
+}
+
+void ClearStageAndEffects() {
+  EmptyStage();
   ScreenEffect = 0;
   PastActive = 0;
   BlueActive = 0;
   RunActive = 0;
   CircleWipeActive = 0;
-  OnStageCount = 0;
+}
+
+void ResetScene() {
+  ReturnScreen = ScreenState;
+  ScreenState = 0;
+  ReturnedToTitle = 1;
+  ClearStageAndEffects();
   SkipActive = 0;
   InitMessageWindow();
   AutoActive = 0;

@@ -100,9 +100,7 @@ void InitAfterKit() {
   ChimeSound = OpenSound("./se/Rabit.mp3", 3, -1);
 
   LoadChoiceImages();
-  ReloadSceneImages();
-  ClearDisplaySlots();
-  OnStageCount = 0;
+  EmptyStage();
   InitMessageWindow();
   CursorImage = OpenImage("./01/Mouse_cursor.png");
   ClickSound = OpenSound("./se/サプレッション.mp3", 3, -1);

@@ -42,12 +42,6 @@ void ShowBackground(const char* file) {
   ShowOnStage(1, 1, 0, 0, kEntryFadeIn);
 }
 
-void EmptyStage() {
-  ReloadSceneImages();
-  ClearDisplaySlots();
-  OnStageCount = 0;
-}
-
 void EnterCentreMode(const ScriptTokens& tokens) {
   MessageState.centreMode = 1;
   const char* background = Token(tokens, 3);

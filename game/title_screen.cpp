@@ -110,9 +110,7 @@ void OpenTitleScreen(TitleLoop& loop) {
   TitleLogo = OpenImage("./01/01_logo.png");
   StartSound(MenuMusic, kPlayLoop, 1);
   LoadChoiceImages();
-  ReloadSceneImages();
-  ClearDisplaySlots();
-  OnStageCount = 0;
+  EmptyStage();
   InitMessageWindow();
   Trace("%d %d %d %f\n", VirtualScreenW, VirtualScreenH, FrameDelay,
         static_cast<double>(BgmFadeStep));
