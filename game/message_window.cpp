@@ -155,9 +155,7 @@ TextStyle CurrentTextStyle() {
 template <std::size_t N>
 void VisiblePart(char (&destination)[N], const char* line, int shown) {
   const std::size_t limit = shown < 0 ? 0 : static_cast<std::size_t>(shown);
-  const std::size_t length = CharacterBoundary(line, limit < N - 1 ? limit : N - 1);
-  std::memcpy(destination, line, length);
-  destination[length] = '\0';
+  CopyTextField(destination, (limit < N - 1 ? limit : N - 1) + 1, line);
 }
 
 void DrawSpeakerName() {

@@ -77,7 +77,6 @@ void Text(int x, int y, const char* text) {
 
 int PageFirstId() { return (CurrentSavePage - 1) * kSlotsPerPage + 1; }
 
-bool LeftButtonDown() { return (ReadMouseButtons() & modal::kLeftButton) != 0; }
 bool RightButtonDown() { return (ReadMouseButtons() & modal::kRightButton) != 0; }
 bool EnterDown() { return MenuKeys[modal::kScanEnter] == 1; }
 
@@ -246,7 +245,7 @@ void HandleSaveInput() {
   ReadAllKeys(MenuKeys);
   const int x = MenuMouseX;
   const int y = MenuMouseY;
-  const bool pressed = LeftButtonDown();
+  const bool pressed = modal::LeftButtonDown();
   const int slot = SaveSlotAt(x, y);
   const int tab = PageTabAt(x, y);
   if (slot >= 0) {
@@ -292,7 +291,7 @@ void HandleLoadInput() {
   ReadAllKeys(MenuKeys);
   const int x = MenuMouseX;
   const int y = MenuMouseY;
-  const bool pressed = LeftButtonDown();
+  const bool pressed = modal::LeftButtonDown();
   const int slot = SaveSlotAt(x, y);
   const int tab = PageTabAt(x, y);
   if (slot >= 0) {

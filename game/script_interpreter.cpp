@@ -27,8 +27,7 @@ ScriptBuffer* RunningBuffer = &TheScriptBuffer;
 // Splits text (a copy in storage) at any of the separators; empty fields collapse.
 int SplitInto(const char* text, const char* separators, char* storage, std::size_t storageSize,
               char** items, int maxItems) {
-  std::strncpy(storage, text ? text : "", storageSize - 1);
-  storage[storageSize - 1] = '\0';
+  CopyTextField(storage, storageSize, text);
   int count = 0;
   char* rest = nullptr;
   for (char* item = strtok_r(storage, separators, &rest); item && count < maxItems;

@@ -27,8 +27,6 @@ constexpr int kTitleState = 0;
 constexpr int kQuitState = 9999;
 constexpr int kFullScreenLevel = 3;
 
-bool LeftDown() { return modal::LeftButtonDown(); }
-
 bool PointerIn(int left, int top, int right, int bottom) {
   return PointInDesignRect(MenuMouseX, MenuMouseY, {left, top, right, bottom});
 }
@@ -46,7 +44,7 @@ void CommonEnding() {
 
 // A press that reaches no control closes the font list.
 void FallbackEnding() {
-  if (!LeftDown()) return;
+  if (!modal::LeftButtonDown()) return;
   FontListOpen = 0;
   CommonEnding();
 }
@@ -65,7 +63,7 @@ void Hover(int control, int hoverId) {
 
 void PageTab(int page, int tab, int otherTab, int hoverId) {
   if (SettingsPage == page) return;
-  if (!LeftDown()) {
+  if (!modal::LeftButtonDown()) {
     Hover(tab, hoverId);
     return;
   }
@@ -76,7 +74,7 @@ void PageTab(int page, int tab, int otherTab, int hoverId) {
 }
 
 void ReturnToTitle() {
-  if (!LeftDown()) {
+  if (!modal::LeftButtonDown()) {
     Hover(kReturnToTitle, kHoverReturnToTitle);
     return;
   }
@@ -90,7 +88,7 @@ void ReturnToTitle() {
 }
 
 void GameEnd() {
-  if (!LeftDown()) {
+  if (!modal::LeftButtonDown()) {
     Hover(kGameEnd, kHoverGameEnd);
     return;
   }
@@ -168,7 +166,7 @@ void SwitchToFullScreen() {
 
 void SizeButton(const SizeChoice& choice) {
   if (WindowSizeLevel == choice.level) return;
-  if (!LeftDown()) {
+  if (!modal::LeftButtonDown()) {
     Hover(choice.control, choice.hoverId);
     return;
   }
@@ -215,7 +213,7 @@ const FlagChoice kFlagChoices[] = {
 
 void FlagButton(const FlagChoice& choice) {
   if (*choice.flag == choice.value) return;
-  const bool pressed = LeftDown();
+  const bool pressed = modal::LeftButtonDown();
   if (choice.hoverOnPress || !pressed) MarkHover(choice.hoverId);
   if (!pressed) {
     ShowControl(choice.control, kImageOver);
@@ -246,7 +244,7 @@ constexpr SpeedChoice kSpeedChoices[] = {
 void SpeedButton(const SpeedChoice& choice) {
   if (TextSpeed == choice.speed) return;
   MarkHover(choice.hoverId);
-  if (!LeftDown()) {
+  if (!modal::LeftButtonDown()) {
     ShowControl(choice.control, kImageOver);
     return;
   }
@@ -308,7 +306,7 @@ const SoundBar kSoundBars[] = {
 
 // A sounding level is muted and kept for un-muting; a muted one comes back to the kept level.
 void MuteButton(const SoundBar& sound) {
-  const bool pressed = LeftDown();
+  const bool pressed = modal::LeftButtonDown();
   if (*sound.level != 0) {
     MarkHover(sound.hoverId);
     if (!pressed) {
@@ -332,7 +330,7 @@ void MuteButton(const SoundBar& sound) {
 // The segment under the pointer becomes the level; a press in the gap after a segment takes
 // the next one.
 void BarPick(int bar) {
-  if (!LeftDown()) return;
+  if (!modal::LeftButtonDown()) return;
   if (bar != kOpacityBar && *kSoundBars[bar].level == 0) {
     ShowControl(kSoundBars[bar].muteControl, kImageOff);
   }
@@ -364,7 +362,7 @@ bool PointerOnReset() {
 }
 
 void ResetButton() {
-  if (!LeftDown()) {
+  if (!modal::LeftButtonDown()) {
     Hover(kResetButton, kHoverReset);
     return;
   }
@@ -404,7 +402,7 @@ void ChooseFace(int row) {
 }
 
 void FontField() {
-  if (!LeftDown()) {
+  if (!modal::LeftButtonDown()) {
     Hover(kFontField, kHoverFontField);
     return;
   }
@@ -419,7 +417,7 @@ void FontListRows() {
   for (int row = 0; row < kFontListRows; ++row) {
     const int top = 807 + 72 * row;
     if (PointerIn(113, top, 647, top + 72)) {
-      if (LeftDown()) ChooseFace(row);
+      if (modal::LeftButtonDown()) ChooseFace(row);
       return;
     }
   }
