@@ -28,18 +28,11 @@ void LoadGalleryImages() {
 
 // One pass; false once the window was closed or Escape was held in the previous pass.
 bool GalleryPass(unsigned char (&keys)[256], modal::SystemCursorAbove& cursor) {
-  if (PumpMessages() != 0 || keys[modal::kScanEscape] == 1) return false;
-  ClearTarget(0);
   int x = 0, y = 0;
-  ReadMousePosition(&x, &y);
-  ReadAllKeys(keys);
-  cursor.Follow(y);
-  BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, GalleryBackground, 1);
+  if (!modal::BeginExtrasPass(keys, cursor, GalleryBackground, x, y)) return false;
   modal::ReleaseLockWhenUp(keys);
   DrawCgGrid(CgCells);
-  modal::DrawCustomCursor(x, y, cursor);
-  Sleep(modal::kExtrasFrameWait);
-  PresentFrame();
+  modal::EndExtrasPass(x, y, cursor);
   return true;
 }
 

@@ -49,4 +49,27 @@ inline void ReleaseLockWhenUp(const unsigned char (&keys)[256]) {
   Trace("ロックを解除したよ\n");
 }
 
+// The start of a pass of the music room or the CG gallery: false once the window was closed or
+// Escape was held in the previous pass; otherwise the pointer and the keys read and the
+// background drawn over the whole back buffer.
+inline bool BeginExtrasPass(unsigned char (&keys)[256], SystemCursorAbove& cursor,
+                            KitHandle background, int& x, int& y) {
+  if (PumpMessages() != 0 || keys[kScanEscape] == 1) return false;
+  ClearTarget(0);
+  x = 0;
+  y = 0;
+  ReadMousePosition(&x, &y);
+  ReadAllKeys(keys);
+  cursor.Follow(y);
+  BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, background, 1);
+  return true;
+}
+
+// The end of such a pass: the cursor over the screen, the wait and the present.
+inline void EndExtrasPass(int x, int y, const SystemCursorAbove& cursor) {
+  DrawCustomCursor(x, y, cursor);
+  Sleep(kExtrasFrameWait);
+  PresentFrame();
+}
+
 }  // namespace modal

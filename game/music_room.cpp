@@ -229,22 +229,15 @@ void ReleaseTrack() {
 
 // One pass; false once the window was closed or Escape was held in the previous pass.
 bool MusicRoomPass(unsigned char (&keys)[256], modal::SystemCursorAbove& cursor) {
-  if (PumpMessages() != 0 || keys[modal::kScanEscape] == 1) return false;
-  ClearTarget(0);
   int x = 0, y = 0;
-  ReadMousePosition(&x, &y);
-  ReadAllKeys(keys);
-  cursor.Follow(y);
-  BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, MusicBackground, 1);
+  if (!modal::BeginExtrasPass(keys, cursor, MusicBackground, x, y)) return false;
   if (!InputLock) {
     HandleMusicRoomMouse(x, y);
   } else {
     modal::ReleaseLockWhenUp(keys);
   }
   DrawMusicRoom();
-  modal::DrawCustomCursor(x, y, cursor);
-  Sleep(modal::kExtrasFrameWait);
-  PresentFrame();
+  modal::EndExtrasPass(x, y, cursor);
   if (MusicHoverPending) RestoreMusicRoomHover();
   return true;
 }
