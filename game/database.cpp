@@ -22,3 +22,12 @@ bool RunGameStatement(const char* fileName, const char* sql) {
   CloseGameDatabase(database);
   return ran;
 }
+
+PreparedStatement::PreparedStatement(sqlite3* database, const char* sql) {
+  if (sqlite3_prepare_v2(database, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+  }
+}
+
+PreparedStatement::~PreparedStatement() { sqlite3_finalize(statement_); }

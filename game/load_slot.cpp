@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "game/database.h"
 #include "game/effects.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
@@ -68,17 +69,9 @@ struct SlotHeader {
   std::int32_t zx = 0, zy = 0, zw = 0, zh = 0;
 };
 
-// A prepared statement finalized however its function is left.
+// A query of one row by id.
 struct Query {
-  Query(sqlite3* database, const char* sql) {
-    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(statement);
-      statement = nullptr;
-    }
-  }
-  ~Query() { sqlite3_finalize(statement); }
-  Query(const Query&) = delete;
-  Query& operator=(const Query&) = delete;
+  Query(sqlite3* database, const char* sql) : prepared(database, sql) {}
 
   // Binds the id and steps: SQLITE_ROW when the row is there.
   int Row(int id) {
@@ -92,7 +85,8 @@ struct Query {
   const unsigned char* Utf8(int column) const { return sqlite3_column_text(statement, column); }
   const void* Utf16(int column) const { return sqlite3_column_text16(statement, column); }
 
-  sqlite3_stmt* statement = nullptr;
+  PreparedStatement prepared;
+  sqlite3_stmt* const statement = prepared.get();
 };
 
 void ReadOverlayColumns(const Query& q, SlotHeader& h) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/database.h"
 #include "game/effects.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
@@ -44,18 +45,10 @@ constexpr const char* kEffectUpdate =
 constexpr const char* kReadThroughUpdate =
     "UPDATE t_scenario SET currentLine = ? where scriptName = ?;";
 
-// A prepared statement finalized however its function is left.
+// An update with its values bound by position.
 class Statement {
  public:
-  Statement(sqlite3* database, const char* sql) : database_(database) {
-    if (sqlite3_prepare_v2(database, sql, -1, &statement_, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(statement_);
-      statement_ = nullptr;
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+  Statement(sqlite3* database, const char* sql) : database_(database), prepared_(database, sql) {}
 
   bool Ready() const { return statement_ != nullptr; }
   void Reset() { sqlite3_reset(statement_); }
@@ -76,7 +69,8 @@ class Statement {
 
  private:
   sqlite3* database_;
-  sqlite3_stmt* statement_ = nullptr;
+  PreparedStatement prepared_;
+  sqlite3_stmt* const statement_ = prepared_.get();
   int lastResult_ = SQLITE_OK;
 };
 
