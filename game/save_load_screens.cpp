@@ -241,6 +241,30 @@ void DrawSaveSlots() {
   Stretch(kExitRect[0], kExitRect[1], kExitRect[2], kExitRect[3], ShownExitImage);
 }
 
+// The exit button and the page tabs, alike on both screens: Enter or the left button on the
+// exit leaves for the story, on another page's tab opens that page; true when one of them did.
+bool HandleExitAndTabs(int x, int y, int tab, bool pressed) {
+  if (ExitButtonAt(x, y)) {
+    Hover(kHoverExit);
+    if (EnterDown() || pressed) {
+      ShownExitImage = ExitButtonImages[kMenuOn];
+      InputLock = 1;
+      ScreenState = kStoryState;
+      return true;
+    }
+    ShownExitImage = ExitButtonImages[kMenuOver];
+  } else if (tab >= 0 && tab + 1 != CurrentSavePage) {
+    if (EnterDown() || pressed) {
+      ChoosePage(tab);
+      InputLock = 1;
+      return true;
+    }
+    ShownTabImages[tab] = PageTabImages[tab][kMenuOver];
+    Hover(kHoverTabBase + tab);
+  }
+  return false;
+}
+
 void HandleSaveInput() {
   ReadAllKeys(MenuKeys);
   const int x = MenuMouseX;
@@ -260,25 +284,8 @@ void HandleSaveInput() {
       ShownBarImages[slot] = SlotBarImages[kMenuOver];
       Hover(slot + 1);
     }
-  } else if (ExitButtonAt(x, y)) {
-    if (EnterDown() || pressed) {
-      ShownExitImage = ExitButtonImages[kMenuOn];
-      LastActionTime = MillisecondClock();
-      InputLock = 1;
-      ScreenState = kStoryState;
-    } else {
-      ShownExitImage = ExitButtonImages[kMenuOver];
-    }
-    Hover(kHoverExit);
-  } else if (tab >= 0 && tab + 1 != CurrentSavePage) {
-    if (EnterDown() || pressed) {
-      ChoosePage(tab);
-      LastActionTime = MillisecondClock();
-      InputLock = 1;
-    } else {
-      ShownTabImages[tab] = PageTabImages[tab][kMenuOver];
-      Hover(kHoverTabBase + tab);
-    }
+  } else if (HandleExitAndTabs(x, y, tab, pressed)) {
+    LastActionTime = MillisecondClock();
   }
   // One press acts once.
   if (pressed) {
@@ -305,23 +312,8 @@ void HandleLoadInput() {
     }
     ShownBarImages[slot] = SlotBarImages[kMenuOver];
     Hover(slot + 1);
-  } else if (ExitButtonAt(x, y)) {
-    if (EnterDown() || pressed) {
-      ShownExitImage = ExitButtonImages[kMenuOn];
-      InputLock = 1;
-      ScreenState = kStoryState;
-    } else {
-      ShownExitImage = ExitButtonImages[kMenuOver];
-    }
-    Hover(kHoverExit);
-  } else if (tab >= 0 && tab + 1 != CurrentSavePage) {
-    if (EnterDown() || pressed) {
-      ChoosePage(tab);
-      InputLock = 1;
-      return;
-    }
-    ShownTabImages[tab] = PageTabImages[tab][kMenuOver];
-    Hover(kHoverTabBase + tab);
+  } else {
+    HandleExitAndTabs(x, y, tab, pressed);
   }
   if (pressed) InputLock = 1;
 }
