@@ -1,18 +1,27 @@
 // Archive read throughput:
 //   - a file stored plain (scrambled, not compressed) in an archive, read through the stream
-//     table, against the same bytes read from a plain file through the stream table;
+//     table, against the same bytes read from a plain file through the stream table: the same
+//     chunk size, the same destination buffer, both files read once before timing;
+//   - the unscrambling pass alone over one chunk in the cache, which bounds what a stored
+//     entry can reach: a read copies the bytes once, the pass goes over them once more;
 //   - LZ decoding of the same corpus;
 //   - the lz4 command-line tool's own in-memory decode speed on that corpus, run side by side.
+// The destination's place in a page changes how fast the kernel copies into it on some
+// processors, so both reads run with the buffer at the start of a page, 16 bytes in (where the
+// C library puts large blocks) and 64 bytes in.
 // Goals: stored reads at 0.9x the plain file or better; LZ decodes at 1 GB/s or more and at
 // least a third of lz4's speed.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +36,8 @@ namespace {
 
 constexpr std::size_t kCorpusBytes = 32u << 20;
 constexpr std::uint32_t kChunk = 1u << 20;
+constexpr std::size_t kPageBytes = 4096;
+constexpr int kBufferPlacements[] = {0, 16, 64};  // bytes past the start of a page
 
 // A corpus like the game's assets: scenario text, uncompressed picture rows, and noise.
 std::vector<std::uint8_t> MakeCorpus() {
@@ -67,6 +78,8 @@ struct Setup {
   std::vector<std::uint8_t> corpus;
   std::vector<std::uint8_t> packed;
   double lz4DecodeMBps = 0;
+  // One destination for both sides, so neither gets a better place in the page.
+  std::unique_ptr<std::uint8_t[]> destination{new std::uint8_t[kChunk + 2 * kPageBytes]()};
 
   Setup() {
     char pattern[] = "/tmp/velquor-bench-XXXXXX";
@@ -96,6 +109,28 @@ struct Setup {
     SetArchiveFileExtension("rvk5");
     SetArchiveKey("bench");
     lz4DecodeMBps = MeasureLz4();
+    ReadAll(u"./corpus.bin");
+    ReadAll(u"./packed/CORPUS.BIN");
+  }
+
+  // The chunk buffer, placement bytes past the start of a page.
+  std::uint8_t* Buffer(int placement) {
+    const auto address = reinterpret_cast<std::uintptr_t>(destination.get());
+    const std::uintptr_t page = (address + kPageBytes - 1) / kPageBytes * kPageBytes;
+    return destination.get() + (page - address) + placement;
+  }
+
+  // Reads the file through the stream table in chunks; answers the bytes read (a failed read,
+  // all ones, ends it like the end of the file).
+  std::size_t ReadAll(const char16_t* path, int placement = 0) {
+    std::uint8_t* buffer = Buffer(placement);
+    const StreamHandle file = TheStreamTable.open(path, 0, 1, 0);
+    if (file == 0) return 0;
+    std::size_t total = 0;
+    for (std::size_t got; (got = TheStreamTable.read(buffer, 1, kChunk, file)) - 1 < kChunk;)
+      total += got;
+    TheStreamTable.close(file);
+    return total;
   }
   ~Setup() {
     ArchiveLayerTerminate();
@@ -125,25 +160,49 @@ Setup& TheSetup() {
   return setup;
 }
 
-void ReadThroughStreamTable(benchmark::State& state, const char16_t* path) {
-  Setup& setup = TheSetup();
-  std::vector<std::uint8_t> buffer(kChunk);
-  for (auto _ : state) {
-    const StreamHandle file = TheStreamTable.open(path, 0, 1, 0);
-    std::size_t total = 0;
-    for (std::size_t got; (got = TheStreamTable.read(buffer.data(), 1, kChunk, file)) > 0;)
-      total += got;
-    TheStreamTable.close(file);
-    if (total != setup.corpus.size()) state.SkipWithError("short read");
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.corpus.size()));
+// (<chrono> cannot be compiled with this program's execution character set.)
+double NowSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void BM_StoredEntry(benchmark::State& state) {
-  ReadThroughStreamTable(state, u"./packed/CORPUS.BIN");
+// Both reads in every iteration, one after the other, so that both meet the same machine: the
+// ratio holds even when other work slows the whole run down.
+void BM_StoredAgainstPlain(benchmark::State& state) {
+  Setup& setup = TheSetup();
+  const int placement = static_cast<int>(state.range(0));
+  double plainSeconds = 0, storedSeconds = 0;
+  auto timed = [&](const char16_t* path, double* seconds) {
+    const double start = NowSeconds();
+    if (setup.ReadAll(path, placement) != setup.corpus.size()) state.SkipWithError("short read");
+    *seconds += NowSeconds() - start;
+  };
+  for (auto _ : state) {
+    timed(u"./corpus.bin", &plainSeconds);
+    timed(u"./packed/CORPUS.BIN", &storedSeconds);
+  }
+  const double bytes = static_cast<double>(state.iterations() * setup.corpus.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(2 * bytes));
+  state.counters["plain_GBps"] = bytes / plainSeconds / 1e9;
+  state.counters["stored_GBps"] = bytes / storedSeconds / 1e9;
+  state.counters["stored/plain"] = plainSeconds / storedSeconds;
 }
-void BM_PlainFile(benchmark::State& state) { ReadThroughStreamTable(state, u"./corpus.bin"); }
+
+// One chunk, already in the cache, unscrambled over and over.
+void BM_UnscramblePass(benchmark::State& state) {
+  Setup& setup = TheSetup();
+  ArchiveKey key;
+  DeriveArchiveKey("bench", &key);
+  std::uint8_t* buffer = setup.Buffer(0);
+  std::uint64_t position = 0;
+  for (auto _ : state) {
+    XorArchiveBytes(buffer, kChunk, position, key);
+    position += kChunk;
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kChunk));
+}
 
 void BM_LzDecode(benchmark::State& state) {
   Setup& setup = TheSetup();
@@ -157,21 +216,39 @@ void BM_LzDecode(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(setup.packed.size()) / setup.corpus.size();
 }
 
-BENCHMARK(BM_PlainFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoredEntry)->Unit(benchmark::kMillisecond);
+void PlacementArgs(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("placement")->Unit(benchmark::kMillisecond);
+  for (int placement : kBufferPlacements) bench->Arg(placement);
+}
+
+BENCHMARK(BM_StoredAgainstPlain)->Apply(PlacementArgs);
+BENCHMARK(BM_UnscramblePass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LzDecode)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's bytes per second for the summary.
+// Keeps each benchmark's counters for the summary (the median where there are repetitions).
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end()) rates[run.benchmark_name()] = found->second.value;
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (aggregate && run.aggregate_name != "median") continue;
+      auto& kept = counters[run.run_name.str()];
+      if (!aggregate && kept.fromMedian) continue;
+      kept.fromMedian = aggregate;
+      for (const auto& [name, counter] : run.counters) kept.values[name] = counter.value;
     }
   }
-  std::map<std::string, double> rates;
+  double Value(const std::string& benchmark, const std::string& counter) {
+    return counters[benchmark].values[counter];
+  }
+
+ private:
+  struct Kept {
+    bool fromMedian = false;
+    std::map<std::string, double> values;
+  };
+  std::map<std::string, Kept> counters;
 };
 
 }  // namespace
@@ -180,17 +257,31 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double plain = reporter.rates["BM_PlainFile"];
-  const double stored = reporter.rates["BM_StoredEntry"];
-  const double lz = reporter.rates["BM_LzDecode"];
+  double lowest = 0, plainRate = 0;
+  for (int placement : kBufferPlacements) {
+    const std::string name = "BM_StoredAgainstPlain/placement:" + std::to_string(placement);
+    const double ratio = reporter.Value(name, "stored/plain");
+    if (ratio <= 0) continue;
+    std::printf("\nstored entry / plain file, buffer %d bytes into a page: %.2fx", placement,
+                ratio);
+    lowest = lowest == 0 ? ratio : std::min(lowest, ratio);
+    if (placement == 0) plainRate = reporter.Value(name, "plain_GBps") * 1e9;
+  }
+  if (lowest > 0)
+    std::printf("\nstored entry / plain file, lowest: %.2fx (goal 0.90x or better)\n", lowest);
+  const double pass = reporter.Value("BM_UnscramblePass", "bytes_per_second");
+  if (pass > 0 && plainRate > 0) {
+    // The time per byte of the read plus that of the pass, against the read alone.
+    std::printf("unscrambling pass: %.1f GB/s; a read plus one such pass: %.2fx\n", pass / 1e9,
+                (1 / plainRate) / (1 / plainRate + 1 / pass));
+  }
+  const double lz = reporter.Value("BM_LzDecode", "bytes_per_second");
   const double lz4 = TheSetup().lz4DecodeMBps * 1e6;
-  std::printf("\nstored entry / plain file: %.2fx (goal 0.90x or better)\n",
-              plain > 0 ? stored / plain : 0.0);
-  std::printf("LZ decode: %.2f GB/s (goal 1 GB/s or more)\n", lz / 1e9);
-  if (lz4 > 0) {
+  if (lz > 0) std::printf("LZ decode: %.2f GB/s (goal 1 GB/s or more)\n", lz / 1e9);
+  if (lz > 0 && lz4 > 0) {
     std::printf("lz4 -d on the same corpus: %.2f GB/s; LZ / lz4: %.2fx (goal 0.33x or better)\n",
                 lz4 / 1e9, lz / lz4);
-  } else {
+  } else if (lz4 <= 0) {
     std::printf("lz4 could not be run: install it (scripts/install-deps) for the comparison\n");
   }
   benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -40,6 +41,29 @@ struct PlainFile {
 std::mutex descriptorsMutex;
 std::map<std::pair<dev_t, ino_t>, SharedDescriptor> descriptors;
 
+// The kernel copies file data with a string copy that, on some processors, slows down when the
+// destination lies 1 to 63 bytes past the source's place in a page: several times over below 32
+// bytes, about a tenth from 32 on. A read that would land there can land kSlowCopyShift bytes
+// further on and be shifted back in user space.
+constexpr std::uint64_t kPageBytes = 4096;
+constexpr std::uint64_t kSlowCopyLeads = 64;
+constexpr std::uint64_t kVerySlowCopyLeads = 32;
+constexpr std::size_t kSlowCopyShift = 64;
+constexpr std::uint64_t kShiftedReadMinBytes = 16 * 1024;
+
+// Reads up to wanted bytes at offset; fewer only at the end of the file or on an error.
+std::uint64_t ReadAt(int fd, char* out, std::uint64_t wanted, std::uint64_t offset) {
+  std::uint64_t got = 0;
+  while (got < wanted) {
+    const ssize_t n = pread(fd, out + got, static_cast<std::size_t>(wanted - got),
+                            static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file shrank, or an error: report what arrived
+    got += static_cast<std::uint64_t>(n);
+  }
+  return got;
+}
+
 PlainFile* FileOf(std::uintptr_t handle) { return reinterpret_cast<PlainFile*>(handle); }
 
 std::size_t UnitLength(const char16_t* text) {
@@ -62,6 +86,11 @@ void ToUtf16(const std::string& text, char16_t* destination, std::size_t units) 
   if (ConvertCodePage(text.c_str(), kCodePageUtf8, destination, units * sizeof(char16_t),
                       kCodePageUtf16) < 0)
     destination[0] = 0;
+}
+
+// How far the destination lies past the file position's place in a page.
+std::uint64_t CopyLead(const void* destination, const PlainFile& file) {
+  return (reinterpret_cast<std::uintptr_t>(destination) - file.position) % kPageBytes;
 }
 
 // Keeps the descriptor if no other handle has this file open, else shares that one's.
@@ -166,6 +195,13 @@ int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin) {
   return 0;
 }
 
+std::size_t PlainReadShift(const void* destination, std::uint64_t size, std::uintptr_t handle) {
+  PlainFile* file = FileOf(handle);
+  if (file == nullptr || size < kShiftedReadMinBytes) return 0;
+  const std::uint64_t lead = CopyLead(destination, *file);
+  return lead != 0 && lead < kSlowCopyLeads ? kSlowCopyShift : 0;
+}
+
 std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_t elementCount,
                       std::uintptr_t handle) {
   PlainFile* file = FileOf(handle);
@@ -173,15 +209,18 @@ std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_
   const std::uint64_t left = file->size > file->position ? file->size - file->position : 0;
   std::uint64_t elements = left / elementSize;
   if (elements > elementCount) elements = elementCount;
-  std::uint64_t wanted = elements * elementSize;
-  std::uint64_t got = 0;
+  const std::uint64_t wanted = elements * elementSize;
   char* out = static_cast<char*>(destination);
-  while (got < wanted) {
-    const ssize_t n = pread(file->fd, out + got, static_cast<std::size_t>(wanted - got),
-                            static_cast<off_t>(file->position + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the file shrank, or an error: report what arrived
-    got += static_cast<std::uint64_t>(n);
+  std::uint64_t got;
+  const std::size_t shift = PlainReadShift(out, wanted, handle);
+  if (shift != 0 && CopyLead(out, *file) < kVerySlowCopyLeads) {
+    // Only where the move costs far less than the slow copy: land the bulk where the copy runs
+    // at full speed and move it into place; then read the rest.
+    got = ReadAt(file->fd, out + shift, wanted - shift, file->position);
+    std::memmove(out, out + shift, static_cast<std::size_t>(got));
+    if (got == wanted - shift) got += ReadAt(file->fd, out + got, shift, file->position + got);
+  } else {
+    got = ReadAt(file->fd, out, wanted, file->position);
   }
   // Whole elements only: the position stays before a partial one.
   const std::uint64_t delivered = got / elementSize;

@@ -17,6 +17,10 @@ std::uint64_t PlainTell(std::uintptr_t handle);
 int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin);
 std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_t elementCount,
                       std::uintptr_t handle);
+// How many bytes further on a read of size bytes at the file's position should land for the
+// kernel to copy it at full speed: 0, or a small shift well below size. A caller that makes a
+// pass over the bytes anyway can read there and shift them back in that pass.
+std::size_t PlainReadShift(const void* destination, std::uint64_t size, std::uintptr_t handle);
 int PlainEof(std::uintptr_t handle);
 int PlainIdle(std::uintptr_t handle);
 int PlainChangeDir(const char16_t* path);

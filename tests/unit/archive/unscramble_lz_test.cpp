@@ -73,6 +73,20 @@ Bytes Stream(std::uint32_t decoded, std::uint8_t escape, const Bytes& tokens) {
   return out;
 }
 
+// The stream with n literal bytes '.' after its tokens, so that every token lies far from the
+// end (the decoder reads such tokens without checking each field against the end).
+Bytes Padded(Bytes stream, std::uint32_t n) {
+  std::uint32_t decoded, total;
+  std::memcpy(&decoded, stream.data(), 4);
+  std::memcpy(&total, stream.data() + 4, 4);
+  decoded += n;
+  total += n;
+  std::memcpy(stream.data(), &decoded, 4);
+  std::memcpy(stream.data() + 4, &total, 4);
+  stream.insert(stream.end(), n, '.');
+  return stream;
+}
+
 std::int64_t Decode(const Bytes& stream, Bytes* out, std::size_t room) {
   out->assign(room, 0xEE);
   return LzDecode(stream.data(), stream.size(), out->data(), out->size());
@@ -104,10 +118,15 @@ TEST(LzDecode, DecodesTheTokenKinds) {
        Bytes(37, 'r')},
   };
   for (const Case& c : cases) {
-    Bytes out;
-    EXPECT_EQ(Decode(c.stream, &out, c.decoded.size()), static_cast<std::int64_t>(c.decoded.size()))
-        << c.name;
-    EXPECT_EQ(out, c.decoded) << c.name;
+    for (const std::uint32_t padding : {0u, 8u}) {
+      Bytes decoded = c.decoded;
+      decoded.insert(decoded.end(), padding, '.');
+      Bytes out;
+      EXPECT_EQ(Decode(Padded(c.stream, padding), &out, decoded.size()),
+                static_cast<std::int64_t>(decoded.size()))
+          << c.name << ", padding " << padding;
+      EXPECT_EQ(out, decoded) << c.name << ", padding " << padding;
+    }
   }
   EXPECT_EQ(LzDecode(kAbcStream.data(), kAbcStream.size(), nullptr, 0), 12);
 }
@@ -142,6 +161,10 @@ TEST(LzDecode, RefusesCorruptStreams) {
       {"output short of the decoded size", Stream(4, 0xFF, {'a', 'b'}), 4},
       {"a decoded size beyond the destination", kAbcStream, 11},
       {"no tokens for a non-empty file", Stream(5, 0xFF, {}), 5},
+      {"a match before the start, far from the end",
+       Padded(Stream(8, 0xFF, {'a', 0xFF, 0x00, 0x01}), 8), 16},
+      {"a match past the decoded size, far from the end",
+       Stream(5, 0xFF, {'a', 0xFF, 0x08, 0x00, '.', '.', '.', '.', '.', '.', '.', '.'}), 64},
   };
   for (const Case& c : cases) {
     Bytes out;
