@@ -1,11 +1,18 @@
 // From process start to the first presented frame: the velquor program started headless on a
 // copy of the demo data tree (packed archives), answering No to the window-size question, and
 // ended by the kit after one frame. The sleeps run on the virtual clock, so the time measured is
-// the program's own work: start-up, the database reads, the archive set-up, the one-time loads,
-// the title's first frame and the way out. Goal: under 300 ms.
+// the program's own work: start-up, the database reads, the archive set-up, the one-time loads
+// and the title's first frame.
+//
+// StartToFirstFrame: until the first frame is presented, seen as the kit's dump of that frame
+// appearing in its folder (the dump begins right after the present). Goal: under 300 ms.
+// WholeRunOfOneFrame: the same run until the process has ended, the way out included.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,9 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+double Seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
 
 fs::path workTree;
+fs::path frameFolder;
 std::vector<std::string> environment;
 
 bool PrepareTree() {
@@ -28,7 +42,9 @@ bool PrepareTree() {
   char folder[] = "/tmp/velquor-bench-startup-XXXXXX";
   if (!mkdtemp(folder)) return false;
   workTree = fs::path(folder) / "tree";
+  frameFolder = fs::path(folder) / "frames";
   fs::copy(demo, workTree, fs::copy_options::recursive);
+  fs::create_directory(frameFolder);
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable = *entry;
     if (variable.rfind("VELQUOR_", 0) != 0 && variable.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
@@ -43,10 +59,12 @@ bool PrepareTree() {
   return true;
 }
 
-// Runs the program once; its exit status, or -1.
-int RunOnce(const std::string& binary) {
+// Starts the program in the work tree with the extra variables; its process id, or -1.
+pid_t Start(const std::string& binary, const std::vector<std::string>& extra) {
+  std::vector<std::string> variables = environment;
+  variables.insert(variables.end(), extra.begin(), extra.end());
   std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
+  for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
   const std::string tree = workTree.string();
@@ -60,26 +78,69 @@ int RunOnce(const std::string& binary) {
     execve(argv[0], argv, envp.data());
     _exit(127);
   }
+  return child;
+}
+
+// Waits for the program's end; true when it ended normally.
+bool EndedNormally(pid_t child) {
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Binary() { return (BuildDir() / "game" / "velquor").string(); }
+
+bool Ready(benchmark::State& state) {
+  if (!workTree.empty() || PrepareTree()) return true;
+  state.SkipWithError("the demo data tree has not been built");
+  return false;
 }
 
 void StartToFirstFrame(benchmark::State& state) {
-  if (workTree.empty() && !PrepareTree()) {
-    state.SkipWithError("the demo data tree has not been built");
-    return;
-  }
-  const std::string binary = (BuildDir() / "game" / "velquor").string();
+  if (!Ready(state)) return;
+  const std::string dump = "VELQUOR_FRAME_DUMP=" + frameFolder.string();
   for (auto _ : state) {
-    if (RunOnce(binary) != 0) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, frameFolder.c_str(), IN_CREATE) < 0) {
+      state.SkipWithError("the frame folder cannot be watched");
+      break;
+    }
+    const double start = Seconds();
+    const pid_t child = Start(Binary(), {dump});
+    pollfd event{watch, POLLIN, 0};
+    const bool shown = child > 0 && poll(&event, 1, 20000) == 1;
+    state.SetIterationTime(Seconds() - start);
+    close(watch);
+    const bool ended = EndedNormally(child);
+    for (const auto& file : fs::directory_iterator(frameFolder)) fs::remove(file.path());
+    if (!shown || !ended) {
+      state.SkipWithError("the program showed no frame or did not end normally");
+      break;
+    }
+  }
+}
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void WholeRunOfOneFrame(benchmark::State& state) {
+  if (!Ready(state)) return;
+  for (auto _ : state) {
+    if (!EndedNormally(Start(Binary(), {}))) {
       state.SkipWithError("the program did not end normally");
       break;
     }
   }
 }
-BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(WholeRunOfOneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!workTree.empty()) {
+    std::error_code ignored;
+    fs::remove_all(workTree.parent_path(), ignored);
+  }
+  return 0;
+}

@@ -1,22 +1,27 @@
 // The image store: images loaded from assets, render images, sub-images and movie images, each
 // behind a handle.
 //
-// Every image is read through the stream table (kit::ReadWholeAsset) and decoded from memory.
+// Every image is read through the stream table (kit::ReadWholeAsset) and decoded from memory
+// on the kit's decoding workers (image_decode.cpp): a load answers its handle as soon as the file
+// is read and its header known, and the first use that needs the pixels waits for them and makes
+// the texture. The size comes from the header, so asking it waits for nothing. A picture that
+// turns out not to decode keeps its handle and size and draws nothing.
 // A loaded image keeps its decoded pixels beside its texture: the blur works on them, sub-images
 // are cut from them, and nothing needs reloading when the back buffer changes. A render image
 // keeps no pixels; they are read back from the renderer when a cut or a blur needs them.
 // Sub-images are copies, so they stay valid when their source is released.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/image_decode.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
@@ -25,19 +30,18 @@ namespace {
 
 constexpr int kLargestSide = 16384;
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 struct Image {
-  SDL_Texture* texture = nullptr;  // owned; none for a movie image
+  SDL_Texture* texture = nullptr;  // owned; none for a movie image or before the pixels came
   Surface pixels;                  // ARGB8888; none for render and movie images
   int width = 0;
   int height = 0;
   bool renderTarget = false;
   bool withAlpha = true;
   Movie* movie = nullptr;
+  // A loaded image whose pixels are still on their way; a split load's cells share one decode
+  // of the whole picture, each cutting its own rectangle from it.
+  std::shared_ptr<DecodeJob> decoding;
+  std::optional<SDL_Rect> cell;
 };
 
 std::unordered_map<int, Image> images;
@@ -63,7 +67,15 @@ Image* Find(int handle) {
   return found == images.end() ? nullptr : &found->second;
 }
 
+// The image no longer waits for its pixels; the last user of a decode gives it up.
+void LeaveDecode(Image& image) {
+  if (image.decoding == nullptr) return;
+  if (--image.decoding->users == 0) AbandonDecode(*image.decoding);
+  image.decoding.reset();
+}
+
 void Destroy(Image& image) {
+  LeaveDecode(image);
   if (const auto known = staticTextures.find(image.texture); known != staticTextures.end()) {
     DropCopy(known->second);
     staticTextures.erase(known);
@@ -84,6 +96,7 @@ bool ReleaseImage(int handle) {
 }
 
 void ReleaseAllImages() {
+  StopDecoders();
   for (auto& [handle, image] : images) Destroy(image);
   images.clear();
 }
@@ -101,30 +114,16 @@ Surface NewSurface(int width, int height) {
   return Surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
 }
 
-Surface Decode(const std::vector<unsigned char>& bytes) {
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (stream == nullptr) return nullptr;
-  Surface decoded(IMG_Load_RW(stream, 1));
-  if (decoded == nullptr) return nullptr;
-  return Surface(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-}
-
-bool AllOpaque(const SDL_Surface* surface) {
-  for (int row = 0; row < surface->h; ++row) {
-    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(
-                                                           surface->pixels) + row * surface->pitch);
-    for (int x = 0; x < surface->w; ++x)
-      if ((line[x] >> 24) != 0xFF) return false;
-  }
-  return true;
-}
-
 // A loaded image's texture got new pixels: what was known of the old ones is gone.
-void NotePixels(SDL_Texture* texture, const SDL_Surface* pixels) {
+void NoteTexture(SDL_Texture* texture, bool opaque) {
   StaticTexture& known = staticTextures[texture];
   DropCopy(known);
   known = StaticTexture{};
-  known.opaque = AllOpaque(pixels);
+  known.opaque = opaque;
+}
+
+void NotePixels(SDL_Texture* texture, const SDL_Surface* pixels) {
+  NoteTexture(texture, AllOpaque(pixels));
 }
 
 SDL_Texture* TextureOf(SDL_Surface* surface) {
@@ -188,6 +187,60 @@ Surface CopyPixels(const Image& image, const SDL_Rect& rect) {
                                          copy->pitch) == 0;
   SDL_SetRenderTarget(renderer, previous);
   return read ? std::move(copy) : nullptr;
+}
+
+// The first use that needs a loaded image's pixels: waits for its decode and makes the texture,
+// here on the main thread, which alone may touch the renderer.
+void Settle(Image& image) {
+  if (image.decoding == nullptr) return;
+  DecodeJob& job = *image.decoding;
+  FinishDecode(job);
+  Surface pixels;
+  bool opaque = job.opaque;
+  if (job.pixels != nullptr && image.cell) {
+    pixels = CopySurfaceRect(job.pixels.get(), *image.cell);
+    opaque = pixels != nullptr && AllOpaque(pixels.get());
+  } else if (job.pixels != nullptr && job.users == 1) {
+    pixels = std::move(job.pixels);
+  }
+  LeaveDecode(image);
+  if (pixels == nullptr) return;  // it did not decode: the image draws nothing
+  image.texture = TextureOf(pixels.get());
+  if (image.texture == nullptr) return;
+  NoteTexture(image.texture, opaque);
+  image.pixels = std::move(pixels);
+}
+
+// The first frame comes first: until one has been presented, pictures are decoded only as they
+// are needed (see AllowBackgroundDecoding).
+void WakeDecodersOnceShown() {
+  if (FramesPresented() > 0) AllowBackgroundDecoding();
+}
+
+// A loaded image to be drawn, cut or filtered, its pixels settled; nullptr for a bad handle.
+Image* Ready(int handle) {
+  WakeDecodersOnceShown();
+  Image* image = Find(handle);
+  if (image != nullptr) Settle(*image);
+  return image;
+}
+
+// An image whose pixels are decoded by the workers: the whole picture, or one cell of it.
+int StoreDecoding(const std::shared_ptr<DecodeJob>& job, int width, int height,
+                  std::optional<SDL_Rect> cell = std::nullopt) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.decoding = job;
+  image.cell = cell;
+  ++job->users;
+  return Store(std::move(image));
+}
+
+// The file read and its header checked: what can be known at once fails the load at once.
+bool ReadPicture(const char* path, std::vector<unsigned char>& bytes, ImageHeader& header) {
+  return ReadWholeAsset(path, bytes) && ReadImageHeader(bytes, &header) &&
+         header.width <= kLargestSide && header.height <= kLargestSide;
 }
 
 // ---- Gaussian blur ----
@@ -337,7 +390,7 @@ SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, 
 // ---- Shared with the other modules ----
 
 SDL_Texture* ImageTexture(int handle) {
-  Image* image = Find(handle);
+  Image* image = Ready(handle);
   if (image == nullptr) return nullptr;
   return image->movie != nullptr ? MovieFrame(image->movie) : image->texture;
 }
@@ -391,9 +444,15 @@ KitHandle OpenImage(const char* path) {
   // Before the start there is no store to put an image in; nothing is read.
   if (!kit::Running() || path == nullptr) return -1;
   std::vector<unsigned char> bytes;
-  if (!kit::ReadWholeAsset(path, bytes) || bytes.empty()) return -1;
-  if (kit::IsMovieName(path)) return kit::OpenMovieImage(std::move(bytes));
-  return kit::StorePixels(kit::Decode(bytes));
+  if (kit::IsMovieName(path)) {
+    if (!kit::ReadWholeAsset(path, bytes) || bytes.empty()) return -1;
+    return kit::OpenMovieImage(std::move(bytes));
+  }
+  kit::ImageHeader header;
+  if (!kit::ReadPicture(path, bytes, header)) return -1;
+  kit::WakeDecodersOnceShown();
+  return kit::StoreDecoding(kit::StartDecode(std::move(bytes), header), header.width,
+                            header.height);
 }
 
 // Blend images need nothing of their own here: the subtractive blend mode works on any image.
@@ -407,22 +466,18 @@ int OpenSplitImage(const char* path, int count, int xCount, int yCount, int cell
       cellH <= 0 || count > static_cast<long long>(xCount) * yCount)
     return -1;
   std::vector<unsigned char> bytes;
-  if (!kit::ReadWholeAsset(path, bytes)) return -1;
-  const kit::Surface whole = kit::Decode(bytes);
+  kit::ImageHeader header;
+  if (!kit::ReadPicture(path, bytes, header)) return -1;
   const long long columns = std::min(count, xCount);
   const long long rows = (count + static_cast<long long>(xCount) - 1) / xCount;
-  if (whole == nullptr || columns * cellW > whole->w || rows * cellH > whole->h) return -1;
+  if (columns * cellW > header.width || rows * cellH > header.height) return -1;
+  kit::WakeDecodersOnceShown();
+  const auto job = kit::StartDecode(std::move(bytes), header);
   for (int i = 0; i < count; ++i) {
     const SDL_Rect cell{(i % xCount) * cellW, (i / xCount) * cellH, cellW, cellH};
-    handles[i] = kit::StorePixels(kit::CopySurfaceRect(whole.get(), cell));
+    handles[i] = kit::StoreDecoding(job, cellW, cellH, cell);
   }
-  const bool all = std::none_of(handles, handles + count, [](KitHandle h) { return h < 0; });
-  if (all) return 0;
-  for (int i = 0; i < count; ++i) {
-    if (handles[i] > 0) ReleaseHandle(handles[i]);
-    handles[i] = -1;
-  }
-  return -1;
+  return 0;
 }
 
 KitHandle CreateRenderImage(int width, int height, int withAlpha) {
@@ -449,7 +504,7 @@ KitHandle CreateRenderImage(int width, int height, int withAlpha) {
 }
 
 KitHandle CutSubImage(int x, int y, int width, int height, KitHandle source) {
-  kit::Image* image = kit::Find(source);
+  kit::Image* image = kit::Ready(source);
   if (image == nullptr || image->movie != nullptr || width <= 0 || height <= 0) return -1;
   // In 64 bits, so that a rectangle far outside cannot wrap round into the image.
   const long long left = std::max<long long>(x, 0), top = std::max<long long>(y, 0);
@@ -472,10 +527,11 @@ int QueryImageSize(KitHandle handle, int* width, int* height) {
 int FilterImageInto(KitHandle source, KitHandle destination, int filter, int sampleWidth,
                     int strength) {
   constexpr int kGaussian = 1;
-  kit::Image* from = kit::Find(source);
-  kit::Image* to = kit::Find(destination);
-  if (from == nullptr || to == nullptr || from->movie != nullptr || to->movie != nullptr ||
-      filter != kGaussian || from->width != to->width || from->height != to->height)
+  kit::Image* from = kit::Ready(source);
+  kit::Image* to = kit::Ready(destination);
+  if (from == nullptr || to == nullptr || to->texture == nullptr || from->movie != nullptr ||
+      to->movie != nullptr || filter != kGaussian || from->width != to->width ||
+      from->height != to->height)
     return -1;
   kit::Surface pixels = kit::CopyPixels(*from, SDL_Rect{0, 0, from->width, from->height});
   if (pixels == nullptr) return -1;
