@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/scratch_run.h"
 #include "platform/kit.h"
 
 namespace {
@@ -64,11 +65,9 @@ void WritePicture(const Picture& picture) {
 }
 
 bool Prepare() {
-  char pattern[] = "/tmp/velquor-bench-frame-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  folder = pattern;
+  folder = scratch_run::EnterNewFolder("frame");
+  if (folder.empty()) return false;
   for (const Picture& picture : kPictures) WritePicture(picture);
-  fs::current_path(folder);
   EnableKitLog(0);
   SetBackBufferMode(1920, 1080, 32, 60);
   if (StartupKit() != 0) return false;
@@ -139,16 +138,5 @@ int main(int argc, char** argv) {
   } else {
     setenv("VELQUOR_HEADLESS", "1", 1);
   }
-  benchmark::Initialize(&argc, argv);
-  if (!Prepare()) {
-    std::fprintf(stderr, "the kit or the pictures could not be prepared\n");
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  ShutdownKit();
-  std::error_code ignored;
-  fs::current_path("/", ignored);
-  fs::remove_all(folder, ignored);
-  return 0;
+  return scratch_run::RunAndClean(argc, argv, Prepare, folder);
 }

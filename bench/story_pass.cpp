@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/scratch_run.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
 #include "game/script.h"
@@ -57,10 +58,8 @@ void MakeFonts() {
 }
 
 bool Prepare() {
-  char pattern[] = "/tmp/velquor-bench-story-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  folder = pattern;
-  fs::current_path(folder);
+  folder = scratch_run::EnterNewFolder("story");
+  if (folder.empty()) return false;
   WritePictures();
   EnableKitLog(0);
   ScreenWidth = 1920;
@@ -148,16 +147,5 @@ BENCHMARK(StagePassesWithChangingBackgrounds)->Iterations(1)->Unit(benchmark::kM
 int main(int argc, char** argv) {
   setenv("VELQUOR_HEADLESS", "1", 1);
   setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
-  benchmark::Initialize(&argc, argv);
-  if (!Prepare()) {
-    std::fprintf(stderr, "the kit or the pictures could not be prepared\n");
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  ShutdownKit();
-  std::error_code ignored;
-  fs::current_path("/", ignored);
-  fs::remove_all(folder, ignored);
-  return 0;
+  return scratch_run::RunAndClean(argc, argv, Prepare, folder);
 }
