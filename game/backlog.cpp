@@ -9,6 +9,7 @@
 
 #include "game/design_space.h"
 #include "game/game_state.h"
+#include "game/input_codes.h"
 #include "game/message_window.h"
 #include "game/text_field.h"
 
@@ -42,9 +43,6 @@ constexpr int kTrackTop = 89;
 constexpr int kTrackBottom = 989;
 constexpr int kTrackLength = kTrackBottom - kTrackTop;  // 900
 constexpr int kCloseX = 1586, kCloseY = 539, kCloseW = 160, kCloseH = 52;
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-constexpr int kEnterKey = 0x1C;
 
 bool backlogImagesLoaded = false;
 
@@ -120,7 +118,7 @@ void CloseBacklogView() {
   BacklogOpen = 0;
   ClickWait = 1;
   LastActionTime = MillisecondClock();
-  ScreenState = 1;
+  ScreenState = kStoryState;
   InputLock = 1;
   LoadWindowButtons();
   OldestLineShown = 0;
@@ -257,7 +255,7 @@ std::uint8_t FillBacklogView(std::int32_t n) {
 void OpenBacklogView() {
   if (BacklogHead == nullptr) return;
   BacklogOpen = 1;
-  ScreenState = 2;
+  ScreenState = kBacklogState;
   BacklogPage = 0;
   OldestLineShown = FillBacklogView(0);
   slider.x = kTrackX;
@@ -315,7 +313,7 @@ void DrawBacklogScrollbar() {
   int x2 = DesignX(slider.x + slider.widht);
   int y1 = DesignY(slider.y);
   int y2 = DesignY(slider.y + slider.height);
-  if (ScreenState == 2) {
+  if (ScreenState == kBacklogState) {
     BlitImageStretched(x1, y1, x2, y2, SliderImage, 1);
     return;
   }
@@ -353,7 +351,7 @@ void RunBacklogPass() {
     TraceSlider();
     OldestLineShown = FillBacklogView(slider.position - 1);
   } else if (InputLock) {
-    bool held = IsKeyDown(kEnterKey) || (buttons & kLeftButton) != 0;
+    bool held = IsKeyDown(kScanEnter) || (buttons & kLeftButton) != 0;
     bool keepLock = held && ReadWheelNotches(1) >= 0;
     if (!keepLock && MillisecondClock() - LastActionTime > 100) {
       InputLock = 0;
@@ -370,7 +368,7 @@ void RunBacklogPass() {
   ReadMousePosition(&px, &py);
   if (PointerOnClose(px, py)) {
     ShownCloseImage = CloseButtonImages[1];
-    if (!InputLock && (KeyStates[kEnterKey] == 1 || (buttons & kLeftButton) != 0))
+    if (!InputLock && (KeyStates[kScanEnter] == 1 || (buttons & kLeftButton) != 0))
       CloseBacklogView();
     return;
   }

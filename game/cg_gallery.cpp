@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kCgGalleryState = 7;
 constexpr int kCellsAcross = 4;
 constexpr int kCellLefts[kCellsAcross] = {98, 526, 954, 1382};
 constexpr int kCellTops[kCgCellCount / kCellsAcross] = {134, 381, 628};

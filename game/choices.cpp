@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "game/game_state.h"
+#include "game/input_codes.h"
 #include "game/message_window.h"
 #include "game/script.h"
 #include "game/text_field.h"
@@ -37,7 +38,6 @@ constexpr int kRowWidth = 1300;
 constexpr int kRowHeight = 100;
 constexpr int kTextIndent = 50;
 constexpr int kTextDrop = 30;
-constexpr int kLeftButton = 1;
 
 bool choiceImagesLoaded = false;
 bool pickArmed = false;  // the left button was up since the overlay appeared

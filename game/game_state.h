@@ -20,8 +20,20 @@ extern std::int32_t VirtualScreenW;
 extern std::int32_t VirtualScreenH;
 
 // ---- Main loop ----
-extern std::int32_t ScreenState;      // 0 title, 1 story, 2 backlog, 4 save, 5 load, 6 settings,
-                                      // 7 CG gallery, 9 music room, 11 end movie, 20, 9999 quit
+extern std::int32_t ScreenState;      // a ScreenStateValue
+enum ScreenStateValue : std::int32_t {
+  kTitleState = 0,
+  kStoryState = 1,
+  kBacklogState = 2,
+  kSaveState = 4,
+  kLoadState = 5,
+  kSettingsState = 6,
+  kCgGalleryState = 7,
+  kMusicRoomState = 9,
+  kEndMovieState = 11,
+  kTitleExitState = 20,  // the title's Exit asks before the game ends
+  kQuitState = 9999,
+};
 extern std::uint8_t InputLock;
 extern std::int32_t FrameDelay;       // ms per pass
 extern std::int32_t ReturnScreen;

@@ -4,6 +4,7 @@
 #include "game/design_space.h"
 #include "game/effects.h"
 #include "game/game_state.h"
+#include "game/input_codes.h"
 #include "game/message_window.h"
 #include "game/music.h"
 #include "game/save_data.h"
@@ -13,22 +14,6 @@
 
 namespace {
 
-enum ScreenStateValue {
-  kTitle = 0,
-  kStory = 1,
-  kBacklog = 2,
-  kSave = 4,
-  kLoad = 5,
-  kSettings = 6,
-  kCgGallery = 7,
-  kMusicRoom = 9,
-  kEndMovie = 11,
-  kQuit = 9999,
-};
-
-constexpr int kEscape = 0x01;
-constexpr int kEnter = 0x1C;
-constexpr int kLeftButton = 1;
 constexpr int kNoLoadSlot = 200;
 constexpr int kMovieFrameDelay = 10;
 
@@ -39,7 +24,7 @@ bool MovieEnterWasDown = false;
 bool MovieLeftWasDown = false;
 
 bool KeepRunning() {
-  return PumpMessages() == 0 && KeyStates[kEscape] != 1 && ScreenState != kQuit;
+  return PumpMessages() == 0 && KeyStates[kScanEscape] != 1 && ScreenState != kQuitState;
 }
 
 void StepLoadState() {
@@ -52,14 +37,14 @@ void StepLoadState() {
     ReleaseSeRing();
     PresentFrame();
     // A slot that cannot be loaded leaves the scene as it was and goes back to the title.
-    ScreenState = LoadFromSlot(TheScriptBuffer, ChosenLoadSlot + 1) ? kStory : kTitle;
+    ScreenState = LoadFromSlot(TheScriptBuffer, ChosenLoadSlot + 1) ? kStoryState : kTitleState;
   }
   ShowWindowButton(kLoadButton, kButtonOff);
 }
 
 void StepEndMovie() {
   ReadAllKeys(KeyStates);
-  const bool enterDown = KeyStates[kEnter] == 1;
+  const bool enterDown = KeyStates[kScanEnter] == 1;
   const bool leftDown = (ReadMouseButtons() & kLeftButton) != 0;
   if (!MovieInputArmed) {
     MovieInputArmed = true;
@@ -72,7 +57,7 @@ void StepEndMovie() {
   if (QueryMovieGraphPlaying(EndMovieHandle) != 0 && !newPress) return;
 
   MovieInputArmed = false;
-  ScreenState = kTitle;
+  ScreenState = kTitleState;
   ReleaseHandle(EndMovieHandle);
   EndMovieHandle = -1;
   ReturnedToTitle = 1;
@@ -81,34 +66,34 @@ void StepEndMovie() {
 
 void StepScreenState() {
   switch (ScreenState) {
-    case kTitle:
+    case kTitleState:
       InputLock = 1;
       ScreenState = RunTitleScreen();
       break;
-    case kStory:
+    case kStoryState:
       RunStoryPass();
       break;
-    case kBacklog:
+    case kBacklogState:
       RunBacklogPass();
       break;
-    case kSave:
+    case kSaveState:
       RunSaveScreen();
       ShowWindowButton(kSaveButton, kButtonOff);
       RemoveFile("./save/kari.png");
       break;
-    case kLoad:
+    case kLoadState:
       StepLoadState();
       break;
-    case kSettings:
+    case kSettingsState:
       ScreenState = RunSettingsScreen();
       break;
-    case kCgGallery:
+    case kCgGalleryState:
       ScreenState = RunCgGallery();
       break;
-    case kMusicRoom:
+    case kMusicRoomState:
       ScreenState = RunMusicRoom();
       break;
-    case kEndMovie:
+    case kEndMovieState:
       StepEndMovie();
       break;
     default:
@@ -117,7 +102,7 @@ void StepScreenState() {
 }
 
 void DrawCustomCursor() {
-  if (!CursorShown || !CustomCursor || CursorAboveWindow || ScreenState == kSave) return;
+  if (!CursorShown || !CustomCursor || CursorAboveWindow || ScreenState == kSaveState) return;
   BlitCursorAt(MouseX, MouseY);
 }
 
@@ -125,7 +110,7 @@ void DrawCustomCursor() {
 void FinishFrame() {
   Sleep(FrameDelay);
   PresentFrame();
-  if (ScreenState == kSave) {
+  if (ScreenState == kSaveState) {
     CaptureTargetToPng(0, 0, ScreenWidth, ScreenHeight, "./save/kari.png", -1);
   }
   if (ScreenshotPending) {
@@ -155,7 +140,7 @@ void DrawMovieFrame() {
 }  // namespace
 
 void ComposeFrame() {
-  if (ScreenState == kEndMovie) {
+  if (ScreenState == kEndMovieState) {
     DrawMovieFrame();
   } else {
     DrawNormalFrame();

@@ -213,7 +213,7 @@ void InitMessageWindow() {
 }
 
 void UpdateMessageWindow() {
-  if (ScreenState == 2 && BacklogOpen) {
+  if (ScreenState == kBacklogState && BacklogOpen) {
     DrawBacklogView();
     return;
   }

@@ -4,14 +4,11 @@
 #pragma once
 
 #include "game/design_space.h"
+#include "game/input_codes.h"
 #include "game/game_state.h"
 
 namespace modal {
 
-inline constexpr int kScanEscape = 0x01;
-inline constexpr int kScanEnter = 0x1C;
-inline constexpr int kLeftButton = 1;
-inline constexpr int kRightButton = 2;
 inline constexpr int kExtrasFrameWait = 40;  // ms per pass of the extra screens
 
 inline bool LeftButtonDown() { return (ReadMouseButtons() & kLeftButton) != 0; }

@@ -24,7 +24,6 @@ KitHandle MusicButtonImages[4 + kMusicRows];
 
 namespace {
 
-constexpr int kMusicRoomState = 9;
 constexpr char kTrackList[] = "./bgm/BgmList_1.txt";
 constexpr char kMenuTrack[] = "./bgm/Menu.mp3";
 constexpr int kChoosableRows = 10;
@@ -343,7 +342,7 @@ void HandleMusicRoomMouse(int x, int y) {
       return;
     }
     Show(kExit, kImageOn);
-    ScreenState = 0;
+    ScreenState = kTitleState;
     InputLock = 1;
   } else if (const int row = RowAt(x, y); row >= 0) {
     HandleRow(row, pressed);
@@ -370,7 +369,7 @@ int RunMusicRoom() {
   OpenMusicRoom();
   if (!ReadMusicTitles(kTrackList)) {
     Trace("リスト%sを読み込めなかったよ\n", kTrackList);
-    ScreenState = 0;
+    ScreenState = kTitleState;
     CloseMusicRoom();
     return returnTo;
   }

@@ -20,9 +20,6 @@ std::uint8_t LoadSlotChosen = 0;
 
 namespace {
 
-constexpr int kStoryState = 1;
-constexpr int kSaveState = 4;
-constexpr int kLoadState = 5;
 constexpr int kNoChoice = 200;
 constexpr int kLeaveWait = 600;  // ms before the story takes input again
 
@@ -77,8 +74,8 @@ void Text(int x, int y, const char* text) {
 
 int PageFirstId() { return (CurrentSavePage - 1) * kSlotsPerPage + 1; }
 
-bool RightButtonDown() { return (ReadMouseButtons() & modal::kRightButton) != 0; }
-bool EnterDown() { return MenuKeys[modal::kScanEnter] == 1; }
+bool RightButtonDown() { return (ReadMouseButtons() & kRightButton) != 0; }
+bool EnterDown() { return MenuKeys[kScanEnter] == 1; }
 
 void Hover(int id) {
   MenuHoverId = id;
@@ -157,7 +154,7 @@ void FinishPass(const modal::SystemCursorAbove& cursorAbove) {
   if (MenuHoverPending) AnimateSaveLoadButtons();
 }
 
-bool PumpOrEscape() { return PumpMessages() != 0 || MenuKeys[modal::kScanEscape] == 1; }
+bool PumpOrEscape() { return PumpMessages() != 0 || MenuKeys[kScanEscape] == 1; }
 
 void OpenScreen() {
   ResetMenuInput();

@@ -194,12 +194,12 @@ int CommandEnd(const ScriptTokens& tokens) {
   if (Token(tokens, 1)) {
     if (PrepareEndMovie()) {
       StartMovieGraph(EndMovieHandle);
-      ScreenState = 11;
+      ScreenState = kEndMovieState;
     }
     return 1;
   }
   // Without a movie the route ends as it does after one: back to a fresh title screen.
-  ScreenState = 0;
+  ScreenState = kTitleState;
   ReturnedToTitle = 1;
   ResetScene();
   return 1;
@@ -210,7 +210,7 @@ bool PrepareEndMovie() {
   EndMovieHandle = OpenImage("tester.mp4");
   if (EndMovieHandle == -1) {
     Trace("うーん、動画ファイルが読み込めないみたいだ\n");
-    ScreenState = 0;
+    ScreenState = kTitleState;
     ReleaseHandle(EndMovieHandle);
     EndMovieHandle = -1;
     ReturnedToTitle = 1;

@@ -140,7 +140,7 @@ int LoadScript(const char* path, ScriptBuffer& buffer) {
   std::vector<unsigned char> bytes;
   if (!ReadWholeFile(path, bytes)) {
     Trace("あれ？スクリプト%sを読み込めなかったよ\n", path);
-    ScreenState = 0;
+    ScreenState = kTitleState;
     return -1;
   }
   StoreScriptLines(bytes, shifts, buffer);

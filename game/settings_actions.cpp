@@ -23,8 +23,6 @@ std::int32_t SavedMasterLevel = 0;
 
 namespace {
 
-constexpr int kTitleState = 0;
-constexpr int kQuitState = 9999;
 constexpr int kFullScreenLevel = 3;
 
 bool PointerIn(int left, int top, int right, int bottom) {

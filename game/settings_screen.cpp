@@ -25,8 +25,6 @@ KitHandle SegmentShown[kSettingsBarCount][kBarSegments];
 
 namespace {
 
-constexpr int kTitleState = 0;
-constexpr int kQuitState = 9999;
 constexpr int kBothPages = 0;
 
 enum ImageSet {
@@ -244,10 +242,10 @@ bool PointerOnExit() {
 // The right button and the exit button leave; anything else goes to the controls.
 void TakeInput() {
   const int buttons = ReadMouseButtons();
-  if (buttons & modal::kRightButton) {
+  if (buttons & kRightButton) {
     LeaveSettings = 1;
   } else if (PointerOnExit()) {
-    if (MenuKeys[modal::kScanEnter] == 1 || (buttons & modal::kLeftButton)) {
+    if (MenuKeys[kScanEnter] == 1 || (buttons & kLeftButton)) {
       ShownExitImage = ExitButtonImages[kMenuOn];
       InputLock = 1;
       LeaveSettings = 1;
@@ -453,7 +451,7 @@ int RunSettingsScreen() {
   if (PumpMessages() != 0) return LeaveWithoutStoring(returnTo);
   modal::SystemCursorAbove cursor;
   for (;;) {
-    if (MenuKeys[modal::kScanEscape] == 1) return LeaveWithoutStoring(returnTo);
+    if (MenuKeys[kScanEscape] == 1) return LeaveWithoutStoring(returnTo);
     ClearTarget(0);
     ReadMenuInput();
     cursor.Follow(MenuMouseY);

@@ -225,7 +225,7 @@ void DrawSprite(const DisplaySlot& slot) {
 
 void DrawSlot(DisplaySlot& slot, int slotNumber) {
   // Behind the backlog view the stage is drawn at half brightness, still fully opaque.
-  const int brightness = ScreenState == 2 ? slot.bright / 2 : slot.bright;
+  const int brightness = ScreenState == kBacklogState ? slot.bright / 2 : slot.bright;
   SetColourScale(brightness, brightness, brightness);
   SetBlendState(1, slot.bright);
   if (slotNumber == 1) {

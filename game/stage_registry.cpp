@@ -199,7 +199,7 @@ void ClearStageAndEffects() {
 
 void ResetScene() {
   ReturnScreen = ScreenState;
-  ScreenState = 0;
+  ScreenState = kTitleState;
   ReturnedToTitle = 1;
   ClearStageAndEffects();
   SkipActive = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/game_state.h"
+#include "game/input_codes.h"
 #include "game/message_window.h"
 #include "game/music.h"
 #include "game/save_data.h"
@@ -21,24 +22,6 @@ std::uint8_t CursorAboveWindow = 0;
 std::uint8_t ScreenshotPending = 0;
 
 namespace {
-
-// Scan codes and mouse bits read here.
-constexpr int kKeyEnter = 0x1C;
-constexpr int kKeyE = 0x12;
-constexpr int kKeyA = 0x1E;
-constexpr int kKeyLeftCtrl = 0x1D;
-constexpr int kKeyRightCtrl = 0x9D;
-constexpr int kKeyM = 0x32;
-constexpr int kKeyAt = 0x91;
-constexpr int kKeyDown = 0xD0;
-constexpr int kKeyUp = 0xC8;
-constexpr int kKeyLeft = 0xCB;
-constexpr int kKeyRight = 0xCD;
-constexpr int kKeyLeftShift = 0x2A;
-constexpr int kKeyRightShift = 0x36;
-constexpr int kKeyS = 0x1F;
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
 
 // Debounce intervals in milliseconds.
 constexpr int kLockRelease = 100;
@@ -93,7 +76,7 @@ void StopSkipping() {
 // ---- Step 3: clicks, Enter, the wheel and the keys of the previous pass ----
 
 void ReleaseLockWhenIdle() {
-  const bool pressed = (ReadMouseButtons() & (kLeftButton | kRightButton)) || IsKeyDown(kKeyEnter);
+  const bool pressed = (ReadMouseButtons() & (kLeftButton | kRightButton)) || IsKeyDown(kScanEnter);
   // Rolling the wheel towards the player releases the lock even with a button held.
   if (pressed && ReadWheelNotches(1) >= 0) {
     StampAction();
@@ -137,7 +120,7 @@ void OpenBacklogFromWheel() {
 }
 
 void HandleCtrlAndAuto() {
-  const bool ctrl = KeyHeld(kKeyLeftCtrl) || KeyHeld(kKeyRightCtrl);
+  const bool ctrl = KeyHeld(kScanLeftCtrl) || KeyHeld(kScanRightCtrl);
   if (ctrl && !WindowHidden) {
     SkipActive = 1;
     CtrlSkip = 1;
@@ -150,7 +133,7 @@ void HandleCtrlAndAuto() {
     CtrlSkip = 0;
     RestoreSpeedAfterSkip();
     ShowWindowButton(kSkipButton, kButtonOff);
-  } else if (KeyHeld(kKeyA)) {
+  } else if (KeyHeld(kScanA)) {
     AutoActive = !AutoActive;
     LockInput();
     ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOff);
@@ -161,10 +144,10 @@ void HandleUnlockedInput() {
   const int wheel = ReadWheelNotches(1);
   if (!InputGateOpen()) return;
   const bool advancePressed =
-      (ReadMouseButtons() & kLeftButton) || IsKeyDown(kKeyEnter) || wheel < 0;
+      (ReadMouseButtons() & kLeftButton) || IsKeyDown(kScanEnter) || wheel < 0;
   if (advancePressed) {
     Advance();
-  } else if (KeyHeld(kKeyE)) {
+  } else if (KeyHeld(kScanE)) {
     EdgedTextMode = !EdgedTextMode;
     LockInput();
   } else if (wheel > 0) {
@@ -198,7 +181,7 @@ void ReturnToTitle() {
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);
-  ScreenState = 0;
+  ScreenState = kTitleState;
 }
 
 void StoreVolumeLevel(const char* key, int level) {
@@ -250,10 +233,10 @@ bool HandleVolumeKeys() {
     int direction;
   };
   static constexpr VolumeKey kVolumeKeys[] = {
-      {kKeyDown, StepMusicLevel, -1},
-      {kKeyUp, StepMusicLevel, +1},
-      {kKeyLeft, StepEffectLevel, -1},
-      {kKeyRight, StepEffectLevel, +1},
+      {kScanDown, StepMusicLevel, -1},
+      {kScanUp, StepMusicLevel, +1},
+      {kScanLeft, StepEffectLevel, -1},
+      {kScanRight, StepEffectLevel, +1},
   };
   for (const VolumeKey& key : kVolumeKeys) {
     if (!KeyHeld(key.scanCode)) continue;
@@ -266,18 +249,18 @@ bool HandleVolumeKeys() {
 void HandleKeys() {
   ReadAllKeys(KeyStates);
   if (!InputGateOpen()) return;
-  if (KeyHeld(kKeyM) && Elapsed(MKeyTime, kMKeyInterval)) {
+  if (KeyHeld(kScanM) && Elapsed(MKeyTime, kMKeyInterval)) {
     Trace("%s\n", TheScriptBuffer.nowScript);
     MKeyTime = Now();
     return;
   }
-  if (KeyHeld(kKeyAt) && !ReturnedToTitle) {
+  if (KeyHeld(kScanAt) && !ReturnedToTitle) {
     ReturnToTitle();
     return;
   }
   if (HandleVolumeKeys()) return;
-  const bool shift = KeyHeld(kKeyLeftShift) || KeyHeld(kKeyRightShift);
-  if (shift && KeyHeld(kKeyS) && !ScreenshotPending &&
+  const bool shift = KeyHeld(kScanLeftShift) || KeyHeld(kScanRightShift);
+  if (shift && KeyHeld(kScanS) && !ScreenshotPending &&
       Elapsed(ScreenshotKeyTime, kScreenshotInterval)) {
     ScreenshotPending = 1;
     ScreenshotKeyTime = Now();
@@ -325,7 +308,7 @@ bool AtScriptEnd() {
 
 void RunNextScriptLine() {
   if (ClickWait == 1 || ChoicePending == 1 || ReturnedToTitle || WindowHidden) return;
-  if (ScreenState != 1 || AtScriptEnd()) return;
+  if (ScreenState != kStoryState || AtScriptEnd()) return;
   ScriptBuffer& buffer = TheScriptBuffer;
   ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
   buffer.lineIndex += 1;

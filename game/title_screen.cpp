@@ -7,6 +7,7 @@
 // Exit (its button, Escape or closing the window) ends the program from here.
 #include "game/design_space.h"
 #include "game/game_state.h"
+#include "game/input_codes.h"
 #include "game/message_window.h"
 #include "game/music.h"
 #include "game/save_data.h"
@@ -20,18 +21,9 @@ namespace {
 
 enum TitleImage { kTitleOff, kTitleOn, kTitleOver };
 
-constexpr int kScanEscape = 0x01;
-constexpr int kScanEnter = 0x1C;
-constexpr int kScanAt = 0x91;
-constexpr int kScanUp = 0xC8;
-constexpr int kScanDown = 0xD0;
-constexpr int kScanLeftShift = 0x2A;
-constexpr int kScanRightShift = 0x36;
-constexpr int kScanS = 0x1F;
 constexpr int kFocusInterval = 250;
 constexpr int kScreenshotInterval = 350;
 constexpr int kTitleFrameWait = 40;
-constexpr int kStateTitleExit = 20;
 constexpr const char* kFirstScript = "./script/wav.rvk5";
 
 struct TitleButton {
@@ -53,7 +45,7 @@ constexpr TitleButton kTitleButtons[kTitleButtonCount] = {
     {{"./01/01_gift_off.png", "./01/01_gift_on.png", "./01/01_gift_off.png"}, nullptr,
      "おまけ画面に行くつもりなのかい？悪いことは言わない、やめた方がいい\n", 0, false},
     {{"./01/01_exit_off.png", "./01/01_exit_on.png", "./01/01_exit_over.png"}, "またね\n",
-     "やめてしまうのかい？\n", kStateTitleExit, true},
+     "やめてしまうのかい？\n", kTitleExitState, true},
 };
 
 KitHandle TitleButtons[kTitleButtonCount][3];
@@ -95,7 +87,7 @@ void MovePointerToFocus() {
 void ShowCursorForSetting() { ShowSystemCursor(CustomCursor ? 0 : 1); }
 
 void OpenTitleScreen(TitleLoop& loop) {
-  ReturnScreen = 0;
+  ReturnScreen = kTitleState;
   MenuMusic = OpenSound("./bgm/Menu.mp3", 3, -1);
   TitleFocus = kTitleNoFocus;
   LoadTitleButtons();
@@ -150,7 +142,7 @@ void HandleTitleKeys(TitleLoop& loop, int wheel) {
   loop.atKeyWasDown = atDown;
   if (atDown && ReturnedToTitle) {
     if (ResumeRecordExists()) {
-      ScreenState = 1;
+      ScreenState = kStoryState;
       return;
     }
     if (atPressed) Trace("再開できる記録がまだないみたいだ\n");
@@ -193,7 +185,7 @@ void ChooseButton(int index, bool pressed, TitleLoop& loop) {
   if (InWindow()) Trace("%s", button.pressTrace);
   loop.shown[index] = TitleButtons[index][kTitleOn];
   ReturnedToTitle = 0;
-  if (button.clearsReturnScreen) ReturnScreen = 0;
+  if (button.clearsReturnScreen) ReturnScreen = kTitleState;
   ScreenState = button.nextState;
 }
 
@@ -268,7 +260,7 @@ int LeaveToScreen() {
     resumed = ResumeFromFile() != 0;
     ReturnedToTitle = 0;
     // A record that could not be read leaves the title where it was.
-    if (!resumed) ScreenState = 0;
+    if (!resumed) ScreenState = kTitleState;
   }
   LastActionTime = MillisecondClock();
   InputLock = 1;
@@ -283,7 +275,7 @@ int LeaveToScreen() {
   ShowCursorForSetting();
   SetBlendState(0, 0);
   // After a resume the story goes on from the replayed line in the resumed script.
-  if (ScreenState == 1 && !resumed) LoadScript(kFirstScript, TheScriptBuffer);
+  if (ScreenState == kStoryState && !resumed) LoadScript(kFirstScript, TheScriptBuffer);
   return ScreenState;
 }
 
@@ -305,12 +297,12 @@ int RunTitleScreen() {
   TitleLoop loop;
   OpenTitleScreen(loop);
   bool closed = false;
-  while (ScreenState == 0) {
+  while (ScreenState == kTitleState) {
     if (!TitlePass(loop)) {
       closed = true;
       break;
     }
   }
-  if (closed || ScreenState == kStateTitleExit) return LeaveByExit();
+  if (closed || ScreenState == kTitleExitState) return LeaveByExit();
   return LeaveToScreen();
 }

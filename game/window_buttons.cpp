@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "game/game_state.h"
+#include "game/input_codes.h"
 #include "game/message_window.h"
 #include "game/music.h"
 #include "game/script.h"
@@ -44,10 +45,6 @@ constexpr const char* kImageNames[kButtonImageCount] = {"Off", "On", "Over", "Ou
 constexpr WindowButtonKind kLoadOrder[kWindowButtonCount] = {
     kSkipButton, kLoadButton, kSaveButton, kAutoButton, kConfigButton, kLogButton, kReturnButton};
 
-constexpr int kSaveState = 4;
-constexpr int kLoadState = 5;
-constexpr int kSettingsState = 6;
-constexpr int kLeftButton = 1;
 
 bool buttonPicturesLoaded = false;
 
