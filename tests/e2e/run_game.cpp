@@ -1,5 +1,7 @@
 #include "e2e/run_game.h"
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -155,4 +157,31 @@ GameRunResult GameRun::Run() {
   if (options_.dumpFrames) result.frames = FramesIn(root_ / "frames");
   if (options_.drawJournal) result.journal = ReadText(root_ / "journal.txt");
   return result;
+}
+
+std::pair<int, int> PngSize(const std::filesystem::path& png) {
+  std::ifstream in(png, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto big32 = [&](int at) {
+    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+  };
+  return {big32(16), big32(20)};
+}
+
+int StoredSetting(const std::filesystem::path& tree, const char* column) {
+  sqlite3* database = nullptr;
+  int value = -1;
+  if (sqlite3_open_v2((tree / "Description").c_str(), &database, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = std::string("SELECT ") + column + " FROM t_parameter";
+    if (sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      value = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(database);
+  return value;
 }

@@ -55,3 +55,8 @@ class GameRun {
 // The built demo data tree and program (paths fixed at configure time).
 std::filesystem::path DemoTreePath();
 std::filesystem::path GameBinaryPath();
+
+// The width and height in a PNG file's header.
+std::pair<int, int> PngSize(const std::filesystem::path& png);
+// A column of the tree's t_parameter row in "Description"; -1 when it cannot be read.
+int StoredSetting(const std::filesystem::path& tree, const char* column);

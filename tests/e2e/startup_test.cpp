@@ -1,7 +1,6 @@
 // The program on the demo data tree: it starts, answers the window-size question, shows its
 // first frames at the chosen size and ends by itself; Cancel ends it before anything is shown.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
@@ -11,36 +10,18 @@
 
 namespace {
 
-struct PngSize {
+struct ImageSize {
   int width = 0;
   int height = 0;
 };
 
-PngSize SizeOf(const std::filesystem::path& png) {
-  std::ifstream in(png, std::ios::binary);
-  unsigned char header[24] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  const auto big32 = [&](int at) {
-    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-  };
-  return {big32(16), big32(20)};
+ImageSize SizeOf(const std::filesystem::path& png) {
+  const auto [width, height] = PngSize(png);
+  return {width, height};
 }
 
 int StoredWindowSize(const std::filesystem::path& tree) {
-  sqlite3* database = nullptr;
-  int value = -1;
-  if (sqlite3_open_v2((tree / "Description").c_str(), &database, SQLITE_OPEN_READONLY,
-                      nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database, "SELECT window_size FROM t_parameter", -1, &statement,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      value = sqlite3_column_int(statement, 0);
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(database);
-  return value;
+  return StoredSetting(tree, "window_size");
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -65,7 +46,7 @@ TEST_F(DemoTreeRun, WindowAnswerShowsTheTitleAt1280x720) {
   const GameRunResult result = run.Run();
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   ASSERT_FALSE(result.frames.empty()) << result.output;
-  const PngSize size = SizeOf(result.frames.front());
+  const ImageSize size = SizeOf(result.frames.front());
   EXPECT_EQ(size.width, 1280);
   EXPECT_EQ(size.height, 720);
   EXPECT_NE(result.output.find("0.666667 0.666667\n"), std::string::npos) << result.output;
@@ -81,7 +62,7 @@ TEST_F(DemoTreeRun, FullScreenAnswerIsStored) {
   const GameRunResult result = run.Run();
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   ASSERT_FALSE(result.frames.empty()) << result.output;
-  const PngSize size = SizeOf(result.frames.back());
+  const ImageSize size = SizeOf(result.frames.back());
   EXPECT_EQ(size.width, 1920);
   EXPECT_EQ(size.height, 1080);
   EXPECT_EQ(StoredWindowSize(run.Tree()), 3);
