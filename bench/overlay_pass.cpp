@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/scratch_run.h"
 #include "game/effects.h"
 #include "game/game_state.h"
 #include "game/message_window.h"
@@ -83,11 +84,9 @@ void WritePicture(const Picture& picture) {
 }
 
 bool Prepare() {
-  char pattern[] = "/tmp/velquor-bench-overlay-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  folder = pattern;
+  folder = scratch_run::EnterNewFolder("overlay");
+  if (folder.empty()) return false;
   for (const Picture& picture : kPictures) WritePicture(picture);
-  fs::current_path(folder);
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   EnableKitLog(0);
   ScreenWidth = 1920;
@@ -163,16 +162,5 @@ BENCHMARK(OverlayStartAndReset)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
   setenv("VELQUOR_HEADLESS", "1", 1);
-  benchmark::Initialize(&argc, argv);
-  if (!Prepare()) {
-    std::fprintf(stderr, "the kit or the pictures could not be prepared\n");
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  ShutdownKit();
-  std::error_code ignored;
-  fs::current_path("/", ignored);
-  fs::remove_all(folder, ignored);
-  return 0;
+  return scratch_run::RunAndClean(argc, argv, Prepare, folder);
 }
