@@ -70,6 +70,7 @@ def render(spec, palette_names, out_dir):
     size, fps, seconds = tuple(spec["size"]), spec["fps"], spec["seconds"]
     count = int(fps * seconds)
     target = os.path.join(out_dir, spec["path"])
+    os.makedirs(os.path.dirname(target), exist_ok=True)
     tune = dict(spec["music"], path=spec["path"])
     samples = sound.music(tune)
     samples = np.resize(samples, int(seconds * sound.RATE)) * np.linspace(1, 0, int(

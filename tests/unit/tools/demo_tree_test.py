@@ -32,7 +32,11 @@ LISTING = re.compile(r"^([df])\s+(\d+)\s+(?:lz\s+\d+|stored)\s+(.+)$")
 
 
 def run(*command):
-    return subprocess.run(command, check=True, capture_output=True).stdout
+    done = subprocess.run(command, capture_output=True)
+    if done.returncode != 0:
+        raise AssertionError(f"{command[:2]} failed ({done.returncode}):\n"
+                             f"{done.stderr.decode(errors='replace')}")
+    return done.stdout
 
 
 def archive_key():
