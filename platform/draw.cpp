@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cpu_blend.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
@@ -261,6 +262,37 @@ SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) 
   return prepared;
 }
 
+// A large alpha blend that the CPU composes faster than the software renderer: a plain copy of
+// whole pixels, not turned or mirrored, over enough of the target.
+bool CpuBlendable(const TextureDraw& copy, const SDL_Rect& visible) {
+  const SDL_FRect& to = copy.destination;
+  if (!SoftwareRenderer() || copy.angleDegrees != 0.0 || copy.flip != SDL_FLIP_NONE ||
+      !Whole(to.x) || !Whole(to.y) || !Whole(to.w) || !Whole(to.h) || to.w > 1e8f || to.h > 1e8f)
+    return false;
+  const SDL_Rect placed{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+                        static_cast<int>(to.h)};
+  SDL_Rect shown;
+  return SDL_IntersectRect(&placed, &visible, &shown) && WorthBlendingOnCpu(shown);
+}
+
+// Blends the copy on the CPU: the image, prepared at the copy's size when it is scaled, with the
+// alpha applied as it is blended, so that a new alpha in every pass costs no new preparation.
+// False when it was not drawn; an opaque image at full alpha is left to the renderer's own
+// plain copy, which is quicker still.
+bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
+  Uint8 preparedAlpha = 255;
+  bool opaque = false;
+  SDL_Texture* texture = TextureToDraw(copy, &preparedAlpha, &opaque);
+  if (opaque && alpha == 255) return false;
+  const SDL_FRect& to = copy.destination;
+  const SDL_Rect placed{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+                        static_cast<int>(to.h)};
+  SDL_Rect source{0, 0, 0, 0};
+  if (texture == copy.texture && copy.source != nullptr) source = *copy.source;
+  else TextureSize(texture, &source.w, &source.h);
+  return BlendOnCpu(texture, source, placed, visible, alpha);
+}
+
 // One axis of a copy: the source span [source, source + sourceLength) drawn over the destination
 // span [start, start + length), mirrored or not.
 struct Axis {
@@ -390,7 +422,16 @@ void CopyTexture(const TextureDraw& copy) {
     Uint8 effectiveAlpha = Scaled(baseAlpha, alpha);
     bool opaque = false;
     TextureDraw drawn = copy;
-    drawn.texture = TextureToDraw(copy, &effectiveAlpha, &opaque);
+    const bool white = Scaled(baseRed, state.red) == 255 && Scaled(baseGreen, state.green) == 255 &&
+                       Scaled(baseBlue, state.blue) == 255;
+    if (mode == SDL_BLENDMODE_BLEND && white && CpuBlendable(copy, touched) &&
+        AlphaChanged(copy.texture, effectiveAlpha)) {
+      if (BlendPreparedOnCpu(copy, touched, effectiveAlpha)) return;
+      // Left to the renderer as it is, so that the preparation at this size is not undone.
+      opaque = IsOpaqueTexture(copy.texture);
+    } else {
+      drawn.texture = TextureToDraw(copy, &effectiveAlpha, &opaque);
+    }
     SDL_Rect visibleSource;
     if (SoftwareRenderer() && !CutToVisible(drawn, touched, &visibleSource)) return;
     SDL_Texture* texture = drawn.texture;
