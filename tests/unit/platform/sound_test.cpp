@@ -42,7 +42,13 @@ TEST_P(LoudnessTest, ToneLandsAtTheCurvesLevel) {
   ASSERT_GT(tone, 0);
   ASSERT_EQ(SetSoundLoudness(c.volume, tone), 0);
   ASSERT_EQ(StartSound(tone, kPlayLoop, 1), 0);
-  SleepMs(300);
+  // The device writes at its own pace, slower on a busy machine: wait for 300 ms of sound.
+  const std::uintmax_t wanted = std::uintmax_t{sizeof(float)} * kChannels * FramesOfMs(300);
+  EXPECT_TRUE(WaitUntil([&] {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(folder_ / "mixed.raw", error);
+    return !error && size >= wanted;
+  }));
   ASSERT_EQ(HaltSound(tone), 0);
   std::vector<float> mixed = StopAndReadMixed();
   ASSERT_GT(mixed.size(), static_cast<std::size_t>(FramesOfMs(250)));
