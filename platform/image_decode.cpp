@@ -91,7 +91,8 @@ Surface NewPicture(const ImageHeader& header) {
 }
 
 unsigned char* PictureRow(SDL_Surface* picture, int y) {
-  return static_cast<unsigned char*>(picture->pixels) + static_cast<std::size_t>(y) * picture->pitch;
+  const std::size_t offset = static_cast<std::size_t>(y) * picture->pitch;
+  return static_cast<unsigned char*>(picture->pixels) + offset;
 }
 
 struct PngInput {

@@ -101,6 +101,13 @@ const char* ChosenDriver() {
   return Headless().headless ? "dummy" : nullptr;
 }
 
+// On the virtual clock the mixer is driven by the clock alone, and SDL's dummy device hears
+// nothing of what is queued for it; opened, it would only hold the end of every run while its
+// thread finishes sleeping through a buffer.
+bool DeviceServesNothing(bool clockDriven, const char* driver) {
+  return clockDriven && driver != nullptr && SDL_strcmp(driver, "dummy") == 0;
+}
+
 }  // namespace
 
 float GainOfLoudness(int loudness) {
@@ -133,9 +140,9 @@ void Open() {
   Close();
   State& s = TheState();
   bool clockDriven = VirtualClock();
-  if (const char* driver = ChosenDriver())
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  const char* driver = ChosenDriver();
+  if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  if (!DeviceServesNothing(clockDriven, driver) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     s.audioSubsystem = true;
     SDL_AudioSpec wanted{};
     wanted.freq = kRate;

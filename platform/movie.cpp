@@ -27,6 +27,7 @@ extern "C" {
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "platform/mixer.h"
+#include "platform/movie_codecs.h"
 
 namespace kit {
 namespace {
@@ -39,6 +40,9 @@ constexpr int kMaxPrimingPackets = 10000;  // packets read to find the first pic
 constexpr int kPixelBytes = 4;             // BGRA in memory, SDL's ARGB8888
 constexpr auto kDecoderPoll = std::chrono::milliseconds(20);
 constexpr auto kVirtualClockPatience = std::chrono::seconds(2);
+
+// The movie libraries, loaded by the first OpenMovie, which opens nothing without them.
+const MovieCodecs& Codecs() { return *LoadMovieCodecs(); }
 
 struct VideoFrame {
   std::int64_t ms = 0;  // since the first frame
@@ -171,32 +175,34 @@ std::int64_t SeekInput(void* opaque, std::int64_t offset, int whence) {
 bool OpenInput(Movie& m) {
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
   if (buffer == nullptr) return false;
-  m.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &m, &ReadInput, nullptr, &SeekInput);
+  m.io = Codecs().avio_alloc_context(buffer, kIoBufferBytes, 0, &m, &ReadInput, nullptr,
+                                     &SeekInput);
   if (m.io == nullptr) {
     av_free(buffer);
     return false;
   }
-  m.format = avformat_alloc_context();
+  m.format = Codecs().avformat_alloc_context();
   if (m.format == nullptr) return false;
   m.format->pb = m.io;
   m.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   // Only the MP4 family is read: the bytes come from outside, and nothing else is a movie here.
-  if (avformat_open_input(&m.format, nullptr, av_find_input_format("mp4"), nullptr) < 0)
+  const AVInputFormat* mp4 = Codecs().av_find_input_format("mp4");
+  if (Codecs().avformat_open_input(&m.format, nullptr, mp4, nullptr) < 0)
     return false;  // the context has been freed
-  return avformat_find_stream_info(m.format, nullptr) >= 0;
+  return Codecs().avformat_find_stream_info(m.format, nullptr) >= 0;
 }
 
 // The index of the best stream of a type with its decoder opened, or -1.
 int OpenStream(Movie& m, AVMediaType type, int related, int threads, AVCodecContext** context) {
   const AVCodec* codec = nullptr;
-  int index = av_find_best_stream(m.format, type, -1, related, &codec, 0);
+  int index = Codecs().av_find_best_stream(m.format, type, -1, related, &codec, 0);
   if (index < 0 || codec == nullptr) return -1;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
+  AVCodecContext* c = Codecs().avcodec_alloc_context3(codec);
   if (c == nullptr) return -1;
   c->thread_count = threads;
-  if (avcodec_parameters_to_context(c, m.format->streams[index]->codecpar) < 0 ||
-      avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
+  if (Codecs().avcodec_parameters_to_context(c, m.format->streams[index]->codecpar) < 0 ||
+      Codecs().avcodec_open2(c, codec, nullptr) < 0) {
+    Codecs().avcodec_free_context(&c);
     return -1;
   }
   *context = c;
@@ -212,7 +218,7 @@ bool OpenVideo(Movie& m) {
   m.width = stream->codecpar->width;
   m.height = stream->codecpar->height;
   if (m.width < 1 || m.height < 1 || m.width > kMaxSide || m.height > kMaxSide) return false;
-  AVRational rate = av_guess_frame_rate(m.format, stream, nullptr);
+  AVRational rate = Codecs().av_guess_frame_rate(m.format, stream, nullptr);
   if (rate.num > 0 && rate.den > 0)
     m.frameMs = std::max<std::int64_t>(1, av_rescale(1000, rate.den, rate.num));
   return true;
@@ -242,9 +248,9 @@ std::int64_t FrameMilliseconds(Movie& m, const AVFrame& f) {
 }
 
 void EmitVideo(Movie& m, const AVFrame& f) {
-  m.scaler = sws_getCachedContext(m.scaler, f.width, f.height, static_cast<AVPixelFormat>(f.format),
-                                  m.width, m.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                  nullptr, nullptr);
+  m.scaler = Codecs().sws_getCachedContext(m.scaler, f.width, f.height,
+                                           static_cast<AVPixelFormat>(f.format), m.width, m.height,
+                                           AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (m.scaler == nullptr) return;
   VideoFrame out;
   out.ms = FrameMilliseconds(m, f);
@@ -254,7 +260,7 @@ void EmitVideo(Movie& m, const AVFrame& f) {
                     kPixelBytes);
   std::uint8_t* planes[1] = {out.pixels.data()};
   int strides[1] = {m.width * kPixelBytes};
-  if (sws_scale(m.scaler, f.data, f.linesize, 0, f.height, planes, strides) <= 0) return;
+  if (Codecs().sws_scale(m.scaler, f.data, f.linesize, 0, f.height, planes, strides) <= 0) return;
   std::lock_guard guard(m.lock);
   m.ready.push_back(std::move(out));
   m.changed.notify_all();
@@ -301,7 +307,7 @@ void EmitAudio(Movie& m, const AVFrame* f) {
 }
 
 void ReceiveFrames(Movie& m, AVCodecContext* context) {
-  while (avcodec_receive_frame(context, m.frame) == 0) {
+  while (Codecs().avcodec_receive_frame(context, m.frame) == 0) {
     if (context == m.video)
       EmitVideo(m, *m.frame);
     else if (!m.audioBroken)
@@ -313,13 +319,13 @@ void ReceiveFrames(Movie& m, AVCodecContext* context) {
 void Decode(Movie& m, AVCodecContext* context, const AVPacket* packet) {
   if (context == nullptr || (context == m.audio && m.audioBroken)) return;
   // A packet the decoder refuses is skipped; the next key frame recovers.
-  if (avcodec_send_packet(context, packet) >= 0) ReceiveFrames(m, context);
+  if (Codecs().avcodec_send_packet(context, packet) >= 0) ReceiveFrames(m, context);
 }
 
 // One packet through its decoder; false once the file has no more (or cannot be read further),
 // after the decoders have given up what they held.
 bool DecodeStep(Movie& m) {
-  if (av_read_frame(m.format, m.packet) < 0) {
+  if (Codecs().av_read_frame(m.format, m.packet) < 0) {
     Decode(m, m.video, nullptr);
     Decode(m, m.audio, nullptr);
     if (m.resampler != nullptr) EmitAudio(m, nullptr);
@@ -330,7 +336,7 @@ bool DecodeStep(Movie& m) {
     Decode(m, m.video, m.packet);
   else if (m.packet->stream_index == m.audioIndex)
     Decode(m, m.audio, m.packet);
-  av_packet_unref(m.packet);
+  Codecs().av_packet_unref(m.packet);
   return true;
 }
 
@@ -388,9 +394,9 @@ void StopDecoder(Movie& m) {
 // Back to the first frame, for a movie played again after its end.
 void Rewind(Movie& m) {
   StopDecoder(m);
-  av_seek_frame(m.format, -1, 0, AVSEEK_FLAG_BACKWARD);
-  avcodec_flush_buffers(m.video);
-  if (m.audio != nullptr) avcodec_flush_buffers(m.audio);
+  Codecs().av_seek_frame(m.format, -1, 0, AVSEEK_FLAG_BACKWARD);
+  Codecs().avcodec_flush_buffers(m.video);
+  if (m.audio != nullptr) Codecs().avcodec_flush_buffers(m.audio);
   swr_free(&m.resampler);
   m.audioBroken = false;
   m.soundtrack.Clear();
@@ -450,25 +456,26 @@ Movie::~Movie() {
   if (hasSound) mixer::Detach(&soundtrack);
   // A texture of a renderer that is gone went with it.
   if (texture != nullptr && textureRenderer == Renderer()) SDL_DestroyTexture(texture);
-  sws_freeContext(scaler);
+  Codecs().sws_freeContext(scaler);
   swr_free(&resampler);
   av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&video);
-  avcodec_free_context(&audio);
-  avformat_close_input(&format);
+  Codecs().av_packet_free(&packet);
+  Codecs().avcodec_free_context(&video);
+  Codecs().avcodec_free_context(&audio);
+  Codecs().avformat_close_input(&format);
   if (io != nullptr) {
     av_freep(&io->buffer);
-    avio_context_free(&io);
+    Codecs().avio_context_free(&io);
   }
 }
 
 Movie* OpenMovie(std::vector<unsigned char> bytes) {
+  if (LoadMovieCodecs() == nullptr) return nullptr;
   av_log_set_level(AV_LOG_QUIET);  // a damaged file is answered by the result, not by stderr
   auto movie = std::make_unique<Movie>();
   Movie& m = *movie;
   m.bytes = std::move(bytes);
-  m.packet = av_packet_alloc();
+  m.packet = Codecs().av_packet_alloc();
   m.frame = av_frame_alloc();
   if (m.packet == nullptr || m.frame == nullptr || !OpenInput(m) || !OpenVideo(m)) return nullptr;
   OpenAudio(m);

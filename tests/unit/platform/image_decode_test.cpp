@@ -210,7 +210,8 @@ TEST_F(ImageDecodeTest, EveryJpegKindGivesTheSamePixels) {
 }
 
 void PutBigEndian(std::vector<unsigned char>& bytes, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<unsigned char>(value >> shift));
 }
 
 // A PNG chunk with its length and a correct check sum, so that only its content is at fault.
