@@ -113,10 +113,6 @@ constexpr KitHandle BattleOverlay::*kReleasedFields[] = {
     &BattleOverlay::EcmOnImage,
 };
 
-void LoadOnce(KitHandle& image, const char* path) {
-  if (image <= 0) image = OpenImage(path);
-}
-
 // The start-up canvas, made for the current screen size and cleared, as a fresh one would be.
 void PrepareBootCanvas() {
   KitHandle& canvas = usaArmer.BootCanvas;
@@ -436,7 +432,7 @@ void OpenZoomWindowIfClosed() {
 void LoadBattleOverlayImages() {
   BattleOverlay& u = usaArmer;
   if (u.WhiteCircle <= 0) u.WhiteCircle = OpenBlendImage("./back/whiteCircle2.png");
-  for (const OverlayImageFile& file : kImageFiles) LoadOnce(u.*file.field, file.path);
+  for (const OverlayImageFile& file : kImageFiles) LoadImageOnce(u.*file.field, file.path);
   u.MonitorEnabled = 1;
   u.StandbyLamp = u.StandbyOffImage;
   u.SuppressionLamp = u.SuppressionOffImage;
@@ -444,7 +440,7 @@ void LoadBattleOverlayImages() {
   u.RadarPanel = u.RadarOffImage;
   u.EcmLamp = u.EcmOffImage;
   PrepareBootCanvas();
-  LoadOnce(BlackFilter, "./back/blasckFilter.png");
+  LoadImageOnce(BlackFilter, "./back/blasckFilter.png");
 }
 
 void SetBattleOverlay(bool on) {

@@ -7,6 +7,7 @@
 #include "game/effects.h"
 #include "game/game_state.h"
 #include "game/script.h"
+#include "game/stage.h"
 #include "game/text_field.h"
 
 MessageWindowState MessageState = {};
@@ -37,10 +38,6 @@ constexpr DesignRect kClickWaitRect = {1340, 1000, 1396, 1054};
 
 double TextRateX() { return ScreenWidth / 1280.0; }
 double TextRateY() { return ScreenHeight / 720.0; }
-
-void LoadOnce(KitHandle& image, const char* path) {
-  if (image <= 0) image = OpenImage(path);
-}
 
 bool MessageIsEmpty() {
   const MessageWindowState& m = MessageState;
@@ -200,10 +197,10 @@ void InitMessageWindow() {
   TextBlack = PackColour(0, 0, 0);
   BacklogTextColour = PackColour(155, 155, 155);
   ReadTextColour = PackColour(136, 255, 255);
-  LoadOnce(ClickWaitImage, "./01/Click_Wait.png");
-  LoadOnce(WindowSkins[0], "./01/Window_Message.png");
-  LoadOnce(WindowSkins[1], "./01/Window_Message2.png");
-  LoadOnce(WindowSkins[2], "06/messageWindow3.png");
+  LoadImageOnce(ClickWaitImage, "./01/Click_Wait.png");
+  LoadImageOnce(WindowSkins[0], "./01/Window_Message.png");
+  LoadImageOnce(WindowSkins[1], "./01/Window_Message2.png");
+  LoadImageOnce(WindowSkins[2], "06/messageWindow3.png");
   ShownWindowSkin = WindowSkins[Viewpoint];
   LoadWindowButtons();
   LoadBacklogImages();

@@ -92,6 +92,10 @@ void ClearDisplaySlots();
 void ReleaseUnusedStageImages();
 // Empties the registry and makes sure the battle overlay's and the effects' images are loaded.
 void ReloadSceneImages();
+// Opens the image into `image` unless it already holds one: sets of images load once and are reused.
+inline void LoadImageOnce(KitHandle& image, const char* path) {
+  if (image <= 0) image = OpenImage(path);
+}
 // ReloadSceneImages, every slot emptied and no one on stage: the bare stage a scene starts from.
 void EmptyStage();
 // The bare stage, and no screen effect, past, blue, run or circle wipe left running.

@@ -49,10 +49,6 @@ void TrackImage(KitHandle image) {
 
 bool InStageRange(int number) { return number >= 1 && number <= kStageSize; }
 
-void LoadOnce(KitHandle& image, const char* path) {
-  if (image <= 0) image = OpenImage(path);
-}
-
 }  // namespace
 
 void ReleaseUnusedStageImages() {
@@ -174,11 +170,11 @@ void ClearDisplaySlots() {
 void ReloadSceneImages() {
   LoadBattleOverlayImages();
   std::memset(ImageRegistry, 0, sizeof ImageRegistry);
-  LoadOnce(PastImage, "./back/past.jpg");
-  LoadOnce(SpeedLineImages[0], "./back/lines_center.png");
-  LoadOnce(SpeedLineImages[1], "./back/lines_center2.png");
-  LoadOnce(BloodImage, "./back/blood.png");
-  LoadOnce(BlueImage, "./back/blue.png");
+  LoadImageOnce(PastImage, "./back/past.jpg");
+  LoadImageOnce(SpeedLineImages[0], "./back/lines_center.png");
+  LoadImageOnce(SpeedLineImages[1], "./back/lines_center2.png");
+  LoadImageOnce(BloodImage, "./back/blood.png");
+  LoadImageOnce(BlueImage, "./back/blue.png");
   ReleaseUnusedStageImages();
 }
 
