@@ -20,10 +20,10 @@
 #include <string>
 
 #include "bench/scratch_run.h"
-#include "game/effects.h"
-#include "game/game_state.h"
-#include "game/message_window.h"
-#include "game/stage.h"
+#include "game/scene/effects.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/scene/stage.h"
 #include "platform/kit.h"
 
 namespace {

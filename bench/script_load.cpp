@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "game/script.h"
-#include "game/script_codec.h"
+#include "game/script/script.h"
+#include "game/script/script_codec.h"
 
 namespace {
 

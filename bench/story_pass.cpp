@@ -16,11 +16,11 @@
 #include <string>
 
 #include "bench/scratch_run.h"
-#include "game/game_state.h"
-#include "game/message_window.h"
-#include "game/script.h"
-#include "game/stage.h"
-#include "game/text_field.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/script/script.h"
+#include "game/scene/stage.h"
+#include "game/core/text_field.h"
 #include "platform/kit.h"
 #include "tests/unit/game/png_fixture.h"
 

@@ -1,16 +1,16 @@
 // The main loop: each pass clears the back screen, runs one step of the current screen state
 // and composes and presents one frame, until the window closes, Escape is seen in the story or
 // the backlog, or the game is asked to end.
-#include "game/design_space.h"
-#include "game/effects.h"
-#include "game/game_state.h"
-#include "game/input_codes.h"
-#include "game/message_window.h"
-#include "game/music.h"
-#include "game/save_data.h"
-#include "game/screens.h"
-#include "game/script.h"
-#include "game/stage.h"
+#include "game/core/design_space.h"
+#include "game/scene/effects.h"
+#include "game/core/game_state.h"
+#include "game/core/input_codes.h"
+#include "game/story/message_window.h"
+#include "game/core/music.h"
+#include "game/saves/save_data.h"
+#include "game/screens/screens.h"
+#include "game/script/script.h"
+#include "game/scene/stage.h"
 
 namespace {
 

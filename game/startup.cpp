@@ -8,12 +8,12 @@
 #include <sqlite3.h>
 
 #include "archive/stream_table.h"
-#include "game/database.h"
-#include "game/effects.h"
-#include "game/game_state.h"
-#include "game/message_window.h"
-#include "game/screens.h"
-#include "game/stage.h"
+#include "game/core/database.h"
+#include "game/scene/effects.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/screens/screens.h"
+#include "game/scene/stage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/save_data.h"
+#include "game/saves/save_data.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/game_state.h"
-#include "game/script.h"
+#include "game/core/game_state.h"
+#include "game/script/script.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "game/screens.h"
+#include "game/screens/screens.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

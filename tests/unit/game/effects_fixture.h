@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/effects.h"
-#include "game/message_window.h"
+#include "game/scene/effects.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/story_fixture.h"
 
 struct Rgb {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/script.h"
-#include "game/stage.h"
+#include "game/core/game_state.h"
+#include "game/script/script.h"
+#include "game/scene/stage.h"
 #include "tests/unit/game/png_fixture.h"
 #include "tests/unit/game/work_dir.h"
 

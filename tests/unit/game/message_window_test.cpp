@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "game/effects.h"
+#include "game/scene/effects.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

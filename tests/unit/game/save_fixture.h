@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/effects.h"
-#include "game/save_data.h"
+#include "game/scene/effects.h"
+#include "game/saves/save_data.h"
 #include "tests/unit/game/story_fixture.h"
 
 class SaveFixture : public StoryFixture {

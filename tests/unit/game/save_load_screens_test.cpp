@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/save_data.h"
-#include "game/screens.h"
+#include "game/saves/save_data.h"
+#include "game/screens/screens.h"
 #include "tests/unit/game/save_fixture.h"
 
 namespace {

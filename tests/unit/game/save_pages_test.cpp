@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/save_data.h"
+#include "game/saves/save_data.h"
 #include "tests/unit/game/save_fixture.h"
 
 namespace {

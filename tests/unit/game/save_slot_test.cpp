@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "game/effects.h"
-#include "game/music.h"
-#include "game/save_data.h"
-#include "game/stage.h"
+#include "game/scene/effects.h"
+#include "game/core/music.h"
+#include "game/saves/save_data.h"
+#include "game/scene/stage.h"
 #include "tests/unit/game/save_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/message_window.h"
-#include "game/script.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/script/script.h"
 #include "unit/game/work_dir.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/script.h"
-#include "game/script_codec.h"
+#include "game/core/game_state.h"
+#include "game/script/script.h"
+#include "game/script/script_codec.h"
 #include "unit/game/work_dir.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/message_window.h"
-#include "game/music.h"
+#include "game/story/message_window.h"
+#include "game/core/music.h"
 #include "tests/unit/game/settings_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "game/menu_input.h"
-#include "game/screens.h"
-#include "game/settings_screen.h"
+#include "game/screens/menu_input.h"
+#include "game/screens/screens.h"
+#include "game/screens/settings_screen.h"
 #include "tests/unit/game/story_fixture.h"
 
 // dgm_vol, se_vol, main_vol, window_size, window_pct, mouse_design, mouse_auto, speed, font,

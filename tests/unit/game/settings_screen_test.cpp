@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/music.h"
+#include "game/core/music.h"
 #include "tests/unit/game/settings_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "game/game_state.h"
-#include "game/music.h"
+#include "game/core/game_state.h"
+#include "game/core/music.h"
 #include "unit/game/work_dir.h"
 
 namespace {

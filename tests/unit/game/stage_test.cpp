@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "game/effects.h"
+#include "game/scene/effects.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

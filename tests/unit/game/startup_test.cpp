@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/game_state.h"
+#include "game/core/game_state.h"
 #include "unit/game/work_dir.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
-#include "game/message_window.h"
-#include "game/music.h"
-#include "game/script.h"
-#include "game/stage.h"
-#include "game/text_field.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/core/music.h"
+#include "game/script/script.h"
+#include "game/scene/stage.h"
+#include "game/core/text_field.h"
 #include "platform/kit.h"
 #include "tests/unit/game/png_fixture.h"
 #include "tests/unit/game/work_dir.h"

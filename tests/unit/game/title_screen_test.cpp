@@ -3,8 +3,8 @@
 // 250 ms focus interval lets the focus move every sixth pass of a held key.
 #include <string>
 
-#include "game/save_data.h"
-#include "game/screens.h"
+#include "game/saves/save_data.h"
+#include "game/screens/screens.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

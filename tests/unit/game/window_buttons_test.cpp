@@ -1,6 +1,6 @@
 #include <string>
 
-#include "game/screens.h"
+#include "game/screens/screens.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/script_codec.h"
+#include "game/script/script_codec.h"
 
 class WorkDir {
  public:

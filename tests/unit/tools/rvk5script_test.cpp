@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/script.h"
-#include "game/script_codec.h"
+#include "game/script/script.h"
+#include "game/script/script_codec.h"
 #include "platform/kit.h"
 #include "unit/game/work_dir.h"
 

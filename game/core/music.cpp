@@ -1,0 +1,188 @@
+#include "game/core/music.h"
+
+#include <cmath>
+
+#include "game/script/command_tokens.h"
+#include "game/core/game_state.h"
+#include "game/script/script.h"
+#include "game/core/text_field.h"
+
+KitHandle SeRing[kSeRingSize] = {};
+std::int32_t SeRingNext = 0;
+KitHandle BgmHandle = 0;
+char BgmName[kBgmNameSize] = "NULL";
+
+std::uint8_t BgmFading = 0;
+float BgmFadeVolume = 0.0f;
+std::int32_t BgmFadeStart = 0;
+std::uint8_t ChimeWaitActive = 0;
+
+namespace {
+
+// The step taken by the running fade, fixed when it starts so that it always reaches 0.
+float FadeStepInUse = 0.0f;
+constexpr float kSmallestFadeStep = 0.01f;
+
+bool SoundsAreSilenced() { return SkipActive || ReplayActive; }
+
+int ApplyMaster(int volume) {
+  return static_cast<int>(std::trunc(MasterLevel * 0.1 * volume));
+}
+
+void ReleaseMusicHandle() {
+  ReleaseHandle(BgmHandle);
+  BgmHandle = -1;
+}
+
+}  // namespace
+
+int EffectLoudness() { return ApplyMaster(SeVolume); }
+int MusicLoudness() { return ApplyMaster(BgmVolume); }
+
+void LoadIntoSeRing(const char* fileName) {
+  if (SeRingNext < 0 || SeRingNext >= kSeRingSize) SeRingNext = 0;
+  KitHandle& entry = SeRing[SeRingNext];
+  // The sound loaded ten loads ago gives its place up; keeping it would grow memory for ever.
+  if (entry > 0) ReleaseHandle(entry);
+  entry = OpenSound(fileName, 3, -1);
+  SetSoundLoudness(EffectLoudness(), entry);
+  if (!SoundsAreSilenced()) {
+    StartSound(entry, kPlayOnce, 1);
+    Trace("se %s を再生してみるよ\n", fileName);
+  } else {
+    Trace("スキップ中だからse %sはスルーしたよ\n", fileName);
+  }
+  SeRingNext += 1;
+}
+
+void ReleaseSeRing() {
+  for (KitHandle& entry : SeRing) {
+    ReleaseHandle(entry);
+    entry = -1;
+  }
+}
+
+KitHandle NewestSeRingSound() {
+  const int newest = (SeRingNext <= 0 || SeRingNext > kSeRingSize) ? kSeRingSize - 1
+                                                                    : SeRingNext - 1;
+  return SeRing[newest];
+}
+
+void StartMusic(const char* fileName, bool loop) {
+  Trace("%s をBGMとして流すよ、音量に気をつけてね\n", fileName);
+  HaltSound(BgmHandle);
+  if (BgmFading) {
+    BgmFading = 0;
+    BgmFadeVolume = 0.0f;
+  }
+  // The old music is halted for good; its handle is released rather than kept.
+  if (BgmHandle > 0) ReleaseMusicHandle();
+  BgmHandle = OpenSound(fileName, 3, -1);
+  SetSoundLoudness(MusicLoudness(), BgmHandle);
+  if (!ReplayActive) StartSound(BgmHandle, loop ? kPlayLoop : kPlayOnce, 1);
+  CopyTextField(BgmName, fileName);
+}
+
+void StopMusic() {
+  HaltSound(BgmHandle);
+  CopyTextField(BgmName, "NULL");
+}
+
+void StartMusicFade() {
+  Trace("BGMを止めるね\n");
+  CopyTextField(BgmName, "NULL");
+  if (BgmFading) return;  // a fade already running goes on as it is
+  BgmFading = 1;
+  BgmFadeVolume = static_cast<float>(static_cast<float>(BgmVolume * MasterLevel) * 0.1);
+  BgmFadeStart = MillisecondClock();
+  FadeStepInUse = BgmFadeStep > 0.0f ? BgmFadeStep : BgmFadeVolume / 150.0f;
+  if (FadeStepInUse < kSmallestFadeStep) FadeStepInUse = kSmallestFadeStep;
+}
+
+void StepMusicFade() {
+  if (!BgmFading) return;
+  BgmFadeVolume -= FadeStepInUse;
+  if (BgmFadeVolume > 0.0f) {
+    SetSoundLoudness(static_cast<int>(BgmFadeVolume), BgmHandle);
+    return;
+  }
+  Trace("かかった時間は%d msだよ\n", MillisecondClock() - BgmFadeStart);
+  BgmFading = 0;
+  HaltSound(BgmHandle);
+  ReleaseMusicHandle();
+  BgmVolume = static_cast<int>(BgmLevel * 25.5);
+  BgmFadeVolume = 0.0f;
+  Trace("曲が完全に止まったね\n");
+}
+
+void StartChime(bool wait) {
+  if (ReplayActive) return;
+  SetSoundLoudness(EffectLoudness(), ChimeSound);
+  StartSound(ChimeSound, kPlayOnce, 1);
+  // A chime that could not be opened or does not play never holds the story.
+  if (wait && IsSoundPlaying(ChimeSound) == 1) {
+    WaitFlag = 1;
+    ChimeWaitActive = 1;
+  }
+}
+
+bool StoryIsWaiting() {
+  if (!WaitFlag) {
+    ChimeWaitActive = 0;
+    return false;
+  }
+  if (ChimeWaitActive && IsSoundPlaying(ChimeSound) != 1) {
+    ChimeWaitActive = 0;
+    WaitFlag = 0;
+    return false;
+  }
+  return true;
+}
+
+// ---- Script commands ----
+
+int CommandSeLoad(const ScriptTokens& tokens) {
+  const char* file = RequireToken(tokens, 1);
+  if (file) LoadIntoSeRing(file);
+  return 1;
+}
+
+int CommandSeStop(const ScriptTokens&) {
+  for (KitHandle entry : SeRing) HaltSound(entry);
+  return 1;
+}
+
+int CommandSePlay(const ScriptTokens& tokens) {
+  if (!RequireToken(tokens, 1)) return 1;
+  const int index = TokenNumber(tokens, 1);
+  if (!NumberInRange("SEの番号", index, 0, kSeRingSize - 1)) return 1;
+  if (!SoundsAreSilenced()) StartSound(SeRing[index], kPlayOnce, 1);
+  return 1;
+}
+
+int CommandBgm(const ScriptTokens& tokens) {
+  const char* file = RequireToken(tokens, 1);
+  if (!file) return 1;
+  if (TokenIs(tokens, 1, "NULL")) {
+    StartMusicFade();
+    return 1;
+  }
+  StartMusic(file, !TokenIs(tokens, 2, "noLoop"));
+  return 1;
+}
+
+void RunMesCatSound(const ScriptTokens& tokens) {
+  const char* kind = Token(tokens, 3);
+  if (!kind) return;
+  if (TokenIs(tokens, 3, "SE") || TokenIs(tokens, 3, "BGM")) {
+    const char* file = RequireToken(tokens, 4);
+    if (!file) return;
+    if (TokenIs(tokens, 3, "SE")) {
+      LoadIntoSeRing(file);
+    } else {
+      StartMusic(file, true);
+    }
+    return;
+  }
+  LoadIntoSeRing(kind);
+}

@@ -1,0 +1,107 @@
+// The page of ten save slots the save and load screens show, and the query that fills it from
+// t_save. The eleventh record is the resume record, which no page touches.
+//
+// A query empties the page first: records, filled marks and thumbnails. Texts come from the
+// database as UTF-8; each is converted whole and then cut on a character boundary to its field.
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/saves/save_data.h"
+#include "game/core/text_field.h"
+
+SaveSlotRecord PageSlots[kSlotsPerPage + 1];
+std::uint8_t SlotHasData[kSlotsPerPage] = {};
+KitHandle SlotThumbnails[kSlotsPerPage] = {};
+KitHandle NoDataImage = -1;
+
+namespace {
+
+constexpr std::size_t kSpeakerShown = 20;      // bytes of the speaker a page shows
+constexpr std::size_t kMessageHeadShown = 28;  // bytes of the message's beginning
+constexpr std::size_t kWorkTextSize = 300;     // the message and thumbnail path as read
+
+enum PageColumn { kId, kName, kMessage, kMonth, kDay, kLine, kScriptName, kScreen, kColumns };
+
+int NumberOf(const char* text) { return text ? std::atoi(text) : 0; }
+
+const unsigned char* Utf8Of(const char* text) {
+  return reinterpret_cast<const unsigned char*>(text);
+}
+
+void SetIdText(SaveSlotRecord& record, int id) {
+  std::snprintf(record.idText, sizeof record.idText, "%03d", id);
+}
+
+}  // namespace
+
+void ClearPageSlots() {
+  for (int s = 0; s < kSlotsPerPage; ++s) {
+    PageSlots[s] = SaveSlotRecord{};
+    SlotHasData[s] = 0;
+    if (SlotThumbnails[s] > 0) ReleaseHandle(SlotThumbnails[s]);
+    SlotThumbnails[s] = 0;
+  }
+}
+
+int OnSaveListRow(void* context, int columnCount, char** values, char** /*columnNames*/) {
+  if (columnCount < kColumns || !values) return 0;
+  const int id = NumberOf(values[kId]);
+  if (!IsSaveSlotId(id)) {
+    Trace("ID %d のセーブは範囲外だから飛ばすね\n", id);
+    return 0;
+  }
+  auto* page = static_cast<SaveSlotRecord*>(context);
+  const int s = SlotIndexOfId(id);
+  SaveSlotRecord& r = page[s];
+
+  char speaker[kSpeakerShown + 1];
+  Utf8ToField(Utf8Of(values[kName]), speaker);
+  CopyTextField(r.speaker, speaker);
+  char messageHead[kMessageHeadShown + 1];
+  Utf8ToField(Utf8Of(values[kMessage]), messageHead);
+  CopyTextField(r.messageHead, messageHead);
+  r.month = NumberOf(values[kMonth]);
+  r.day = NumberOf(values[kDay]);
+  r.line = NumberOf(values[kLine]);
+  Utf8ToField(Utf8Of(values[kScriptName]), r.scriptPath);
+  char thumbnail[kWorkTextSize];
+  Utf8ToField(Utf8Of(values[kScreen]), thumbnail);
+  r.thumbnailPath = thumbnail;
+  Trace("%dの行数は%dだよ\n %s %s\n%s %d %d\n", s, r.line, r.speaker, r.messageHead,
+        r.scriptPath, r.month, r.day);
+  SetIdText(r, id);
+  Trace("セットしたIDは%sかな\n", r.idText);
+
+  SlotHasData[s] = r.line != 0 ? 1 : 0;
+  if (r.line != 0 && !r.thumbnailPath.empty()) {
+    if (SlotThumbnails[s] > 0) ReleaseHandle(SlotThumbnails[s]);
+    SlotThumbnails[s] = OpenImage(r.thumbnailPath.c_str());
+  }
+  return 0;
+}
+
+void QuerySavePage(int pageIndex) {
+  if (pageIndex < 0 || pageIndex >= kSavePageCount) {
+    Trace("ページ%dはないよ\n", pageIndex + 1);
+    return;
+  }
+  ClearPageSlots();
+  const int first = pageIndex * kSlotsPerPage + 1;
+  for (int s = 0; s < kSlotsPerPage; ++s) SetIdText(PageSlots[s], first + s);
+
+  sqlite3* database = OpenSaveDatabase();
+  if (!database) {
+    Trace("ごめんねセーブファイルの取得に失敗したみたいだL\n");
+    return;
+  }
+  Trace("セーブファイルへのアクセスはは成功だね\n");
+  char sql[200];
+  std::snprintf(sql, sizeof sql,
+                "SELECT  id, name, message, month, day, line, scriptName, Screen  FROM t_save "
+                "where id between %d and %d ORDER BY id ASC",
+                first, first + kSlotsPerPage - 1);
+  if (sqlite3_exec(database, sql, OnSaveListRow, PageSlots, nullptr) != SQLITE_OK) {
+    Trace("失敗……？そんなはずは……\n");
+  }
+  sqlite3_close(database);
+}

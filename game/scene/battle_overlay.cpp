@@ -1,0 +1,572 @@
+// The battle overlay: a heads-up display over the stage in the story's battle scenes.
+//
+// Switched on, it starts up in two phases. First a black filter with a turning ring counts three
+// load stages, a centre message is revealed from the left, a white circle grows out of a cut-in
+// picture (subtracted from it on an off-screen canvas) while the start-up layer fades, and the
+// battle frame opens from the centre. Then the panels open one after another, each started by a
+// flag the one before sets: main monitor, mode lamps, radar with its ECM lamp, body gauge and
+// cartridge gauge; the start-up completes with the standby lamp lit. Scripts switch the lamps,
+// open the communication and zoom windows and make the alert pulse while it is on.
+//
+// The images are loaded once and kept until ResetBattleOverlay releases them, so switching the
+// overlay on again and again costs no memory; a replaced window picture is released at once.
+#include <algorithm>
+#include <cstdio>
+
+#include "game/scene/effects.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/scene/stage.h"
+#include "game/core/text_field.h"
+
+BattleOverlay usaArmer = {};
+std::int32_t AlertStep = 5;
+KitHandle BlackFilter = 0;
+
+namespace {
+
+constexpr int kBattleViewpoint = 3;
+constexpr double kRingStep = 0.17452777777777778;  // a half turn in 18 steps
+constexpr double kRingHalfTurn = 3.1415;
+constexpr int kLoadStages = 3;
+constexpr int kDesignWidth = 1920;
+constexpr int kDesignHeight = 1080;
+constexpr int kCentreStep = 120;
+constexpr int kFrameAlpha = 200;
+constexpr int kWindowAlpha = 180;
+constexpr int kZoomOpenWidth = 258;
+constexpr int kZoomStep = 25;
+constexpr int kCommOpenWidth = 169;
+constexpr int kCommStep = 16;
+const char* const kMissingCommImage = "./back/NoData.jpg";
+
+// The start-up and the zoom window set WaitFlag; these say whether it is still theirs to clear.
+bool BootWaitHeld = false;
+bool ZoomWaitHeld = false;
+// The size the start-up canvas was made for.
+int CanvasWidth = 0;
+int CanvasHeight = 0;
+
+int Trunc(double value) {
+  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+int X(double designX) { return Trunc(designX * ScaleX); }
+int Y(double designY) { return Trunc(designY * ScaleY); }
+// A step that is never 0, so every reveal reaches its end at any screen size.
+int AtLeastOne(int step) { return step > 0 ? step : 1; }
+
+void BlitDesign(double x1, double y1, double x2, double y2, KitHandle image) {
+  BlitImageStretched(X(x1), Y(y1), X(x2), Y(y2), image, 1);
+}
+void BlitScreen(KitHandle image) {
+  BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, image, 1);
+}
+void FullClip() { SetClipRect(0, 0, ScreenWidth, ScreenHeight); }
+
+// ---- Images ----
+
+struct OverlayImageFile {
+  KitHandle BattleOverlay::*field;
+  const char* path;
+};
+
+constexpr OverlayImageFile kImageFiles[] = {
+    {&BattleOverlay::BootCutIn, "./06/cutIn_boot.png"},
+    {&BattleOverlay::CentreMessage, "./06/centerMess.png"},
+    {&BattleOverlay::RingImage, "./06/circleGraph.png"},
+    {&BattleOverlay::BattleFrame, "./06/battleUI_normalMode.png"},
+    {&BattleOverlay::MonitorImage, "06/messageWindow3.png"},
+    {&BattleOverlay::BodyGauge, "./06/armorBattery_100per.png"},
+    {&BattleOverlay::WeaponGauge, "./06/CartridgeBattery_100per.png"},
+    {&BattleOverlay::StandbyOffImage, "./06/stndbyMode_off.png"},
+    {&BattleOverlay::StandbyOnImage, "./06/stndbyMode_on.png"},
+    {&BattleOverlay::SuppressionOffImage, "./06/suppressionMode_off.png"},
+    {&BattleOverlay::SuppressionOnImage, "./06/suppressionMode_on.png"},
+    {&BattleOverlay::HighFrationOffImage, "./06/highFmode_off.png"},
+    {&BattleOverlay::HighFrationOnImage, "./06/highFmode_on.png"},
+    {&BattleOverlay::RadarOffImage, "./06/raderEoff.png"},
+    {&BattleOverlay::RadarOnImage, "./06/raderEon.png"},
+    {&BattleOverlay::EcmOffImage, "./06/ECM_off.png"},
+    {&BattleOverlay::EcmOnImage, "./06/ECM_on.png"},
+    {&BattleOverlay::CommFrame, "./06/comWin.png"},
+    {&BattleOverlay::ZoomFrame, "./06/zoomWindow.png"},
+    {&BattleOverlay::AlertImage, "./06/alert_danger.png"},
+};
+
+// Every image field the reset releases (all but EnemyImage). The lamps show one of the off and
+// on images, so a handle may stand in several fields; it is released once.
+constexpr KitHandle BattleOverlay::*kReleasedFields[] = {
+    &BattleOverlay::WhiteCircle,     &BattleOverlay::BootCanvas,
+    &BattleOverlay::BootCutIn,       &BattleOverlay::BattleFrame,
+    &BattleOverlay::MonitorImage,    &BattleOverlay::BodyGauge,
+    &BattleOverlay::WeaponGauge,     &BattleOverlay::StandbyLamp,
+    &BattleOverlay::SuppressionLamp, &BattleOverlay::HighFrationLamp,
+    &BattleOverlay::RadarPanel,      &BattleOverlay::EcmLamp,
+    &BattleOverlay::CommFrame,       &BattleOverlay::CommImage,
+    &BattleOverlay::ZoomFrame,       &BattleOverlay::ZoomImage,
+    &BattleOverlay::AlertImage,      &BattleOverlay::RingImage,
+    &BattleOverlay::CentreMessage,   &BattleOverlay::StandbyOffImage,
+    &BattleOverlay::StandbyOnImage,  &BattleOverlay::SuppressionOffImage,
+    &BattleOverlay::SuppressionOnImage,  &BattleOverlay::HighFrationOffImage,
+    &BattleOverlay::HighFrationOnImage,  &BattleOverlay::RadarOffImage,
+    &BattleOverlay::RadarOnImage,    &BattleOverlay::EcmOffImage,
+    &BattleOverlay::EcmOnImage,
+};
+
+// The start-up canvas, made for the current screen size and cleared, as a fresh one would be.
+void PrepareBootCanvas() {
+  KitHandle& canvas = usaArmer.BootCanvas;
+  if (canvas > 0 && (CanvasWidth != ScreenWidth || CanvasHeight != ScreenHeight)) {
+    ReleaseHandle(canvas);
+    canvas = -1;
+  }
+  if (canvas <= 0) {
+    canvas = CreateRenderImage(ScreenWidth, ScreenHeight, 1);
+    CanvasWidth = ScreenWidth;
+    CanvasHeight = ScreenHeight;
+    return;
+  }
+  SelectTarget(canvas);
+  ClearTarget(0);
+  SelectTarget(kBackScreen);
+}
+
+void ReleaseOverlayImages() {
+  for (KitHandle BattleOverlay::*field : kReleasedFields) {
+    const KitHandle image = usaArmer.*field;
+    if (image <= 0) continue;
+    ReleaseHandle(image);
+    for (KitHandle BattleOverlay::*other : kReleasedFields) {
+      if (usaArmer.*other == image) usaArmer.*other = -1;
+    }
+  }
+}
+
+void ReplaceImage(KitHandle& field, KitHandle image) {
+  if (field > 0 && field != image) ReleaseHandle(field);
+  field = image;
+}
+
+// ---- The story's wait ----
+
+void ReleaseBootWait() {
+  if (!BootWaitHeld) return;
+  BootWaitHeld = false;
+  GiveUpEffectWait();
+}
+
+// Not drawn, the overlay can neither finish starting nor open its zoom window.
+void GiveUpHiddenOverlayWaits() {
+  if (!BootWaitHeld && !ZoomWaitHeld) return;
+  BootWaitHeld = false;
+  ZoomWaitHeld = false;
+  Trace("ウサちゃんが見えないから、起動を待つのはやめておくね\n");
+  GiveUpEffectWait();
+}
+
+// ---- First phase ----
+
+void StepRing() {
+  BattleOverlay& u = usaArmer;
+  u.RingAngle += kRingStep;
+  if (u.RingAngle > kRingHalfTurn) {
+    u.RingAngle = 0;
+    if (u.LoadStage < kLoadStages) {
+      u.LoadStage += 1;
+      Trace("OSロード中……第%d段階クリア\n", u.LoadStage);
+    }
+  }
+  BlitImagePivoted(ScreenWidth / 2, ScreenHeight / 2, 250, 250, ScaleX, u.RingAngle, u.RingImage,
+                   1, 0);
+}
+
+void RevealCentreMessage() {
+  BattleOverlay& u = usaArmer;
+  if (u.LoadStage < kLoadStages) return;
+  if (u.CentreReveal < kDesignWidth) {
+    u.CentreReveal += kCentreStep;
+    if (u.CentreReveal >= kDesignWidth) {
+      Trace("……OS起動準備完了\n");
+      u.CentreReveal = kDesignWidth;
+    }
+  }
+  SetClipRect(0, 0, X(u.CentreReveal), ScreenHeight);
+  BlitScreen(u.CentreMessage);
+  FullClip();
+}
+
+void GrowCircleOrFade() {
+  BattleOverlay& u = usaArmer;
+  if (u.CircleGrowX < 10 * ScreenWidth) {
+    u.CircleGrowX += AtLeastOne(ScreenWidth / 10);
+    u.CircleGrowY += AtLeastOne(ScreenHeight / 10);
+  } else if (u.BootAlpha > 0) {
+    u.BootAlpha -= 10;
+  } else {
+    u.BootAlpha = 0;
+    SetColourScale(255, 255, 255);
+  }
+}
+
+void OpenFrameOrEndFirstPhase() {
+  BattleOverlay& u = usaArmer;
+  if (u.BootAlpha > 100) return;
+  if (u.FrameReveal <= ScreenWidth) {
+    u.FrameReveal += AtLeastOne(ScreenWidth / 15);
+    return;
+  }
+  u.BootDone = 1;
+  u.MonitorEnabled = 1;
+  Trace("Uniteral Sapression Armer Operation System 起動を確認\n起動フェーズに移行\n");
+}
+
+// The cut-in with the white circle taken out of it, composed off screen and laid over the
+// screen at the start-up layer's alpha. The canvas keeps what earlier passes left in it.
+void ComposeCutIn() {
+  BattleOverlay& u = usaArmer;
+  if (SelectTarget(u.BootCanvas) != 0) return;  // no canvas: nothing to compose
+  BlitScreen(u.BootCutIn);
+  SetBlendState(3, 255);
+  BlitImageStretched(-u.CircleGrowX, -u.CircleGrowY, ScreenWidth + u.CircleGrowX,
+                     ScreenHeight + u.CircleGrowY, u.WhiteCircle, 1);
+  SelectTarget(kBackScreen);
+  SetBlendState(1, u.BootAlpha);
+  BlitImage(0, 0, u.BootCanvas, 1);
+}
+
+void DrawBattleFrame() {
+  const int half = ScreenWidth / 2;
+  SetClipRect(half - usaArmer.FrameReveal, 0, half + usaArmer.FrameReveal, ScreenHeight);
+  SetBlendState(1, kFrameAlpha);
+  BlitScreen(usaArmer.BattleFrame);
+  FullClip();
+}
+
+void DrawFirstPhase() {
+  BattleOverlay& u = usaArmer;
+  SetBlendState(1, u.BootAlpha);
+  BlitScreen(BlackFilter);
+  StepRing();
+  RevealCentreMessage();
+  if (u.CentreReveal >= kDesignWidth) {
+    GrowCircleOrFade();
+    OpenFrameOrEndFirstPhase();
+    ComposeCutIn();
+  }
+  DrawBattleFrame();
+}
+
+// ---- Second phase: the panels ----
+
+void OpenMonitor() {
+  BattleOverlay& u = usaArmer;
+  if (!u.MonitorEnabled) return;
+  if (u.MonitorReveal <= 320 * ScaleY) {
+    u.MonitorReveal += AtLeastOne(Y(16));
+  } else if (!u.MonitorStarted) {
+    u.MonitorStarted = 1;
+    Trace("メインモニター正常起動\n");
+  }
+  SetBlendState(1, WindowAlpha);
+  SetClipRect(0, Y(770), ScreenWidth, Trunc(u.MonitorReveal + 770 * ScaleY));
+  if (!WindowHidden) BlitImageStretched(0, Y(770), ScreenWidth, Y(1090), u.MonitorImage, 1);
+}
+
+void OpenModeLamps() {
+  BattleOverlay& u = usaArmer;
+  if (!u.MonitorStarted) return;
+  SetBlendState(1, 255);
+  if (u.ModePanelReveal <= X(406)) {
+    if (u.ModePanelReveal >= X(140) && !u.ModesReady) {
+      u.ModesReady = 1;
+      Trace("……各種モード設定確認\n");
+    }
+    u.ModePanelReveal += AtLeastOne(X(20));
+  }
+  SetClipRect(X(757), Y(59), Trunc(u.ModePanelReveal + 757 * ScaleX), Y(87));
+  BlitDesign(757, 59, 879, 87, u.StandbyLamp);
+  BlitDesign(899, 59, 1021, 87, u.SuppressionLamp);
+  BlitDesign(1041, 59, 1163, 87, u.HighFrationLamp);
+}
+
+void OpenRadar() {
+  BattleOverlay& u = usaArmer;
+  if (!u.ModesReady) return;
+  if (u.RadarReveal <= 402) {
+    if (u.RadarReveal >= 182 && !u.RadarStarted) {
+      u.RadarStarted = 1;
+      Trace("……全方位電探起動\n");
+    }
+    u.RadarReveal += 26;
+  }
+  SetClipRect(X(28), Y(212), X(u.RadarReveal + 28.0), Y(776));
+  BlitDesign(190, 212, 358, 369, u.EcmLamp);
+  BlitDesign(28, 282, 430, 564, u.RadarPanel);
+}
+
+void OpenBodyGauge() {
+  BattleOverlay& u = usaArmer;
+  if (!u.RadarStarted) return;
+  if (u.BodyGaugeReveal <= 330) {
+    if (u.BodyGaugeReveal >= 112 && !u.BodyPowerReady) {
+      u.BodyPowerReady = 1;
+      Trace("……本体電源チェック\n");
+    }
+    u.BodyGaugeReveal += 16;
+  }
+  SetClipRect(X(60), Y(80), X(u.BodyGaugeReveal + 60.0), Y(136));
+  BlitDesign(60, 80, 390, 136, u.BodyGauge);
+}
+
+void OpenWeaponGauge() {
+  BattleOverlay& u = usaArmer;
+  if (!u.BodyPowerReady) return;
+  if (u.WeaponGaugeReveal <= 330) {
+    u.WeaponGaugeReveal += 16;
+    if (u.WeaponGaugeReveal >= 330 && !u.WeaponPowerReady) {
+      u.WeaponPowerReady = 1;
+      Trace("……武装電源チェック\n");
+    }
+  }
+  SetClipRect(X(60), Y(136), X(u.WeaponGaugeReveal + 60.0), Y(192));
+  BlitDesign(60, 136, 390, 192, u.WeaponGauge);
+}
+
+// The zoom window ends the wait of its opening once, in the first pass it stands fully open.
+void DrawZoomWindow() {
+  BattleOverlay& u = usaArmer;
+  if (!u.ZoomOpen) return;
+  SetBlendState(1, kWindowAlpha);
+  if (u.ZoomWidth < kZoomOpenWidth) {
+    u.ZoomWidth += kZoomStep;
+  } else if (ZoomWaitHeld) {
+    ZoomWaitHeld = false;
+    GiveUpEffectWait();
+  }
+  BlitDesign(1631 - u.ZoomWidth, 245, 1631 + u.ZoomWidth, 722, u.ZoomImage);
+  BlitDesign(1667 - u.ZoomWidth, 245, 1595 + u.ZoomWidth, 722, u.ZoomFrame);
+}
+
+// The communication window never holds the story, so it has no wait to end.
+void DrawCommWindow() {
+  BattleOverlay& u = usaArmer;
+  if (!u.CommOpen) return;
+  SetBlendState(1, kWindowAlpha);
+  if (u.CommWidth < kCommOpenWidth) {
+    u.CommWidth += kCommStep;
+  } else {
+    u.CommWidth = kCommOpenWidth;
+  }
+  BlitDesign(1693 - u.CommWidth, 183, 1693 + u.CommWidth, 497, u.CommImage);
+  BlitDesign(1693 - u.CommWidth, 183, 1693 + u.CommWidth, 497, u.CommFrame);
+}
+
+void DrawAlert() {
+  BattleOverlay& u = usaArmer;
+  if (!u.AlertOn) return;
+  u.AlertAlpha += AlertStep;
+  if (u.AlertAlpha >= 255 || u.AlertAlpha <= 0) AlertStep = -AlertStep;
+  SetBlendState(1, u.AlertAlpha);
+  BlitScreen(u.AlertImage);
+}
+
+void DrawPanels() {
+  OpenMonitor();
+  OpenModeLamps();
+  OpenRadar();
+  OpenBodyGauge();
+  OpenWeaponGauge();
+  FullClip();
+  DrawZoomWindow();
+  DrawCommWindow();
+  DrawAlert();
+}
+
+void CompleteStartupWhenReady() {
+  BattleOverlay& u = usaArmer;
+  if (!u.WeaponPowerReady || u.StartupComplete) return;
+  u.StartupComplete = 1;
+  Trace("……各部駆動系及び、伝送系異常なし\n");
+  Trace("スタンバイモード起動確認......これでいけるね\n");
+  u.StandbyLamp = u.StandbyOnImage;
+  BootWaitHeld = false;
+  WaitFlag = 0;
+  ScreenEffect = kEffectNone;
+}
+
+// ---- Zoom capture ----
+
+// The stage drawn as it stands, without stepping any animation (the frame's own pass steps them):
+// the slots' modes are held still for one stage pass. A leaving slot, never drawn while it
+// leaves, stays invisible; a pending all-clear waits for the frame's pass.
+void DrawStageAsItStands() {
+  std::int32_t modes[kStageSize];
+  std::int32_t brights[kStageSize];
+  for (int i = 0; i < kStageSize; ++i) {
+    DisplaySlot& slot = DisplaySlots[i];
+    modes[i] = slot.mode;
+    brights[i] = slot.bright;
+    if (slot.mode == kSlotLeave) slot.bright = 0;
+    if (slot.mode != kSlotZoom) slot.mode = kSlotStatic;
+  }
+  const std::uint8_t allClear = AllClearPending;
+  AllClearPending = 0;
+  UpdateStage();
+  AllClearPending = allClear;
+  for (int i = 0; i < kStageSize; ++i) {
+    DisplaySlots[i].mode = modes[i];
+    DisplaySlots[i].bright = brights[i];
+  }
+}
+
+void OpenZoomWindowIfClosed() {
+  BattleOverlay& u = usaArmer;
+  if (u.ZoomOpen) return;
+  Trace("遠くを見たいのかい\n仕方ないね、ズームするよ\n");
+  u.ZoomOpen = 1;
+  u.ZoomWidth = 0;
+}
+
+}  // namespace
+
+void LoadBattleOverlayImages() {
+  BattleOverlay& u = usaArmer;
+  if (u.WhiteCircle <= 0) u.WhiteCircle = OpenBlendImage("./back/whiteCircle2.png");
+  for (const OverlayImageFile& file : kImageFiles) LoadImageOnce(u.*file.field, file.path);
+  u.MonitorEnabled = 1;
+  u.StandbyLamp = u.StandbyOffImage;
+  u.SuppressionLamp = u.SuppressionOffImage;
+  u.HighFrationLamp = u.HighFrationOffImage;
+  u.RadarPanel = u.RadarOffImage;
+  u.EcmLamp = u.EcmOffImage;
+  PrepareBootCanvas();
+  LoadImageOnce(BlackFilter, "./back/blasckFilter.png");
+}
+
+void SetBattleOverlay(bool on) {
+  OverlayActive = on ? 1 : 0;
+  WaitFlag = on ? 1 : 0;
+  usaArmer.CircleGrowX = 0;
+  usaArmer.CircleGrowY = 0;
+  BootWaitHeld = on;
+  if (!on) {
+    ZoomWaitHeld = false;
+    return;
+  }
+  // A start-up that already completed completes again, so the wait just set always ends.
+  usaArmer.StartupComplete = 0;
+  InitMessageWindow();
+  LoadBattleOverlayImages();
+  ScreenEffect = kEffectOverlayBoot;
+  CopyTextField(MessageState.shownSpeaker, "mess");
+}
+
+void OpenZoomWindow(int x, int y, int w, int h) {
+  BattleOverlay& u = usaArmer;
+  OpenZoomWindowIfClosed();
+  std::snprintf(u.ZoomTag, sizeof u.ZoomTag, "pointed,%d,%d,%d,%d", x, y, w, h);
+  u.ZoomRect = {x, y, w, h};
+  const int left = X(x);
+  const int top = Y(y);
+  const KitHandle canvas = CreateRenderImage(ScreenWidth, ScreenHeight, 1);
+  if (SelectTarget(canvas) == 0) {
+    SetClipRect(left, top, X(static_cast<double>(x) + w), Y(static_cast<double>(y) + h));
+    DrawStageAsItStands();
+  }
+  ReplaceImage(u.ZoomImage, CutSubImage(left, top, X(w), Y(h), canvas));
+  ReleaseHandle(canvas);
+  SelectTarget(kBackScreen);
+  FullClip();
+  // The window opens only where the overlay is drawn; elsewhere nothing would end the wait.
+  if (OverlayActive && Viewpoint == kBattleViewpoint) {
+    WaitFlag = 1;
+    ZoomWaitHeld = true;
+  }
+}
+
+void ShowZoomImage(const char* fileName) {
+  BattleOverlay& u = usaArmer;
+  OpenZoomWindowIfClosed();
+  CopyTextField(u.ZoomTag, fileName);
+  ReplaceImage(u.ZoomImage, OpenImage(fileName));
+}
+
+void ShowCommImage(const char* fileName) {
+  BattleOverlay& u = usaArmer;
+  if (!u.CommOpen) {
+    Trace("通信が入ったね\n\t回線を開くよ......無駄話だったら承知しないよ？\n");
+    u.CommOpen = 1;
+    u.CommWidth = 0;
+  }
+  CopyTextField(u.CommImageName, fileName);
+  KitHandle image = OpenImage(fileName);
+  if (image == -1) {
+    Trace("知らない人からの通信だね、少し用心したほうがいいかもしれない\n");
+    image = OpenImage(kMissingCommImage);
+  }
+  ReplaceImage(u.CommImage, image);
+}
+
+void CloseZoomWindow() {
+  usaArmer.ZoomOpen = 0;
+  if (!ZoomWaitHeld) return;
+  ZoomWaitHeld = false;
+  GiveUpEffectWait();
+}
+
+void ResetBattleOverlay() {
+  BattleOverlay& u = usaArmer;
+  u.CircleGrowX = u.CircleGrowY = 0;
+  u.BootAlpha = 255;
+  u.MonitorReveal = 0;
+  u.ModePanelReveal = u.RadarReveal = u.BodyGaugeReveal = u.WeaponGaugeReveal = 0;
+  u.FrameReveal = u.CommWidth = u.ZoomWidth = u.AlertAlpha = u.LoadStage = 0;
+  u.RingAngle = 0;
+  u.CentreReveal = 0;
+  AlertStep = 5;
+  ReleaseOverlayImages();
+  u.BootDone = u.MonitorEnabled = u.MonitorStarted = u.BodyPowerReady = 0;
+  u.WeaponPowerReady = u.RadarStarted = u.ModesReady = u.StartupComplete = 0;
+  u.EcmOn = u.SuppressionOn = u.HighFrationOn = 0;
+  u.CommOpen = u.ZoomOpen = u.AlertOn = 0;
+  OverlayActive = 0;
+  WaitFlag = 0;
+  BootWaitHeld = false;
+  ZoomWaitHeld = false;
+  ForgetFlashWait();
+}
+
+void FinishOverlayBoot() {
+  BattleOverlay& u = usaArmer;
+  u.BootDone = u.MonitorEnabled = u.MonitorStarted = u.BodyPowerReady = 1;
+  u.RadarStarted = u.ModesReady = u.WeaponPowerReady = u.StartupComplete = 1;
+  u.BootAlpha = 0;
+  u.LoadStage = 0;
+  u.CentreReveal = 384;
+  u.MonitorReveal = 320;
+  u.RadarReveal = 402;
+  u.BodyGaugeReveal = 330;
+  u.WeaponGaugeReveal = 330;
+  u.CircleGrowX = X(kDesignWidth);
+  u.CircleGrowY = Y(kDesignHeight);
+  u.FrameReveal = ScreenWidth;
+  u.RingAngle = 0;
+  u.ModePanelReveal = X(406);
+  ReleaseBootWait();  // the start-up is over: it has no wait left to end
+}
+
+bool IsBattleMonitorStarted() { return usaArmer.MonitorStarted != 0; }
+
+bool OverlayHoldsWait() { return BootWaitHeld || ZoomWaitHeld; }
+
+void DrawBattleOverlay() {
+  if (!OverlayActive) return;
+  if (Viewpoint != kBattleViewpoint) {
+    GiveUpHiddenOverlayWaits();
+    return;
+  }
+  if (!usaArmer.BootDone) DrawFirstPhase();
+  if (usaArmer.FrameReveal != 0) DrawBattleFrame();
+  if (usaArmer.BootDone) DrawPanels();
+  CompleteStartupWhenReady();
+}

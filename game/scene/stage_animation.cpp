@@ -1,0 +1,258 @@
+// One pass of the stage: every occupied slot steps its animation once and is drawn, background
+// first. Animations are counted in passes, so their speed follows the frame wait.
+#include <cmath>
+
+#include "game/core/game_state.h"
+#include "game/scene/stage.h"
+
+std::int32_t ShakeCount = 0;
+std::int32_t ShakeLimit = 2;
+std::int32_t ShakeStep = 50;
+std::int32_t FallCount = 0;
+std::int32_t BlinkPosition = 0;
+double BlinkStep = 0.0;
+std::int32_t BlinksLeft = 0;
+std::int32_t ZoomFactor = 1;
+
+namespace {
+
+constexpr int kDesignWidth = 1920;
+constexpr int kDesignHeight = 1080;
+constexpr int kShakeBound = 80;     // design px either side of the base x
+constexpr int kMoveBandLeft = 140;  // a move stops inside 140..500 design px
+constexpr int kMoveBandRight = 500;
+constexpr int kMoveStep = 20;
+constexpr int kBlinkClosed = 540;
+
+int Trunc(double value) { return static_cast<int>(value); }
+
+// The fall sound is loaded once and played from the start at every fall end.
+KitHandle FallSound = 0;
+
+void PlayFallSound() {
+  if (FallSound <= 0) FallSound = OpenSound("./se/ねちょ.mp3", 3, -1);
+  StartSound(FallSound, kPlayOnce, 1);
+}
+
+void EmptySlot(DisplaySlot& slot) {
+  slot.imageId = 0;
+  slot.image = 0;
+  slot.slotNumber = 0;
+  slot.x = slot.y = slot.w = slot.h = 0;
+  slot.mode = kSlotStatic;
+}
+
+// The all-clear empties a sprite slot and frees the registry entry of its image (ids 3..20).
+void ClearForAllClear(DisplaySlot& slot) {
+  OnStageCount = 0;
+  for (int id = 3; id <= kStageSize; ++id) {
+    ImageRegistryEntry& entry = ImageRegistry[id - 1];
+    if (entry.image != slot.image) continue;
+    entry.imageId = 0;
+    entry.image = 0;
+    entry.fileName[0] = '\0';
+    break;
+  }
+  slot.slotNumber = slot.image = slot.x = slot.y = slot.w = slot.h = slot.bright = 0;
+  slot.mode = kSlotStatic;
+}
+
+void StepFadeIn(DisplaySlot& slot, int step) {
+  slot.bright += step;
+  if (slot.bright > 255) {
+    slot.bright = 255;
+    slot.mode = kSlotStatic;
+  }
+}
+
+// Answers false when the slot left the stage (it is then not drawn).
+bool StepLeave(DisplaySlot& slot, int slotNumber) {
+  slot.bright = slotNumber == 1 ? 0 : slot.bright - 10;
+  if (slot.bright > 0) return false;
+  Trace("id %d は退場しました\n", slotNumber);
+  EmptySlot(slot);
+  return false;
+}
+
+bool StepFadeOutUnregister(DisplaySlot& slot, int slotNumber) {
+  slot.bright -= 10;
+  if (slot.bright > 0) return true;
+  Trace("id %d は退場しました\n", slotNumber);
+  UnregisterImage(slot.imageId);
+  EmptySlot(slot);
+  return false;
+}
+
+void StepShake(DisplaySlot& slot, int slotNumber) {
+  slot.bright = 255;
+  const int base = orgx[slotNumber - 1];
+  if (ShakeCount >= ShakeLimit) {
+    slot.x = base;
+    slot.mode = kSlotStatic;
+    ShakeCount = 0;
+    WaitFlag = 0;
+    return;
+  }
+  const int bound = Trunc(kShakeBound * ScaleX);
+  if (slot.x > base + bound) {
+    ShakeCount += 1;
+    Trace("今%d回目+だよ\n", ShakeCount);
+    ShakeStep = -ShakeStep;
+  } else if (slot.x < base - bound) {
+    ShakeCount += 1;
+    Trace("今%d回目-だよ\n", ShakeCount);
+    ShakeStep = -ShakeStep;
+  }
+  slot.x += ShakeStep;
+  Trace("今%d回目の振動で座標は%dだよ\n", ShakeCount, slot.x);
+}
+
+void StepMove(DisplaySlot& slot) {
+  slot.bright = 255;
+  if (slot.x > kMoveBandRight) {
+    slot.x -= kMoveStep;
+  } else if (slot.x < kMoveBandLeft) {
+    slot.x += kMoveStep;
+  } else {
+    slot.mode = kSlotStatic;
+  }
+}
+
+// The fall runs in design px, so a sprite leaves the screen whatever the back-buffer size.
+double FallSpeed() {
+  if (FrameDelay == 0) return kDesignHeight / 15.0;
+  int passesPerScreen = 150 / FrameDelay;
+  if (passesPerScreen < 1) passesPerScreen = 1;
+  return static_cast<double>(kDesignHeight) / passesPerScreen;
+}
+
+void StepFall(DisplaySlot& slot) {
+  if (!ReplayActive) WaitFlag = 1;
+  const double speed = FallSpeed();
+  FallCount += 1;
+  slot.bright = 255;
+  if (FallCount * speed <= slot.h + kDesignHeight) {
+    slot.y = Trunc(FallCount * speed);
+    return;
+  }
+  ShakeLimit = 3;
+  UnregisterImage(slot.imageId);
+  PlayFallSound();
+  slot.mode = kSlotStatic;
+  DisplaySlot& background = DisplaySlots[0];
+  if (background.slotNumber != 0) {
+    background.mode = kSlotShake;  // the background's shake ends the wait
+  } else {
+    WaitFlag = 0;  // no background to shake: nothing else would end the wait
+  }
+  Trace("%f\n", speed);
+  FallCount = 0;
+}
+
+// Answers whether the slot is drawn this pass.
+bool StepSlot(DisplaySlot& slot, int slotNumber) {
+  switch (slot.mode) {
+    case kSlotFadeIn: StepFadeIn(slot, 10); break;
+    case kSlotQuickFadeIn: StepFadeIn(slot, 60); break;
+    case kSlotBlurFadeIn:
+      FilterImageInto(slot.image, slot.image, 1, 16, 1000);
+      slot.mode = kSlotFadeIn;
+      StepFadeIn(slot, 10);
+      break;
+    case kSlotLeave: return StepLeave(slot, slotNumber);
+    case kSlotFadeOutUnregister: return StepFadeOutUnregister(slot, slotNumber);
+    case kSlotShake: StepShake(slot, slotNumber); break;
+    case kSlotMove: StepMove(slot); break;
+    case kSlotFall: StepFall(slot); break;
+    default: break;  // static; zoom and blink act in the background's draw
+  }
+  return true;
+}
+
+void RestoreFullClip() {
+  SetClipRect(0, 0, Trunc(kDesignWidth * ScaleX), Trunc(kDesignHeight * ScaleY));
+}
+
+// The eyelids: two black bands of BlinkPosition design px close and open over the stage.
+void StepBlink(DisplaySlot& background) {
+  BlinkPosition = Trunc(BlinkPosition + BlinkStep);
+  bool atEnd = false;
+  if (BlinkPosition <= 1) {
+    BlinkPosition = 0;
+    atEnd = true;
+  } else if (BlinkPosition >= kBlinkClosed - 1) {
+    BlinkPosition = kBlinkClosed;
+    atEnd = true;
+  }
+  if (atEnd) {
+    BlinkStep = -BlinkStep;
+    if (BlinksLeft > 0) {
+      BlinksLeft -= 1;
+      Trace("残り瞬き回数は%d回だよ\n", BlinksLeft);
+    } else {
+      background.mode = kSlotStatic;
+      RestoreFullClip();
+      Trace("瞬き終わり！\n");
+      WaitFlag = 0;
+    }
+  }
+  if (background.mode == kSlotBlink) {
+    const int band = Trunc(BlinkPosition * ScaleY);
+    SetClipRect(0, band, ScreenWidth, ScreenHeight - band);
+  }
+}
+
+void DrawBackground(DisplaySlot& slot) {
+  if (slot.mode == kSlotZoom) {
+    const int f = ZoomFactor > 0 ? ZoomFactor : 1;
+    BlitImageStretched(slot.x - Trunc(static_cast<double>(slot.w) / f * ScaleX),
+                       slot.y - Trunc(static_cast<double>(slot.h) / f * ScaleX),
+                       slot.x + Trunc((static_cast<double>(kDesignWidth) / f + kDesignWidth) * ScaleX),
+                       slot.y + Trunc((static_cast<double>(kDesignHeight) / f + kDesignHeight) * ScaleY),
+                       slot.image, 1);
+    return;
+  }
+  if (slot.mode == kSlotBlink) StepBlink(slot);
+  BlitImageStretched(slot.x, slot.y, slot.x + Trunc(kDesignWidth * ScaleX),
+                     slot.y + Trunc(kDesignHeight * ScaleY), slot.image, 1);
+}
+
+void DrawSprite(const DisplaySlot& slot) {
+  BlitImageStretched(Trunc(slot.x * ScaleX), Trunc(slot.y * ScaleX),
+                     Trunc((slot.x + slot.w) * ScaleX), Trunc((slot.y + slot.h) * ScaleX),
+                     slot.image, 1);
+}
+
+void DrawSlot(DisplaySlot& slot, int slotNumber) {
+  // Behind the backlog view the stage is drawn at half brightness, still fully opaque.
+  const int brightness = ScreenState == kBacklogState ? slot.bright / 2 : slot.bright;
+  SetColourScale(brightness, brightness, brightness);
+  SetBlendState(1, slot.bright);
+  if (slotNumber == 1) {
+    DrawBackground(slot);
+  } else {
+    DrawSprite(slot);
+  }
+}
+
+}  // namespace
+
+void UpdateStage() {
+  for (int n = 1; n <= kStageSize; ++n) {
+    DisplaySlot& slot = DisplaySlots[n - 1];
+    if (slot.slotNumber == 0) continue;
+    if (AllClearPending && n >= 3) {
+      ClearForAllClear(slot);
+      continue;
+    }
+    if (StepSlot(slot, n)) DrawSlot(slot, n);
+  }
+  SetColourScale(255, 255, 255);
+  SetBlendState(0, 255);
+  if (DisplaySlots[0].slotNumber != 0 && DisplaySlots[0].mode == kSlotBlink) RestoreFullClip();
+  if (AllClearPending) {
+    Trace("全消し解除！・・・どう、かな？\n");
+    AllClearPending = 0;
+  }
+  ReleaseUnusedStageImages();
+}

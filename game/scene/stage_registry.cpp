@@ -1,0 +1,217 @@
+// The image registry, the display slots and the scene reset.
+//
+// The registry owns the images it loads; a slot only copies a handle. An image is released once
+// neither a registry entry nor a slot refers to it any more, so the stage's memory stays flat
+// however often backgrounds and characters change, and no image a slot still draws is released.
+#include <cstring>
+
+#include "game/scene/effects.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/core/music.h"
+#include "game/scene/stage.h"
+#include "game/core/text_field.h"
+
+ImageRegistryEntry ImageRegistry[kStageSize] = {};
+DisplaySlot DisplaySlots[kStageSize] = {};
+std::int32_t orgx[kStageSize] = {};
+std::int32_t orgy[kStageSize] = {};
+std::int32_t OnStageCount = 0;
+std::uint8_t AllClearPending = 0;
+
+KitHandle PastImage = 0;
+KitHandle SpeedLineImages[2] = {};
+KitHandle BloodImage = 0;
+KitHandle BlueImage = 0;
+
+namespace {
+
+// Every image the registry has loaded and not yet released.
+constexpr int kOwnedCapacity = 4 * kStageSize;
+KitHandle OwnedImages[kOwnedCapacity] = {};
+int OwnedCount = 0;
+
+bool IsReferenced(KitHandle image) {
+  for (const ImageRegistryEntry& entry : ImageRegistry) {
+    if (entry.image == image) return true;
+  }
+  for (const DisplaySlot& slot : DisplaySlots) {
+    if (slot.slotNumber != 0 && slot.image == image) return true;
+  }
+  return false;
+}
+
+void TrackImage(KitHandle image) {
+  if (image <= 0) return;
+  if (OwnedCount == kOwnedCapacity) ReleaseUnusedStageImages();
+  if (OwnedCount < kOwnedCapacity) OwnedImages[OwnedCount++] = image;
+}
+
+bool InStageRange(int number) { return number >= 1 && number <= kStageSize; }
+
+}  // namespace
+
+void ReleaseUnusedStageImages() {
+  int kept = 0;
+  for (int i = 0; i < OwnedCount; ++i) {
+    if (IsReferenced(OwnedImages[i])) {
+      OwnedImages[kept++] = OwnedImages[i];
+    } else {
+      ReleaseHandle(OwnedImages[i]);
+    }
+  }
+  OwnedCount = kept;
+}
+
+int RegisterImage(int id, const char* fileName) {
+  return RegisterOpenedImage(id, fileName, InStageRange(id) ? OpenImage(fileName) : -1);
+}
+
+int RegisterOpenedImage(int id, const char* fileName, KitHandle image) {
+  if (!InStageRange(id)) {
+    Trace("ID %d は控え室に入れられないよ(1..20)\n", id);
+    ReleaseHandle(image);
+    return -1;
+  }
+  ImageRegistryEntry& entry = ImageRegistry[id - 1];
+  entry.image = image;
+  CopyTextField(entry.fileName, fileName);
+  Trace("id は%d、ファイル名は%sでいいかな？\n", id, entry.fileName);
+  if (image == -1) {
+    Trace("ごめんね、画像読み込みに失敗したみたいだ(id %d)\n", id);
+    entry.imageId = 0;
+    entry.image = 0;
+    ReleaseUnusedStageImages();
+    return -1;
+  }
+  entry.imageId = id;
+  TrackImage(image);
+  ReleaseUnusedStageImages();
+  Trace("セットしたIDは %d だよ\n", id);
+  return 0;
+}
+
+void UnregisterImage(int id) {
+  for (ImageRegistryEntry& entry : ImageRegistry) {
+    if (entry.imageId != id || id == 0) continue;
+    Trace("ID %d のキャラ %s は控え室からも退場したよ\n", id, entry.fileName);
+    entry.image = 0;
+    std::memset(entry.fileName, 0, sizeof entry.fileName);
+    entry.imageId = 0;
+    ReleaseUnusedStageImages();
+    return;
+  }
+  Trace("もしかすると控室からの完全退場に失敗したかもしれない\n");
+}
+
+int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
+  KitHandle image = -1;
+  if (InStageRange(id)) {
+    if (ImageRegistry[id - 1].imageId == id) {
+      image = ImageRegistry[id - 1].image;
+    } else {
+      for (const ImageRegistryEntry& entry : ImageRegistry) {
+        if (entry.imageId == id) {
+          image = entry.image;
+          break;
+        }
+      }
+    }
+  }
+  if (image == -1) {
+    Trace("ID: %d の画像は登録されていないみたいだ\n", id);
+    return -1;
+  }
+  if (!InStageRange(slotNumber)) {
+    Trace("スロット %d には表示できないよ(1..20)\n", slotNumber);
+    return -1;
+  }
+  DisplaySlot& slot = DisplaySlots[slotNumber - 1];
+  slot.imageId = id;
+  slot.slotNumber = slotNumber;
+  slot.image = image;
+  slot.x = x;
+  slot.y = y;
+  slot.w = 0;
+  slot.h = 0;
+  QueryImageSize(image, &slot.w, &slot.h);
+  slot.bright = 0;
+  switch (entryKind) {
+    case kEntryFadeIn: slot.mode = kSlotFadeIn; break;
+    case kEntryQuickFadeIn: slot.mode = kSlotQuickFadeIn; break;
+    case kEntryBlurFadeIn: slot.mode = kSlotBlurFadeIn; break;
+    default: break;  // the slot keeps its mode
+  }
+  orgx[slotNumber - 1] = x;
+  ReleaseUnusedStageImages();  // the image this slot showed before may be unused now
+  Trace("%d に登録した画像のVIDは%d, サイズは%d %dだよ\n", slotNumber - 1, slotNumber, slot.w,
+        slot.h);
+  return 0;
+}
+
+DisplaySlot* FindSlotByNumber(int slotNumber) {
+  if (slotNumber == 0) return nullptr;
+  if (InStageRange(slotNumber) && DisplaySlots[slotNumber - 1].slotNumber == slotNumber) {
+    return &DisplaySlots[slotNumber - 1];
+  }
+  for (DisplaySlot& slot : DisplaySlots) {
+    if (slot.slotNumber == slotNumber) return &slot;
+  }
+  return nullptr;
+}
+
+void ClearDisplaySlots() {
+  std::memset(DisplaySlots, 0, sizeof DisplaySlots);
+  ShakeCount = 0;
+  FallCount = 0;
+  ReleaseUnusedStageImages();
+}
+
+void ReloadSceneImages() {
+  LoadBattleOverlayImages();
+  std::memset(ImageRegistry, 0, sizeof ImageRegistry);
+  LoadImageOnce(PastImage, "./back/past.jpg");
+  LoadImageOnce(SpeedLineImages[0], "./back/lines_center.png");
+  LoadImageOnce(SpeedLineImages[1], "./back/lines_center2.png");
+  LoadImageOnce(BloodImage, "./back/blood.png");
+  LoadImageOnce(BlueImage, "./back/blue.png");
+  ReleaseUnusedStageImages();
+}
+
+void EmptyStage() {
+  ReloadSceneImages();
+  ClearDisplaySlots();
+  OnStageCount = 0;
+}
+
+void ClearStageAndEffects() {
+  EmptyStage();
+  ScreenEffect = 0;
+  PastActive = 0;
+  BlueActive = 0;
+  RunActive = 0;
+  CircleWipeActive = 0;
+}
+
+void ResetScene() {
+  ReturnScreen = ScreenState;
+  ScreenState = kTitleState;
+  ReturnedToTitle = 1;
+  ClearStageAndEffects();
+  SkipActive = 0;
+  InitMessageWindow();
+  AutoActive = 0;
+  WindowHidden = 0;
+  WaitFlag = 0;
+  ChimeWaitActive = 0;
+  MessageState.centreMode = 0;
+  MessageState.whiteCentreMode = 0;
+  SlideDirection = 1;
+  ClearChoice();
+  if (BacklogHead) ClearBacklog();
+  HaltSound(BgmHandle);
+  if (!PointerInTopLeftStrip()) ClickWait = 0;
+  ResetBattleOverlay();
+  SetBlendState(0, 0);
+  SetColourScale(255, 255, 255);
+}

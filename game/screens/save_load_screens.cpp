@@ -1,0 +1,387 @@
+// The save screen (ScreenState 4) and the load screen (ScreenState 5): one page of ten slots with
+// their thumbnails and texts, ten page tabs along the bottom and the exit button. A click on a
+// slot of the save screen saves into it at once; a click on a filled slot of the load screen
+// hands the slot to the main loop, which loads it.
+//
+// Each control has an off, an on and an over image. The input step of a pass shows the over or
+// on image of the control under the pointer, the frame is drawn, and AnimateSaveLoadButtons puts
+// the off image back after the present.
+#include <string>
+
+#include "game/core/game_state.h"
+#include "game/screens/modal_screen.h"
+#include "game/saves/save_data.h"
+#include "game/screens/screens.h"
+#include "game/core/text_field.h"
+
+std::int32_t CurrentSavePage = 1;
+std::int32_t ChosenLoadSlot = 200;
+std::uint8_t LoadSlotChosen = 0;
+
+namespace {
+
+constexpr int kNoChoice = 200;
+constexpr int kLeaveWait = 600;  // ms before the story takes input again
+
+// Design-space layout. Rows r = 0..4 start at 130 + 162r; slot s = r is in the left column,
+// s = r + 5 in the right one.
+constexpr int kRowCount = 5;
+constexpr int kFirstRowTop = 130;
+constexpr int kRowPitch = 162;
+constexpr int kBarHeight = 135;
+constexpr int kColumnLeft[2] = {96, 1008};
+constexpr int kBarWidth = 816;
+constexpr int kThumbnailLeft = 139;  // from the bar's left edge
+constexpr int kThumbnailWidth = 236;
+constexpr int kTextLeft = 390;
+constexpr int kIdTextLeft = 30;
+constexpr int kTabLeft = 103;
+constexpr int kTabPitch = 182;
+constexpr int kTabSize = 75;
+constexpr int kTabTop[kSavePageCount] = {987, 970, 959, 952, 946, 946, 952, 959, 970, 987};
+constexpr int kExitRect[4] = {852, 1043, 1067, 1080};
+
+// Hover ids put back after the frame.
+constexpr int kHoverTabBase = 11;
+constexpr int kHoverExit = 21;
+
+// The images of one of the two screens, loaded once and kept.
+struct ScreenImages {
+  const char* background;
+  const char* tabPrefix;
+  KitHandle backgroundImage;
+  KitHandle tabs[kSavePageCount][kMenuImageCount];
+};
+ScreenImages SaveScreenImages = {"./04/bg.jpg", "./04/p", 0, {}};
+ScreenImages LoadScreenImages = {"./03/bg.jpg", "./03/p", 0, {}};
+
+KitHandle SlotBarImages[kMenuImageCount] = {};
+KitHandle (*PageTabImages)[kMenuImageCount] = SaveScreenImages.tabs;
+KitHandle ShownBarImages[kSlotsPerPage] = {};
+KitHandle ShownTabImages[kSavePageCount] = {};
+
+int RowTop(int slot) { return kFirstRowTop + kRowPitch * (slot % kRowCount); }
+int BarLeft(int slot) { return kColumnLeft[slot / kRowCount]; }
+
+void Stretch(int x1, int y1, int x2, int y2, KitHandle image) {
+  BlitImageStretched(DesignX(x1), DesignY(y1), DesignX(x2), DesignY(y2), image, 1);
+}
+
+void Text(int x, int y, const char* text) {
+  DrawTextScaled(DesignX(x), DesignY(y), ScreenWidth / 1920.0, ScreenHeight / 1080.0, text,
+                 PackColour(255, 255, 255), MessageEdgeFont, PackColour(0, 0, 0));
+}
+
+int PageFirstId() { return (CurrentSavePage - 1) * kSlotsPerPage + 1; }
+
+bool RightButtonDown() { return (ReadMouseButtons() & kRightButton) != 0; }
+bool EnterDown() { return MenuKeys[kScanEnter] == 1; }
+
+void Hover(int id) {
+  MenuHoverId = id;
+  MenuHoverPending = 1;
+}
+
+void LoadScreenImageSet(ScreenImages& set) {
+  LoadMenuImageOnce(set.backgroundImage, set.background);
+  static const char* const kSuffixes[kMenuImageCount] = {"_off.png", "_on.png", "_over.png"};
+  for (int k = 0; k < kSavePageCount; ++k) {
+    for (int i = 0; i < kMenuImageCount; ++i) {
+      const std::string path = set.tabPrefix + std::to_string(k + 1) + kSuffixes[i];
+      LoadMenuImageOnce(set.tabs[k][i], path.c_str());
+    }
+  }
+}
+
+// ---- Drawing ----
+
+void DrawSlotTexts(int s) {
+  const int left = BarLeft(s);
+  const int top = RowTop(s);
+  const SaveSlotRecord& record = PageSlots[s];
+  if (SlotHasData[s] == 1) {
+    if (!FieldEquals(record.speaker, "mess")) Text(left + kTextLeft, top + 60, record.speaker);
+    Text(left + kTextLeft, top + 100, record.messageHead);
+  } else {
+    Text(left + kTextLeft, top + 100, "NoData");
+  }
+}
+
+void DrawThumbnail(int s) {
+  const int left = BarLeft(s) + kThumbnailLeft;
+  const int top = RowTop(s);
+  const KitHandle picture = SlotHasData[s] == 1 ? SlotThumbnails[s] : NoDataImage;
+  Stretch(left, top + 2, left + kThumbnailWidth, top + 131, picture);
+}
+
+void DrawBar(int s) {
+  const int left = BarLeft(s);
+  const int top = RowTop(s);
+  Stretch(left, top, left + kBarWidth, top + kBarHeight, ShownBarImages[s]);
+}
+
+void DrawTab(int k) {
+  const int left = kTabLeft + kTabPitch * k;
+  Stretch(left, kTabTop[k], left + kTabSize, kTabTop[k] + kTabSize, ShownTabImages[k]);
+}
+
+// A tab press: the page it names is shown and queried.
+void ChoosePage(int k) {
+  ShownTabImages[CurrentSavePage - 1] = PageTabImages[CurrentSavePage - 1][kMenuOff];
+  CurrentSavePage = k + 1;
+  ShownTabImages[k] = PageTabImages[k][kMenuOn];
+  QuerySavePage(k);
+}
+
+// ---- The loops ----
+
+// One pass's reading, cursor and the release of the opening lock; false when the screen takes
+// no input this pass.
+bool StartPass(modal::SystemCursorAbove& cursorAbove) {
+  ClearTarget(0);
+  ReadMenuInput();
+  cursorAbove.Follow(MenuMouseY);
+  if (!InputLock) return true;
+  modal::ReleaseLockWhenUp(MenuKeys);
+  return false;
+}
+
+void FinishPass(const modal::SystemCursorAbove& cursorAbove) {
+  DrawSaveSlots();
+  modal::DrawCustomCursor(MenuMouseX, MenuMouseY, cursorAbove);
+  Sleep(FrameDelay);
+  PresentFrame();
+  if (MenuHoverPending) AnimateSaveLoadButtons();
+}
+
+bool PumpOrEscape() { return PumpMessages() != 0 || MenuKeys[kScanEscape] == 1; }
+
+void OpenScreen() {
+  ResetMenuInput();
+  LoadSaveLoadImages();
+  InputLock = 1;
+  if (!FullScreenFlag) Trace("ここからしばらくは僕はサポートから離れるよ\n");
+  QuerySavePage(CurrentSavePage - 1);
+}
+
+// Back to the story or the title after a right click or the exit: the story takes no input for
+// a moment and the system cursor stands as the settings want it.
+void LeaveScreen() {
+  InputLock = 1;
+  SleepPumping(kLeaveWait);
+  LastActionTime = MillisecondClock();
+  ShowSystemCursor(CustomCursor ? 0 : 1);
+}
+
+}  // namespace
+
+int SaveSlotAt(int x, int y) {
+  if (y < DesignY(kFirstRowTop) || y > DesignY(RowTop(kRowCount - 1) + kBarHeight)) return -1;
+  for (int column = 0; column < 2; ++column) {
+    const int left = kColumnLeft[column];
+    if (x < DesignX(left) || x > DesignX(left + kBarWidth)) continue;
+    for (int r = 0; r < kRowCount; ++r) {
+      const int top = kFirstRowTop + kRowPitch * r;
+      if (y >= DesignY(top) && y <= DesignY(top + kBarHeight)) return column * kRowCount + r;
+    }
+  }
+  return -1;
+}
+
+int PageTabAt(int x, int y) {
+  for (int k = 0; k < kSavePageCount; ++k) {
+    const int left = kTabLeft + kTabPitch * k;
+    const DesignRect tab = {left, kTabTop[k], left + kTabSize, kTabTop[k] + kTabSize};
+    if (PointInDesignRect(x, y, tab)) return k;
+  }
+  return -1;
+}
+
+bool ExitButtonAt(int x, int y) {
+  return PointInDesignRect(x, y, {kExitRect[0], kExitRect[1], kExitRect[2], kExitRect[3]});
+}
+
+void LoadSaveLoadImages() {
+  LoadMenuImageOnce(NoDataImage, "./back/NoData.jpg");
+  CurrentSavePage = 1;
+  ScreenImages& set = ScreenState == kLoadState ? LoadScreenImages : SaveScreenImages;
+  LoadScreenImageSet(set);
+  MenuBackground = set.backgroundImage;
+  PageTabImages = set.tabs;
+  LoadMenuImageOnce(SlotBarImages[kMenuOff], "./04/bar_off.png");
+  LoadMenuImageOnce(SlotBarImages[kMenuOn], "./04/bar_on.png");
+  LoadMenuImageOnce(SlotBarImages[kMenuOver], "./04/bar_over.png");
+  for (int k = 0; k < kSavePageCount; ++k) {
+    ShownTabImages[k] = PageTabImages[k][kMenuOff];
+    ShownBarImages[k] = SlotBarImages[kMenuOff];
+  }
+  LoadExitButtonImages();
+  ShownTabImages[0] = PageTabImages[0][kMenuOn];
+}
+
+void DrawSaveSlots() {
+  Stretch(0, 0, 1920, 1080, MenuBackground);
+  for (int r = 0; r < kRowCount; ++r) {
+    const int left = r;
+    const int right = r + kRowCount;
+    DrawBar(left);
+    DrawThumbnail(left);
+    DrawSlotTexts(left);
+    DrawBar(right);
+    DrawSlotTexts(right);
+    DrawThumbnail(right);
+    DrawTab(4 - r);
+    DrawTab(5 + r);
+    Text(BarLeft(left) + kIdTextLeft, RowTop(left) + 67, PageSlots[left].idText);
+    Text(BarLeft(right) + kIdTextLeft, RowTop(right) + 67, PageSlots[right].idText);
+  }
+  Stretch(kExitRect[0], kExitRect[1], kExitRect[2], kExitRect[3], ShownExitImage);
+}
+
+// The exit button and the page tabs, alike on both screens: Enter or the left button on the
+// exit leaves for the story, on another page's tab opens that page; true when one of them did.
+bool HandleExitAndTabs(int x, int y, int tab, bool pressed) {
+  if (ExitButtonAt(x, y)) {
+    Hover(kHoverExit);
+    if (EnterDown() || pressed) {
+      ShownExitImage = ExitButtonImages[kMenuOn];
+      InputLock = 1;
+      ScreenState = kStoryState;
+      return true;
+    }
+    ShownExitImage = ExitButtonImages[kMenuOver];
+  } else if (tab >= 0 && tab + 1 != CurrentSavePage) {
+    if (EnterDown() || pressed) {
+      ChoosePage(tab);
+      InputLock = 1;
+      return true;
+    }
+    ShownTabImages[tab] = PageTabImages[tab][kMenuOver];
+    Hover(kHoverTabBase + tab);
+  }
+  return false;
+}
+
+void HandleSaveInput() {
+  ReadAllKeys(MenuKeys);
+  const int x = MenuMouseX;
+  const int y = MenuMouseY;
+  const bool pressed = modal::LeftButtonDown();
+  const int slot = SaveSlotAt(x, y);
+  const int tab = PageTabAt(x, y);
+  if (slot >= 0) {
+    if (pressed) {
+      // No confirmation: a filled slot is overwritten. It counts as filled once the save stood.
+      ShownBarImages[slot] = SlotBarImages[kMenuOn];
+      const bool saved = SaveToSlot(PageFirstId() + slot);
+      LastActionTime = MillisecondClock();
+      InputLock = 1;
+      if (saved) SlotHasData[slot] = 1;
+    } else {
+      ShownBarImages[slot] = SlotBarImages[kMenuOver];
+      Hover(slot + 1);
+    }
+  } else if (HandleExitAndTabs(x, y, tab, pressed)) {
+    LastActionTime = MillisecondClock();
+  }
+  // One press acts once.
+  if (pressed) {
+    LastActionTime = MillisecondClock();
+    InputLock = 1;
+  }
+}
+
+void HandleLoadInput() {
+  ReadAllKeys(MenuKeys);
+  const int x = MenuMouseX;
+  const int y = MenuMouseY;
+  const bool pressed = modal::LeftButtonDown();
+  const int slot = SaveSlotAt(x, y);
+  const int tab = PageTabAt(x, y);
+  if (slot >= 0) {
+    if (pressed && SlotHasData[slot] == 1) {
+      ShownBarImages[slot] = SlotBarImages[kMenuOn];
+      ChosenLoadSlot = PageFirstId() + slot - 1;
+      if (slot == 0) Trace("Load対象は %d だね\n", ChosenLoadSlot);
+      LoadSlotChosen = 1;
+      ScreenState = kStoryState;
+      return;
+    }
+    ShownBarImages[slot] = SlotBarImages[kMenuOver];
+    Hover(slot + 1);
+  } else {
+    HandleExitAndTabs(x, y, tab, pressed);
+  }
+  if (pressed) InputLock = 1;
+}
+
+void AnimateSaveLoadButtons() {
+  const int id = MenuHoverId;
+  if (id >= 1 && id <= kSlotsPerPage) {
+    ShownBarImages[id - 1] = SlotBarImages[kMenuOff];
+  } else if (id >= kHoverTabBase && id < kHoverTabBase + kSavePageCount) {
+    ShownTabImages[id - kHoverTabBase] = PageTabImages[id - kHoverTabBase][kMenuOff];
+  } else if (id == kHoverExit) {
+    ShownExitImage = ExitButtonImages[kMenuOff];
+  } else {
+    return;
+  }
+  MenuHoverId = 0;
+  MenuHoverPending = 0;
+}
+
+void RunSaveScreen() {
+  OpenScreen();
+  modal::SystemCursorAbove cursorAbove;
+  while (ScreenState == kSaveState) {
+    if (PumpOrEscape()) break;
+    if (StartPass(cursorAbove)) {
+      if (RightButtonDown()) {
+        ScreenState = kStoryState;
+      } else {
+        HandleSaveInput();
+      }
+    }
+    FinishPass(cursorAbove);
+    if (ScreenState != kStoryState) continue;
+    LeaveScreen();
+    ClearPageSlots();
+    Trace("やあ、ただいま\n");
+    ClearTarget(0);
+    return;
+  }
+  ClearTarget(0);
+  ScreenState = kStoryState;
+}
+
+int RunLoadScreen() {
+  const int returnTo = ReturnScreen;
+  LoadSlotChosen = 0;
+  OpenScreen();
+  modal::SystemCursorAbove cursorAbove;
+  while (ScreenState == kLoadState) {
+    if (PumpOrEscape()) break;
+    bool leave = false;
+    if (StartPass(cursorAbove)) {
+      if (RightButtonDown()) {
+        leave = true;
+      } else {
+        HandleLoadInput();
+      }
+    }
+    FinishPass(cursorAbove);
+    if (!leave) continue;
+    LeaveScreen();
+    Trace("やあ、ただいま\n");
+    ChosenLoadSlot = kNoChoice;
+    return returnTo;
+  }
+  ClearTarget(0);
+  if (LoadSlotChosen) {
+    ScreenState = kStoryState;
+    return kStoryState;
+  }
+  ChosenLoadSlot = kNoChoice;
+  ScreenState = returnTo;
+  return returnTo;
+}

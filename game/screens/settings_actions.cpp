@@ -1,0 +1,510 @@
+// What the settings screen's controls do. Each pass the control under the pointer either acts
+// (left button down) or shows its over image; an action applies its setting at once (back
+// buffer and window mode, cursor, loudness, window opacity, text speed, font) and sets the input
+// lock so that one press acts once. The row is stored only when the screen is left.
+//
+// Controls are hit inside their drawn rectangles, bounds included, each bound scaled by itself.
+// Groups are tested in a fixed order and the first that holds the pointer decides, so the gaps
+// inside a group do nothing while a press outside every group closes the font list.
+#include <cstring>
+
+#include "game/screens/menu_input.h"
+#include "game/story/message_window.h"
+#include "game/screens/modal_screen.h"
+#include "game/core/music.h"
+#include "game/screens/screens.h"
+#include "game/screens/settings_screen.h"
+#include "game/scene/stage.h"
+#include "game/core/text_field.h"
+
+std::int32_t SavedBgmLevel = 0;
+std::int32_t SavedSeLevel = 0;
+std::int32_t SavedMasterLevel = 0;
+
+namespace {
+
+constexpr int kFullScreenLevel = 3;
+
+bool PointerIn(int left, int top, int right, int bottom) {
+  return PointInDesignRect(MenuMouseX, MenuMouseY, {left, top, right, bottom});
+}
+bool PointerAbove(int bottom) { return MenuMouseY <= DesignY(bottom); }
+bool PointerBelow(int top) { return MenuMouseY >= DesignY(top); }
+bool PointerBetween(int top, int bottom) { return PointerBelow(top) && PointerAbove(bottom); }
+
+void PlayClick() { StartSound(ClickSound, kPlayOnce, 1); }
+
+// Every action ends so: the press acts once, and the lock holds until the button is up.
+void CommonEnding() {
+  LastActionTime = MillisecondClock();
+  InputLock = 1;
+}
+
+// A press that reaches no control closes the font list.
+void FallbackEnding() {
+  if (!modal::LeftButtonDown()) return;
+  FontListOpen = 0;
+  CommonEnding();
+}
+
+void MarkHover(int hoverId) {
+  MenuHoverPending = 1;
+  MenuHoverId = hoverId;
+}
+
+void Hover(int control, int hoverId) {
+  ShowControl(control, kImageOver);
+  MarkHover(hoverId);
+}
+
+// ---- The bottom row: page tabs, return to title, game end ----
+
+void PageTab(int page, int tab, int otherTab, int hoverId) {
+  if (SettingsPage == page) return;
+  if (!modal::LeftButtonDown()) {
+    Hover(tab, hoverId);
+    return;
+  }
+  ShowControl(tab, kImageOn);
+  SettingsPage = page;
+  ShowControl(otherTab, kImageOff);
+  CommonEnding();
+}
+
+void ReturnToTitle() {
+  if (!modal::LeftButtonDown()) {
+    Hover(kReturnToTitle, kHoverReturnToTitle);
+    return;
+  }
+  ShowControl(kReturnToTitle, kImageOn);
+  ResetScene();
+  ReleaseSeRing();
+  SetColourScale(255, 255, 255);
+  SetBlendState(0, 255);
+  ScreenState = kTitleState;
+  LeaveSettings = 1;
+}
+
+void GameEnd() {
+  if (!modal::LeftButtonDown()) {
+    Hover(kGameEnd, kHoverGameEnd);
+    return;
+  }
+  ShowControl(kGameEnd, kImageOn);
+  ScreenState = kQuitState;
+  LeaveSettings = 1;
+}
+
+bool HandleBottomRow() {
+  if (!PointerIn(485, 952, 1435, 1027)) return false;
+  const int x = MenuMouseX;
+  if (x <= DesignX(700)) {
+    PageTab(kGeneralPage, kGeneralTab, kTextTab, kHoverGeneralTab);
+  } else if (x >= DesignX(730) && x <= DesignX(945)) {
+    PageTab(kTextPage, kTextTab, kGeneralTab, kHoverTextTab);
+  } else if (x >= DesignX(975) && x <= DesignX(1190)) {
+    ReturnToTitle();
+  } else if (x >= DesignX(1220)) {
+    GameEnd();
+  }
+  return true;
+}
+
+// ---- Window size ----
+
+struct SizeChoice {
+  int control, level, width, height, hoverId;
+};
+constexpr SizeChoice kSizeChoices[] = {
+    {kSize1280, 1, 1280, 720, kHoverSize1280},
+    {kSize960, 2, 960, 540, kHoverSize960},
+    {kSizeFull, kFullScreenLevel, 0, 0, kHoverSizeFull},
+};
+
+void ShowSizeChoice(int level) {
+  for (const SizeChoice& choice : kSizeChoices) {
+    ShowControl(choice.control, choice.level == level ? kImageOn : kImageOff);
+  }
+}
+
+void SetBackBuffer(int width, int height) {
+  ScreenWidth = width;
+  ScreenHeight = height;
+  SetBackBufferMode(width, height, 32, 60);
+  UpdateScaleFactors();
+}
+
+void SwitchToWindow(const SizeChoice& choice) {
+  if (choice.level == 2) WriteProfileValue("WINDOW", "window_size", "2");
+  ShowSizeChoice(choice.level);
+  SetBackBuffer(choice.width, choice.height);
+  FullScreenFlag = 0;
+  if (WindowSizeLevel == kFullScreenLevel) {
+    ChangeWindowMode(1);
+    SelectTarget(kBackScreen);
+    SetWindowTitle("Velquor ~Torrimel~ 体験版");
+  }
+}
+
+// The screen's own size, the width cut to a multiple of 16 and the height to one of 9, each by
+// itself; it lasts until the row is read again, which sets 1920x1080.
+void SwitchToFullScreen() {
+  ShowSizeChoice(kFullScreenLevel);
+  FullScreenFlag = 1;
+  int width = PrimaryScreenWidth() / 16 * 16;
+  int height = PrimaryScreenHeight() / 9 * 9;
+  if (width <= 0 || height <= 0) {
+    width = 1920;
+    height = 1080;
+  }
+  SetBackBuffer(width, height);
+  ChangeWindowMode(0);
+  SelectTarget(kBackScreen);
+}
+
+void SizeButton(const SizeChoice& choice) {
+  if (WindowSizeLevel == choice.level) return;
+  if (!modal::LeftButtonDown()) {
+    Hover(choice.control, choice.hoverId);
+    return;
+  }
+  if (choice.level == kFullScreenLevel) {
+    SwitchToFullScreen();
+  } else {
+    SwitchToWindow(choice);
+  }
+  ShowSystemCursor(CustomCursor ? 0 : 1);
+  WindowSizeLevel = choice.level;
+  PlayClick();
+  CommonEnding();
+}
+
+// ---- ON / OFF pairs: custom cursor, cursor auto-hide, skip read lines only ----
+
+struct FlagChoice {
+  int control, partner;
+  std::uint8_t* flag;
+  std::uint8_t value;
+  int hoverId;
+  bool hoverOnPress;  // the hover id is set on a press too
+  bool showsCursor;
+  const char* trace;
+};
+enum FlagChoiceIndex {
+  kChooseCursorOn,
+  kChooseCursorOff,
+  kChooseAutoHideOn,
+  kChooseAutoHideOff,
+  kChooseSkipOn,
+  kChooseSkipOff
+};
+const FlagChoice kFlagChoices[] = {
+    {kCursorOn, kCursorOff, &CustomCursor, 1, kHoverCursorOn, false, true,
+     "マウスデザインを使う設定にしたはずなんだけど...\n"},
+    {kCursorOff, kCursorOn, &CustomCursor, 0, kHoverCursorOff, false, true,
+     "マウスデザインを使わない設定にしたはずなんだけど...\n"},
+    {kAutoHideOn, kAutoHideOff, &CursorAutoHide, 1, kHoverAutoHideOn, false, false, nullptr},
+    {kAutoHideOff, kAutoHideOn, &CursorAutoHide, 0, kHoverAutoHideOff, false, false, nullptr},
+    {kSkipOn, kSkipOff, &SkipReadOnly, 1, kHoverSkipOn, true, false, nullptr},
+    {kSkipOff, kSkipOn, &SkipReadOnly, 0, kHoverSkipOff, true, false, nullptr},
+};
+
+void FlagButton(const FlagChoice& choice) {
+  if (*choice.flag == choice.value) return;
+  const bool pressed = modal::LeftButtonDown();
+  if (choice.hoverOnPress || !pressed) MarkHover(choice.hoverId);
+  if (!pressed) {
+    ShowControl(choice.control, kImageOver);
+    return;
+  }
+  *choice.flag = choice.value;
+  if (choice.showsCursor) ShowSystemCursor(choice.value ? 0 : 1);
+  ShowControl(choice.control, kImageOn);
+  ShowControl(choice.partner, kImageOff);
+  if (choice.trace) Trace("%s", choice.trace);
+  PlayClick();
+  CommonEnding();
+}
+
+// ---- Text speed ----
+
+struct SpeedChoice {
+  int control, speed;
+  float fadeDivisor;
+  int frameDelay, hoverId;
+};
+constexpr SpeedChoice kSpeedChoices[] = {
+    {kSpeed1, 1, 150.0f, 5, kHoverSpeed1},
+    {kSpeed2, 2, 15.0f, 10, kHoverSpeed2},
+    {kSpeed3, 3, 5.0f, 30, kHoverSpeed3},
+};
+
+void SpeedButton(const SpeedChoice& choice) {
+  if (TextSpeed == choice.speed) return;
+  MarkHover(choice.hoverId);
+  if (!modal::LeftButtonDown()) {
+    ShowControl(choice.control, kImageOver);
+    return;
+  }
+  for (const SpeedChoice& other : kSpeedChoices) {
+    ShowControl(other.control, other.speed == choice.speed ? kImageOn : kImageOff);
+  }
+  BgmFadeStep = static_cast<float>(BgmVolume) / choice.fadeDivisor;
+  TextSpeed = choice.speed;
+  FrameDelay = choice.frameDelay;
+  PlayClick();
+  CommonEnding();
+}
+
+// ---- Volumes, their mute buttons, and the window opacity ----
+
+int ClampedVolume(int level) {
+  const int volume = VolumeOfLevel(level);
+  return volume < 0 ? 0 : volume > 255 ? 255 : volume;
+}
+
+// Sets the bar's level and applies it to what sounds now (or to the message window).
+void ApplyLevel(int bar, int level) {
+  switch (bar) {
+    case kMusicBar: {
+      BgmLevel = level;
+      BgmVolume = ClampedVolume(level);
+      const int loudness = AppliedVolume(MasterLevel, BgmVolume);
+      SetSoundLoudness(loudness, BgmHandle);
+      Trace("BGMのレベルを%d 音量を%dに変えたよ\n", level, loudness);
+      break;
+    }
+    case kEffectBar:
+      SeLevel = level;
+      SetSeLevel(level);
+      SetSoundLoudness(AppliedVolume(MasterLevel, SeVolume), ClickSound);
+      break;
+    case kMasterBar:
+      MasterLevel = level;
+      ApplyMasterVolume(level);
+      SetSoundLoudness(AppliedVolume(MasterLevel, SeVolume), ClickSound);
+      break;
+    default:
+      OpacityLevel = level;
+      ApplyWindowOpacity();
+      break;
+  }
+}
+
+struct SoundBar {
+  int bar, muteControl, hoverId;
+  std::int32_t* level;
+  std::int32_t* saved;
+};
+const SoundBar kSoundBars[] = {
+    {kMusicBar, kMusicMute, kHoverMusicMute, &BgmLevel, &SavedBgmLevel},
+    {kEffectBar, kEffectMute, kHoverEffectMute, &SeLevel, &SavedSeLevel},
+    {kMasterBar, kMasterMute, kHoverMasterMute, &MasterLevel, &SavedMasterLevel},
+};
+
+// A sounding level is muted and kept for un-muting; a muted one comes back to the kept level.
+void MuteButton(const SoundBar& sound) {
+  const bool pressed = modal::LeftButtonDown();
+  if (*sound.level != 0) {
+    MarkHover(sound.hoverId);
+    if (!pressed) {
+      ShowControl(sound.muteControl, kImageOver);
+      return;
+    }
+    *sound.saved = *sound.level;
+    ApplyLevel(sound.bar, 0);
+    ShowControl(sound.muteControl, kImageOn);
+    ShowBarLevel(sound.bar, 0);
+  } else {
+    if (*sound.saved == 0 || !pressed) return;
+    ApplyLevel(sound.bar, *sound.saved);
+    ShowBarLevel(sound.bar, *sound.saved);
+    ShowControl(sound.muteControl, kImageOver);
+  }
+  PlayClick();
+  CommonEnding();
+}
+
+// The segment under the pointer becomes the level; a press in the gap after a segment takes
+// the next one.
+void BarPick(int bar) {
+  if (!modal::LeftButtonDown()) return;
+  if (bar != kOpacityBar && *kSoundBars[bar].level == 0) {
+    ShowControl(kSoundBars[bar].muteControl, kImageOff);
+  }
+  int distance = MenuMouseX - DesignX(SegmentRect(bar, 0).left);
+  int picked = 0;
+  for (int k = 1; k <= kBarSegments; ++k) {
+    if (picked != 0) {
+      ShowSegment(bar, k - 1, kImageOff);
+      continue;
+    }
+    ShowSegment(bar, k - 1, kImageOn);
+    if (distance <= DesignX(72)) {
+      picked = k;
+    } else {
+      distance -= DesignX(78);
+    }
+  }
+  if (picked != 0) ApplyLevel(bar, picked);
+  CommonEnding();
+}
+
+// ---- Reset ----
+
+bool PointerOnReset() {
+  const int left = DesignX(1290);
+  const int top = DesignY(829);
+  return MenuMouseX >= left && MenuMouseX <= left + DesignX(242) && MenuMouseY >= top &&
+         MenuMouseY <= top + DesignY(72);
+}
+
+void ResetButton() {
+  if (!modal::LeftButtonDown()) {
+    Hover(kResetButton, kHoverReset);
+    return;
+  }
+  ResetSettings();
+  ShowSettingStates();
+  ShowControl(kResetButton, kImageOn);
+  CommonEnding();
+  MarkHover(kHoverReset);
+  FontListOpen = 0;
+}
+
+// ---- Font ----
+
+void MakeMessageFonts(int size) {
+  ReleaseHandle(MessageFont);
+  ReleaseHandle(MessageEdgeFont);
+  MessageFont = CreateFontToHandle(FontName, size, 5, 2, -1, -1, 0, -1);
+  MessageEdgeFont = CreateFontToHandle(FontName, size, 5, 3, -1, -1, 0, -1);
+}
+
+// A face whose sample glyph is wider than 30 px at size 28 is made smaller, to about 30 px a
+// glyph; both message fonts follow it, since the message window draws with both.
+void ChooseFace(int row) {
+  const char* face = FontListRowFace(row);
+  if (face != nullptr) {
+    CopyTextField(FontName, face);
+    MakeMessageFonts(28);
+    const int width = MeasureFormattedText(MessageEdgeFont, "漣");
+    if (width > 30) {
+      const int size = 840 / width;
+      Trace("test font width is %d\n", size);
+      MakeMessageFonts(size);
+    }
+  }
+  FontListOpen = 0;
+  FallbackEnding();
+}
+
+void FontField() {
+  if (!modal::LeftButtonDown()) {
+    Hover(kFontField, kHoverFontField);
+    return;
+  }
+  Trace("フォントの選択に入る予定だよ\n");
+  FontListOpen = 1;
+  InputLock = 1;
+  LastActionTime = MillisecondClock();
+  ShowControl(kFontField, kImageOn);
+}
+
+void FontListRows() {
+  for (int row = 0; row < kFontListRows; ++row) {
+    const int top = 807 + 72 * row;
+    if (PointerIn(113, top, 647, top + 72)) {
+      if (modal::LeftButtonDown()) ChooseFace(row);
+      return;
+    }
+  }
+  FallbackEnding();
+}
+
+// ---- Pages ----
+
+void HandleGeneralPage() {
+  if (PointerIn(113, 182, 355, 901)) {
+    if (PointerAbove(254)) {
+      SizeButton(kSizeChoices[0]);
+    } else if (PointerBetween(347, 419)) {
+      FlagButton(kFlagChoices[kChooseCursorOn]);
+    } else if (PointerBetween(509, 581)) {
+      FlagButton(kFlagChoices[kChooseAutoHideOn]);
+    }
+  } else if (PointerIn(383, 182, 625, 901)) {
+    if (PointerAbove(254)) {
+      SizeButton(kSizeChoices[1]);
+    } else if (PointerBetween(347, 419)) {
+      FlagButton(kFlagChoices[kChooseCursorOff]);
+    } else if (PointerBetween(509, 581)) {
+      FlagButton(kFlagChoices[kChooseAutoHideOff]);
+    }
+  } else if (PointerIn(652, 182, 894, 254)) {
+    SizeButton(kSizeChoices[2]);
+  } else if (PointerIn(986, 298, 1018, 654)) {
+    if (PointerAbove(330)) {
+      MuteButton(kSoundBars[kMusicBar]);
+    } else if (PointerBetween(460, 492)) {
+      MuteButton(kSoundBars[kEffectBar]);
+    } else if (PointerBelow(622)) {
+      MuteButton(kSoundBars[kMasterBar]);
+    } else {
+      FallbackEnding();
+    }
+  } else if (PointerIn(1029, 298, 1803, 652)) {
+    if (PointerAbove(328)) {
+      BarPick(kMusicBar);
+    } else if (PointerBetween(460, 490)) {
+      BarPick(kEffectBar);
+    } else if (PointerBelow(622)) {
+      BarPick(kMasterBar);
+    } else {
+      FallbackEnding();
+    }
+  } else if (PointerOnReset()) {
+    ResetButton();
+  } else {
+    FallbackEnding();
+  }
+}
+
+void HandleTextPage() {
+  if (FontListOpen) {
+    FontListRows();
+  } else if (PointerIn(113, 807, 647, 879)) {
+    FontField();
+  } else if (PointerIn(113, 232, 355, 497)) {
+    if (PointerAbove(304)) {
+      FlagButton(kFlagChoices[kChooseSkipOn]);
+    } else if (PointerBelow(425)) {
+      SpeedButton(kSpeedChoices[0]);
+    }
+  } else if (PointerIn(383, 232, 625, 497)) {
+    if (PointerAbove(304)) {
+      FlagButton(kFlagChoices[kChooseSkipOff]);
+    } else if (PointerBelow(425)) {
+      SpeedButton(kSpeedChoices[1]);
+    }
+  } else if (PointerIn(652, 425, 894, 497)) {
+    SpeedButton(kSpeedChoices[2]);
+  } else if (PointerIn(117, 623, 891, 653)) {
+    BarPick(kOpacityBar);
+  } else {
+    FallbackEnding();
+  }
+}
+
+}  // namespace
+
+void HandleSettingsInput() {
+  if (HandleBottomRow()) return;
+  if (SettingsPage == kGeneralPage) {
+    HandleGeneralPage();
+  } else if (SettingsPage == kTextPage) {
+    HandleTextPage();
+  } else {
+    FallbackEnding();
+  }
+}

@@ -1,0 +1,472 @@
+// The settings screen, the modal loop of ScreenState 6: a general page (window size, cursor,
+// volumes, reset) and a text page (skip, text speed, window opacity, font), with the page tabs,
+// return to title, game end and the exit button along the bottom.
+//
+// The settings change live as the player clicks (settings_actions.cpp). Leaving by the exit
+// button or a right click stores them in t_parameter; Escape or closing the window leaves them
+// in force without storing; return to title and game end store nothing and read the row back.
+#include "game/screens/settings_screen.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "game/screens/menu_input.h"
+#include "game/story/message_window.h"
+#include "game/screens/modal_screen.h"
+#include "game/screens/screens.h"
+
+std::int32_t SettingsPage = kGeneralPage;
+std::uint8_t LeaveSettings = 0;
+std::uint8_t FontListOpen = 0;
+char FontList[kFontListCapacity][kFontNameSize];
+std::int32_t FontListCount = 0;
+KitHandle SettingsShown[kSettingsControlCount];
+KitHandle SegmentShown[kSettingsBarCount][kBarSegments];
+
+namespace {
+
+constexpr int kBothPages = 0;
+
+enum ImageSet {
+  kSetSize1,
+  kSetSize2,
+  kSetSize3,
+  kSetOn,
+  kSetOff,
+  kSetSegment,
+  kSetGeneralTab,
+  kSetTextTab,
+  kSetMute,
+  kSetSpeed1,
+  kSetSpeed2,
+  kSetSpeed3,
+  kSetReturnToTitle,
+  kSetGameEnd,
+  kSetFontField,
+  kSetReset,
+  kImageSetCount
+};
+
+constexpr const char* kImagePaths[kImageSetCount][3] = {
+    {"./02/Size1_off.png", "./02/Size1_on.png", "./02/Size1_over.png"},
+    {"./02/Size2_off.png", "./02/Size2_on.png", "./02/Size2_over.png"},
+    {"./02/Size3_off.png", "./02/Size3_on.png", "./02/Size3_over.png"},
+    {"./02/gS_ON_off.png", "./02/gS_ON_on.png", "./02/gS_ON_over.png"},
+    {"./02/gS_OFF_off.png", "./02/gS_OFF_on.png", "./02/gS_OFF_over.png"},
+    {"./02/voL_off.png", "./02/voL_on.png", "./02/voL_over.png"},
+    {"./02/pG_off.png", "./02/pG_on.png", "./02/pG_over.png"},
+    {"./02/pT_off.png", "./02/pT_on.png", "./02/pT_over.png"},
+    {"./02/vol_off_off.png", "./02/vol_off_on.png", "./02/vol_off_over.png"},
+    {"./02/T_Speed1_off.png", "./02/T_Speed1_on.png", "./02/T_Speed1_over.png"},
+    {"./02/T_Speed2_off.png", "./02/T_Speed2_on.png", "./02/T_Speed2_over.png"},
+    {"./02/T_Speed3_off.png", "./02/T_Speed3_on.png", "./02/T_Speed3_over.png"},
+    {"./02/ReturnToTitileOff.png", "./02/ReturnToTitileOn.png", "./02/ReturnToTitileOver.png"},
+    {"./02/GameEndOff.png", "./02/GameEndOn.png", "./02/GameEndOver.png"},
+    {"./02/fontFieldOff.png", "./02/fontFieldOn.png", "./02/fontFieldOver.png"},
+    {"./02/init_off.png", "./02/init_on.png", "./02/init_over.png"},
+};
+constexpr const char* kBackgroundPaths[2] = {"./02/bg_g.jpg", "./02/bg_t.jpg"};
+
+struct ControlSpec {
+  int imageSet;
+  int page;  // a SettingsPageNumber, or kBothPages
+  DesignRect rect;
+};
+
+constexpr ControlSpec kControls[kSettingsControlCount] = {
+    {kSetSize1, kGeneralPage, {113, 182, 355, 254}},
+    {kSetSize2, kGeneralPage, {383, 182, 625, 254}},
+    {kSetSize3, kGeneralPage, {652, 182, 894, 254}},
+    {kSetOn, kGeneralPage, {113, 347, 355, 419}},
+    {kSetOff, kGeneralPage, {383, 347, 625, 419}},
+    {kSetOn, kGeneralPage, {113, 509, 355, 581}},
+    {kSetOff, kGeneralPage, {383, 509, 625, 581}},
+    {kSetOn, kGeneralPage, {113, 671, 355, 743}},
+    {kSetOff, kGeneralPage, {383, 671, 625, 743}},
+    {kSetOn, kGeneralPage, {113, 829, 355, 901}},
+    {kSetOff, kGeneralPage, {383, 829, 625, 901}},
+    {kSetMute, kGeneralPage, {986, 298, 1018, 330}},
+    {kSetMute, kGeneralPage, {986, 460, 1018, 492}},
+    {kSetMute, kGeneralPage, {986, 622, 1018, 654}},
+    {kSetReset, kGeneralPage, {1290, 829, 1532, 901}},
+    {kSetOn, kTextPage, {113, 232, 355, 304}},
+    {kSetOff, kTextPage, {383, 232, 625, 304}},
+    {kSetSpeed1, kTextPage, {113, 425, 355, 497}},
+    {kSetSpeed2, kTextPage, {383, 425, 625, 497}},
+    {kSetSpeed3, kTextPage, {652, 425, 894, 497}},
+    {kSetFontField, kTextPage, {113, 807, 647, 879}},
+    {kSetGeneralTab, kBothPages, {485, 952, 700, 1027}},
+    {kSetTextTab, kBothPages, {730, 952, 945, 1027}},
+    {kSetReturnToTitle, kBothPages, {975, 952, 1190, 1027}},
+    {kSetGameEnd, kBothPages, {1220, 952, 1435, 1027}},
+};
+constexpr DesignRect kExitRect{852, 1043, 1067, 1080};
+
+struct BarSpec {
+  int left, top, bottom, page;
+};
+constexpr BarSpec kBars[kSettingsBarCount] = {
+    {1029, 298, 328, kGeneralPage},
+    {1029, 460, 490, kGeneralPage},
+    {1029, 622, 652, kGeneralPage},
+    {117, 623, 653, kTextPage},
+};
+constexpr int kSegmentPitch = 78;
+constexpr int kSegmentWidth = 72;
+
+// The font list: three rows under the font field, scrolled by the shared slider.
+constexpr int kFontRowLeft = 113;
+constexpr int kFontRowRight = 575;
+constexpr int kFontRowTop = 807;
+constexpr int kFontRowHeight = 72;
+constexpr int kFontTextX = 133;
+constexpr int kFontTextY = 832;
+constexpr int kSliderX = 575;
+constexpr int kSliderWidth = 72;
+constexpr int kSliderTop = 807;
+constexpr int kSliderBottom = 1023;
+
+// The images are loaded at the first opening and kept for the later ones.
+KitHandle SettingsImages[kImageSetCount][3];
+KitHandle PageBackgrounds[2] = {-1, -1};
+bool settingsImagesLoaded = false;
+
+void LoadImageSets() {
+  if (!settingsImagesLoaded) {
+    settingsImagesLoaded = true;
+    for (int set = 0; set < kImageSetCount; ++set) {
+      for (int image = 0; image < 3; ++image) {
+        SettingsImages[set][image] = OpenImage(kImagePaths[set][image]);
+      }
+    }
+    for (int page = 0; page < 2; ++page) PageBackgrounds[page] = OpenImage(kBackgroundPaths[page]);
+  }
+  LoadExitButtonImages();  // shared with the save and load screens
+}
+
+void ShowPair(int onControl, int offControl, bool flag) {
+  ShowControl(onControl, flag ? kImageOn : kImageOff);
+  ShowControl(offControl, flag ? kImageOff : kImageOn);
+}
+
+void ShowSizeButtons() {
+  if (FullScreenFlag) {
+    ShowControl(kSize1280, kImageOff);
+    ShowControl(kSize960, kImageOff);
+    ShowControl(kSizeFull, kImageOn);
+  } else if (WindowSizeLevel == 1 || WindowSizeLevel == 2) {
+    ShowControl(kSize1280, WindowSizeLevel == 1 ? kImageOn : kImageOff);
+    ShowControl(kSize960, WindowSizeLevel == 2 ? kImageOn : kImageOff);
+    ShowControl(kSizeFull, kImageOff);
+  }
+}
+
+// The font list's slider, placed so the list opens on the face in use where it is listed.
+void ListFontFacesIntoSlider() {
+  std::memset(FontList, 0, sizeof FontList);
+  FontListCount = ListFontFaces(FontList, kFontListCapacity, 1);
+  if (FontListCount < 0) FontListCount = 0;
+  if (FontListCount > kFontListCapacity) FontListCount = kFontListCapacity;
+  int start = 0;
+  for (int i = 0; i < FontListCount; ++i) {
+    if (std::strncmp(FontName, FontList[i], kFontNameSize) == 0) {
+      start = FontListCount - i - 2;
+      if (start < 3) start = 1;
+    }
+    Trace("%d : %s\n", i, FontList[i]);
+  }
+  slider.divNum = FontListCount - 2 > 0 ? FontListCount - 2 : 1;
+  if (!FullScreenFlag) Trace("ここからしばらくは僕はサポートから離れるよ\n");
+  slider.widht = kSliderWidth;
+  slider.height = (kSliderBottom - kSliderTop) / slider.divNum;
+  slider.x = kSliderX;
+  slider.bottom = kSliderBottom;
+  slider.top = kSliderTop;
+  slider.drag = 0;
+  slider.position = start;
+  slider.y = kSliderBottom - start * slider.height;
+  Trace("slider の位置は%d x = %d y = %d widht = %d height = %d divNum = %dだね\n", slider.position,
+        slider.x, slider.y, slider.widht, slider.height, slider.divNum);
+}
+
+void DrawControlsOfPage(int page) {
+  for (int control = 0; control < kSettingsControlCount; ++control) {
+    if (kControls[control].page == page)
+      BlitDesignRect(kControls[control].rect, SettingsShown[control]);
+  }
+}
+
+void DrawBarsOfPage(int page) {
+  for (int segment = 0; segment < kBarSegments; ++segment) {
+    for (int bar = 0; bar < kSettingsBarCount; ++bar) {
+      if (kBars[bar].page == page)
+        BlitDesignRect(SegmentRect(bar, segment), SegmentShown[bar][segment]);
+    }
+  }
+}
+
+void DrawFontList() {
+  const ColourValue white = PackColour(255, 255, 255);
+  SetBlendState(1, 66);
+  for (int row = 0; row < kFontListRows; ++row) {
+    const int top = kFontRowTop + kFontRowHeight * row;
+    PaintBox(DesignX(kFontRowLeft), DesignY(top), DesignX(kFontRowRight),
+             DesignY(top + kFontRowHeight), white, 1);
+  }
+  SetBlendState(0, 66);
+  for (int row = 0; row < kFontListRows; ++row) {
+    const char* face = FontListRowFace(row);
+    if (face == nullptr) continue;
+    DrawTextScaled(DesignX(kFontTextX), DesignY(kFontTextY + kFontRowHeight * row), ScaleX,
+                   ScaleY, face, white, MessageEdgeFont, 0);
+  }
+  DrawBacklogScrollbar();
+}
+
+void DrawFontChoice() {
+  if (FontListOpen) {
+    DrawFontList();
+  } else {
+    DrawTextScaled(DesignX(kFontTextX), DesignY(kFontTextY), ScaleX, ScaleY, FontName,
+                   PackColour(255, 255, 255), MessageEdgeFont, 0);
+  }
+}
+
+bool PointerOnExit() {
+  const int left = DesignX(kExitRect.left);
+  const int top = DesignY(kExitRect.top);
+  return MenuMouseX >= left && MenuMouseX <= left + DesignX(kExitRect.right - kExitRect.left) &&
+         MenuMouseY >= top && MenuMouseY <= top + DesignY(kExitRect.bottom - kExitRect.top);
+}
+
+// The right button and the exit button leave; anything else goes to the controls.
+void TakeInput() {
+  const int buttons = ReadMouseButtons();
+  if (buttons & kRightButton) {
+    LeaveSettings = 1;
+  } else if (PointerOnExit()) {
+    if (MenuKeys[kScanEnter] == 1 || (buttons & kLeftButton)) {
+      ShownExitImage = ExitButtonImages[kMenuOn];
+      InputLock = 1;
+      LeaveSettings = 1;
+    } else {
+      ShownExitImage = ExitButtonImages[kMenuOver];
+      MenuHoverPending = 1;
+      MenuHoverId = kHoverExit;
+    }
+  } else {
+    HandleSettingsInput();
+  }
+}
+
+// Escape or the end of the program: what the screen changed stays in force, unstored.
+int LeaveWithoutStoring(int returnTo) {
+  ClearTarget(0);
+  return returnTo;
+}
+
+void StoreWithTrace() {
+  if (StoreSettings()) {
+    Trace("設定値を保存だね、任せて \n");
+  } else {
+    Trace("ごめんね失敗したみたいEXTREME\n");
+  }
+}
+
+int LeaveNormally(int returnTo) {
+  ClearTarget(0);
+  const bool leavingTheStory = ScreenState == kTitleState || ScreenState == kQuitState;
+  if (!leavingTheStory) StoreWithTrace();
+  SettingsPage = kGeneralPage;
+  InputLock = 1;
+  // After return to title or game end this drops what the screen changed.
+  LoadSettings();
+  SleepPumping(600);
+  LastActionTime = MillisecondClock();
+  ShowSystemCursor(CustomCursor ? 0 : 1);
+  Trace("やあ、ただいま\n");
+  if (ScreenState == kTitleState) return kTitleState;
+  if (ScreenState == kQuitState) return kQuitState;
+  return returnTo;
+}
+
+struct HoverRestore {
+  int hoverId;
+  int control;
+};
+constexpr HoverRestore kHoverControls[] = {
+    {kHoverSize1280, kSize1280},       {kHoverSize960, kSize960},
+    {kHoverSizeFull, kSizeFull},       {kHoverCursorOn, kCursorOn},
+    {kHoverCursorOff, kCursorOff},     {kHoverAutoHideOn, kAutoHideOn},
+    {kHoverAutoHideOff, kAutoHideOff}, {kHoverGeneralTab, kGeneralTab},
+    {kHoverTextTab, kTextTab},         {kHoverMusicMute, kMusicMute},
+    {kHoverEffectMute, kEffectMute},   {kHoverMasterMute, kMasterMute},
+    {kHoverSkipOn, kSkipOn},           {kHoverSkipOff, kSkipOff},
+    {kHoverSpeed1, kSpeed1},           {kHoverSpeed2, kSpeed2},
+    {kHoverSpeed3, kSpeed3},           {kHoverReturnToTitle, kReturnToTitle},
+    {kHoverGameEnd, kGameEnd},         {kHoverFontField, kFontField},
+    {kHoverReset, kResetButton},
+};
+
+// The image a hovered control shows once the pointer has moved on; -1 leaves it as it is.
+int StateImageAfterHover(int control) {
+  const auto onIf = [](bool on) { return on ? kImageOn : kImageOff; };
+  const auto offUnless = [](bool keep) { return keep ? -1 : kImageOff; };
+  switch (control) {
+    case kSize1280:
+      return onIf(WindowSizeLevel == 1);
+    case kSize960:
+      return onIf(WindowSizeLevel == 2);
+    case kSizeFull:
+      return onIf(FullScreenFlag != 0);
+    case kCursorOn:
+      return onIf(CustomCursor != 0);
+    case kCursorOff:
+      return onIf(CustomCursor == 0);
+    case kAutoHideOn:
+      return onIf(CursorAutoHide != 0);
+    case kAutoHideOff:
+      return onIf(CursorAutoHide == 0);
+    case kMusicMute:
+      return onIf(BgmLevel == 0);
+    case kEffectMute:
+      return onIf(SeLevel == 0);
+    case kMasterMute:
+      return onIf(MasterLevel == 0);
+    case kSkipOn:
+      return offUnless(SkipReadOnly != 0);
+    case kSkipOff:
+      return offUnless(SkipReadOnly == 0);
+    case kSpeed1:
+      return offUnless(TextSpeed == 1);
+    case kSpeed2:
+      return offUnless(TextSpeed == 2);
+    case kSpeed3:
+      return offUnless(TextSpeed == 3);
+    case kReturnToTitle:
+      return offUnless(ScreenState == kTitleState);
+    case kGameEnd:
+      return offUnless(ScreenState == kQuitState);
+    case kFontField:
+      return offUnless(FontListOpen != 0);
+    default:
+      return kImageOff;  // the page tabs and reset
+  }
+}
+
+}  // namespace
+
+const DesignRect& ControlRect(int control) { return kControls[control].rect; }
+
+DesignRect SegmentRect(int bar, int segment) {
+  const BarSpec& spec = kBars[bar];
+  const int left = spec.left + kSegmentPitch * segment;
+  return {left, spec.top, left + kSegmentWidth, spec.bottom};
+}
+
+KitHandle ControlImage(int control, int image) {
+  return SettingsImages[kControls[control].imageSet][image];
+}
+
+KitHandle SegmentImage(int image) { return SettingsImages[kSetSegment][image]; }
+
+void ShowControl(int control, int image) { SettingsShown[control] = ControlImage(control, image); }
+
+void ShowSegment(int bar, int segment, int image) {
+  SegmentShown[bar][segment] = SegmentImage(image);
+}
+
+void ShowBarLevel(int bar, int level) {
+  for (int segment = 0; segment < kBarSegments; ++segment) {
+    ShowSegment(bar, segment, segment < level ? kImageOn : kImageOff);
+  }
+}
+
+void ShowSettingStates() {
+  ShowPair(kCursorOn, kCursorOff, CustomCursor != 0);
+  ShowPair(kAutoHideOn, kAutoHideOff, CursorAutoHide != 0);
+  ShowPair(kSkipOn, kSkipOff, SkipReadOnly != 0);
+  const int levels[kSettingsBarCount] = {BgmLevel, SeLevel, MasterLevel, OpacityLevel};
+  for (int bar = 0; bar < kSettingsBarCount; ++bar) ShowBarLevel(bar, levels[bar]);
+  ShowControl(kMusicMute, BgmLevel == 0 ? kImageOn : kImageOff);
+  ShowControl(kEffectMute, SeLevel == 0 ? kImageOn : kImageOff);
+  ShowControl(kMasterMute, MasterLevel == 0 ? kImageOn : kImageOff);
+  if (TextSpeed >= 1 && TextSpeed <= 3) {
+    ShowControl(kSpeed1, TextSpeed == 1 ? kImageOn : kImageOff);
+    ShowControl(kSpeed2, TextSpeed == 2 ? kImageOn : kImageOff);
+    ShowControl(kSpeed3, TextSpeed == 3 ? kImageOn : kImageOff);
+  }
+}
+
+const char* FontListRowFace(int row) {
+  const int index = slider.divNum - slider.position + row;
+  if (row < 0 || row >= kFontListRows || index < 0 || index >= FontListCount) return nullptr;
+  return FontList[index];
+}
+
+void LoadSettingsImages() {
+  LoadImageSets();
+  SettingsPage = kGeneralPage;
+  ShowSizeButtons();
+  ShowSettingStates();
+  ShowPair(kFourthPairOn, kFourthPairOff, false);
+  ShowPair(kFifthPairOn, kFifthPairOff, false);
+  for (int control : {kResetButton, kFontField, kTextTab, kReturnToTitle, kGameEnd}) {
+    ShowControl(control, kImageOff);
+  }
+  ShowControl(kGeneralTab, kImageOn);
+  ShownExitImage = ExitButtonImages[kMenuOff];
+}
+
+void DrawSettingsScreen() {
+  if (SettingsPage == kGeneralPage || SettingsPage == kTextPage) {
+    BlitImageStretched(0, 0, DesignX(1920), DesignY(1080), PageBackgrounds[SettingsPage - 1], 1);
+  }
+  DrawControlsOfPage(SettingsPage);
+  DrawBarsOfPage(SettingsPage);
+  if (SettingsPage == kTextPage) DrawFontChoice();
+  DrawControlsOfPage(kBothPages);
+  BlitDesignRect(kExitRect, ShownExitImage);
+}
+
+void AnimateSettingsButtons() {
+  if (MenuHoverId == kHoverExit) ShownExitImage = ExitButtonImages[kMenuOff];
+  for (const HoverRestore& entry : kHoverControls) {
+    if (entry.hoverId != MenuHoverId) continue;
+    const int image = StateImageAfterHover(entry.control);
+    if (image >= 0) ShowControl(entry.control, image);
+  }
+  MenuHoverPending = 0;
+  MenuHoverId = 0;
+}
+
+int RunSettingsScreen() {
+  const int returnTo = ReturnScreen;
+  LeaveSettings = 0;
+  LoadSettingsImages();
+  InputLock = 1;
+  ResetMenuInput();
+  ListFontFacesIntoSlider();
+  LoadSettings();
+  if (PumpMessages() != 0) return LeaveWithoutStoring(returnTo);
+  modal::SystemCursorAbove cursor;
+  for (;;) {
+    if (MenuKeys[kScanEscape] == 1) return LeaveWithoutStoring(returnTo);
+    ClearTarget(0);
+    ReadMenuInput();
+    cursor.Follow(MenuMouseY);
+    HandleBacklogScrollbar();
+    if (InputLock) {
+      modal::ReleaseLockWhenUp(MenuKeys);
+    } else {
+      TakeInput();
+    }
+    DrawSettingsScreen();
+    modal::DrawCustomCursor(MenuMouseX, MenuMouseY, cursor);
+    Sleep(FrameDelay);
+    PresentFrame();
+    if (MenuHoverPending) AnimateSettingsButtons();
+    if (LeaveSettings) return LeaveNormally(returnTo);
+    if (PumpMessages() != 0) return LeaveWithoutStoring(returnTo);
+  }
+}

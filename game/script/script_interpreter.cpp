@@ -1,0 +1,223 @@
+// Running script lines: the comma tokenizer, the table of commands and the commands that steer
+// the flow of the script (labels, jumps, the next script, the chime and the end of a route).
+#include <cstdlib>
+#include <cstring>
+
+#include "game/script/command_tokens.h"
+#include "game/scene/effects.h"
+#include "game/core/game_state.h"
+#include "game/story/message_window.h"
+#include "game/core/music.h"
+#include "game/script/script.h"
+#include "game/scene/stage.h"
+#include "game/core/text_field.h"
+
+KitHandle EndMovieHandle = -1;
+
+namespace {
+
+constexpr int kMaxTokens = 100;
+constexpr int kMaxListParts = 10;
+constexpr char kLabelCommand[] = "@@label";
+constexpr std::size_t kLabelCommandLength = sizeof kLabelCommand - 1;
+
+// The buffer of the line being run; the handlers take only the tokens.
+ScriptBuffer* RunningBuffer = &TheScriptBuffer;
+
+// Splits text (a copy in storage) at any of the separators; empty fields collapse.
+int SplitInto(const char* text, const char* separators, char* storage, std::size_t storageSize,
+              char** items, int maxItems) {
+  CopyTextField(storage, storageSize, text);
+  int count = 0;
+  char* rest = nullptr;
+  for (char* item = strtok_r(storage, separators, &rest); item && count < maxItems;
+       item = strtok_r(nullptr, separators, &rest)) {
+    items[count++] = item;
+  }
+  return count;
+}
+
+bool IsLabelLine(const char* command) {
+  return std::strncmp(command, kLabelCommand, kLabelCommandLength) == 0 &&
+         (command[kLabelCommandLength] == '\0' || command[kLabelCommandLength] == ' ');
+}
+
+struct CommandEntry {
+  const char* name;
+  int (*run)(const ScriptTokens& tokens);
+  bool (*matches)(const char* command) = nullptr;  // instead of an equal name
+};
+
+// Compared in this order; the first equal name runs.
+constexpr CommandEntry kCommands[] = {
+    {"@@message", CommandMessage},       {"@@name", CommandName},
+    {"@@chara", CommandChara},           {"@@back", CommandBack},
+    {"@@ruby", CommandRuby},             {"@@quake", CommandQuake},
+    {"@@fall", CommandFall},             {"@@charaload", CommandCharaLoad},
+    {"@@move", CommandMove},             {"@@pintout", CommandPintOut},
+    {"@@attack", CommandAttack},         {"@@blood", CommandBlood},
+    {"@@shoot", CommandShoot},           {"@@filter", CommandFilter},
+    {"@@changeface", CommandChangeFace}, {"@@delchara", CommandDelChara},
+    {"@@hide", CommandHide},             {"@@alldel", CommandAllDel},
+    {"@@seload", CommandSeLoad},         {"@@sestop", CommandSeStop},
+    {"@@seplay", CommandSePlay},         {"@@bgm", CommandBgm},
+    {"@@mescat", CommandMesCat},         {"@@chView", CommandChView},
+    {"@@armerOn", CommandArmerOn},       {"@@armerOff", CommandArmerOff},
+    {"@@ecm", CommandEcm},               {"@@usaMode", CommandUsaMode},
+    {"@@comWindow", CommandComWindow},   {"@@zoomWin", CommandZoomWin},
+    {"@@usaAlart", CommandUsaAlart},     {"@@blink", CommandBlink},
+    {"@@timePassed", CommandTimePassed}, {"@@zoom", CommandZoom},
+    {"@@run", CommandRun},               {"@@nescript", CommandNeScript},
+    {"@@select", CommandSelect},         {"@@goto", CommandGoto},
+    {"@@chaim", CommandChaim},           {"@@end", CommandEnd},
+    // A label line keeps its blank and name in the first token.
+    {"@@label", CommandLabel, IsLabelLine},
+};
+
+// Empties the message window's text as a route ends.
+void ClearShownMessage() {
+  MessageState.typingPos = 0;
+  MessageState.typingLine = 0;
+  for (auto& line : MessageState.messageLines) line[0] = '\0';
+  CopyTextField(MessageState.shownSpeaker, "mess");
+  MessageState.rubyShown = MessageState.rubyPending;
+}
+
+}  // namespace
+
+void SplitScriptLine(const char* line, ScriptTokens& tokens) {
+  tokens.count = SplitInto(line, ",", tokens.storage, sizeof tokens.storage, tokens.items,
+                           kMaxTokens);
+}
+
+void SplitScriptList(const char* token, ScriptList& list) {
+  list.count = SplitInto(token, "$", list.storage, sizeof list.storage, list.parts, kMaxListParts);
+}
+
+int ExecuteScriptLine(const char* line, ScriptBuffer& buffer) {
+  ScriptTokens tokens;
+  SplitScriptLine(line, tokens);
+  if (tokens.count == 0) return 0;
+
+  const int number = FindScriptCommand(tokens.items[0]);
+  if (number == 0) {
+    Trace("スクリプトエラー(%d行目)\n", buffer.lineIndex);
+    return 0;
+  }
+  ScriptBuffer* const outer = RunningBuffer;
+  RunningBuffer = &buffer;
+  const int result = kCommands[number - 1].run(tokens);
+  RunningBuffer = outer;
+  return result;
+}
+
+int FindScriptCommand(const char* command) {
+  if (!command) return 0;
+  int number = 0;
+  for (const CommandEntry& entry : kCommands) {
+    ++number;
+    if (entry.matches ? entry.matches(command) : std::strcmp(command, entry.name) == 0) {
+      return number;
+    }
+  }
+  return 0;
+}
+
+int FindScriptLabel(const char* label, const ScriptBuffer& buffer) {
+  if (!label) return -1;
+  for (std::int32_t i = 0; i < buffer.lineCount; ++i) {
+    const char* line = buffer.lines[i];
+    while (*line == ' ') ++line;
+    // Only a line whose first word is the label command can match; others need no split.
+    if (std::strncmp(line, kLabelCommand, kLabelCommandLength) != 0) continue;
+    char storage[kScriptLineSize];
+    char* words[kMaxTokens];
+    const int count = SplitInto(line, " ", storage, sizeof storage, words, kMaxTokens);
+    if (count >= 2 && std::strcmp(words[0], kLabelCommand) == 0 &&
+        std::strcmp(words[1], label) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int CommandGoto(const ScriptTokens& tokens) {
+  const char* label = RequireToken(tokens, 1);
+  if (!label) return 0;
+  const int target = FindScriptLabel(label, *RunningBuffer);
+  if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
+  if (target == -1) {
+    // The script goes on with its next line rather than starting over.
+    Trace("スクリプトエラー：指定したラベルが見つからなかったよ(%d 行目)\n",
+          RunningBuffer->lineIndex);
+    return 0;
+  }
+  RunningBuffer->lineIndex = target;
+  return 1;
+}
+
+int CommandLabel(const ScriptTokens&) { return 1; }
+
+int CommandNeScript(const ScriptTokens& tokens) {
+  const char* path = RequireToken(tokens, 1);
+  if (!path) return 0;
+  Trace("シナリオファイル%s に移動するよ\n", path);
+  StartSlideTransition("", 1, 0);
+  MessageState.centreMode = 0;
+  ScreenEffect = 0;
+  SetViewpoint(0);
+  ResetBattleOverlay();
+  // The tokens point into their own copy of the line, which the load does not touch.
+  LoadScript(path, *RunningBuffer);
+  RunningBuffer->lineIndex = -1;
+  return 1;
+}
+
+int CommandChaim(const ScriptTokens& tokens) {
+  Trace("変わったチャイムっぽい！\n");
+  if (!RequireToken(tokens, 1)) return 0;
+  if (ReplayActive) return 1;
+  StartChime(TokenIs(tokens, 1, "wait"));
+  InputLock = 1;
+  ClickWait = 1;
+  LastActionTime = MillisecondClock() - 6000;
+  return 1;
+}
+
+int CommandEnd(const ScriptTokens& tokens) {
+  Trace("このルートはここで終わりだよ\n");
+  ClearShownMessage();
+  StopMusic();
+  WaitFlag = 0;
+  ScreenEffect = 0;
+  RunningBuffer->lineIndex = -1;
+  if (Token(tokens, 1)) {
+    if (PrepareEndMovie()) {
+      StartMovieGraph(EndMovieHandle);
+      ScreenState = kEndMovieState;
+    }
+    return 1;
+  }
+  // Without a movie the route ends as it does after one: back to a fresh title screen.
+  ScreenState = kTitleState;
+  ReturnedToTitle = 1;
+  ResetScene();
+  return 1;
+}
+
+bool PrepareEndMovie() {
+  if (EndMovieHandle > 0) ReleaseHandle(EndMovieHandle);
+  EndMovieHandle = OpenImage("tester.mp4");
+  if (EndMovieHandle == -1) {
+    Trace("うーん、動画ファイルが読み込めないみたいだ\n");
+    ScreenState = kTitleState;
+    ReleaseHandle(EndMovieHandle);
+    EndMovieHandle = -1;
+    ReturnedToTitle = 1;
+    ResetScene();
+    return false;
+  }
+  Trace("動画ファイルは準備できたよ\n");
+  SetMovieGraphLoudness(AppliedVolume(MasterLevel, BgmVolume), EndMovieHandle);
+  return true;
+}

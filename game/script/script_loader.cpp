@@ -1,0 +1,152 @@
+// Loading a scenario script: the two shifts from "vector", the file unscrambled into lines, and
+// the script's read-through line from t_scenario in "Description".
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/core/database.h"
+#include "game/core/game_state.h"
+#include "game/script/script.h"
+#include "game/script/script_codec.h"
+#include "game/core/text_field.h"
+
+ScriptBuffer TheScriptBuffer;
+std::int32_t ReadThroughLine = 0;
+
+namespace {
+
+constexpr std::size_t kScriptFolderLength = 9;  // "./script/"
+constexpr std::size_t kMaxLineBytes = kScriptLineSize - 1;
+
+// elem and key of the first m_pass row; 0 and 0 (the file taken as it is) when there is none.
+ScriptShifts ReadScriptShifts() {
+  ScriptShifts shifts;
+  sqlite3* database = OpenGameDatabase("vector");
+  if (!database) {
+    Trace("vectorが読めないから、スクリプトはそのまま読むね\n");
+    return shifts;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(database, "SELECT elem, key FROM m_pass", -1, &statement, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    shifts.elem = sqlite3_column_int(statement, 0);
+    shifts.key = sqlite3_column_int(statement, 1);
+  }
+  sqlite3_finalize(statement);
+  CloseGameDatabase(database);
+  return shifts;
+}
+
+bool ReadWholeFile(const char* cp932Path, std::vector<unsigned char>& bytes) {
+  char fileSystemPath[kScriptLineSize * 3];
+  if (ToFileSystemPath(cp932Path, fileSystemPath, sizeof fileSystemPath) < 0) return false;
+  std::FILE* file = std::fopen(fileSystemPath, "rb");
+  if (!file) return false;
+  bytes.clear();
+  unsigned char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+// Fills the buffer's lines. Lines longer than a line slot are cut and lines past the last slot
+// are left out, each with a trace line.
+void StoreScriptLines(const std::vector<unsigned char>& bytes, ScriptShifts shifts,
+                      ScriptBuffer& buffer) {
+  buffer.lines.Reserve(bytes.size() + bytes.size() / 16);
+  std::int32_t terminated = 0;
+  bool full = false;
+  DecodeScriptLines(bytes.data(), bytes.size(), shifts,
+                    [&](std::string_view line, bool hasLineEnd) {
+                      if (buffer.lines.Stored() >= kScriptMaxLines) {
+                        if (!full) Trace("スクリプトが%d行を超えたから、そこで止めるね\n",
+                                         kScriptMaxLines);
+                        full = true;
+                        return;
+                      }
+                      std::size_t length = line.size();
+                      if (length > kMaxLineBytes) {
+                        Trace("%d行目が長すぎるから、%zuバイトで切るね\n",
+                              buffer.lines.Stored(), kMaxLineBytes);
+                        std::string cut(line);
+                        length = CharacterBoundary(cut.c_str(), kMaxLineBytes);
+                      }
+                      buffer.lines.Append(line.data(), length);
+                      if (hasLineEnd) ++terminated;
+                    });
+  buffer.lineCount = terminated;
+}
+
+void ClearScriptBuffer(ScriptBuffer& buffer) {
+  buffer.lineCount = 0;
+  buffer.lineIndex = 0;
+  buffer.nowScript[0] = '\0';
+  buffer.baseName.clear();
+  buffer.lines.Clear();
+}
+
+// t_scenario.currentLine of the script, with the loader's trace lines.
+void FetchReadThroughLine(const char* path, const std::string& baseName) {
+  std::string utf8Path(std::strlen(path) * 3 + 1, '\0');
+  if (ConvertCodePage(path, kCodePageShiftJis, utf8Path.data(), utf8Path.size(),
+                      kCodePageUtf8) < 0) {
+    utf8Path.assign(path);
+  }
+  utf8Path.resize(std::strlen(utf8Path.c_str()));
+
+  int rc = SQLITE_CANTOPEN;
+  std::int32_t value = 0;
+  sqlite3* database = OpenGameDatabase("Description");
+  if (!database) {
+    Trace("error\n\n");
+  } else {
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(database, "SELECT currentLine FROM t_scenario WHERE scriptName =  ?",
+                            -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(statement, 1, utf8Path.c_str(), -1, SQLITE_STATIC);
+      rc = sqlite3_step(statement);
+      if (rc == SQLITE_ROW) value = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    CloseGameDatabase(database);
+  }
+  ReadThroughLine = value;
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+    Trace("読み込んだ既読行数は%d、\n", value);
+    Trace("%sの既読行数は%dだね\n", baseName.c_str(), ReadThroughLine);
+  } else {
+    Trace("%d?シナリオ%sの既読行数が取得できないね......\n", rc, baseName.c_str());
+  }
+}
+
+}  // namespace
+
+int LoadScript(const char* path, ScriptBuffer& buffer) {
+  if (!path) path = "";
+  const std::string baseName =
+      std::strlen(path) > kScriptFolderLength ? path + kScriptFolderLength : "";
+  const ScriptShifts shifts = ReadScriptShifts();
+  ClearScriptBuffer(buffer);
+
+  std::vector<unsigned char> bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    Trace("あれ？スクリプト%sを読み込めなかったよ\n", path);
+    ScreenState = kTitleState;
+    return -1;
+  }
+  StoreScriptLines(bytes, shifts, buffer);
+  buffer.lineIndex = 0;
+  CopyTextField(buffer.nowScript, path);
+  buffer.baseName = baseName;
+  FetchReadThroughLine(path, baseName);
+  return 0;
+}

@@ -1,0 +1,376 @@
+// The backlog: a ring of the last twenty messages and logMode, the view that shows twelve of
+// their lines over the stage with a slider to scroll and a Close button.
+//
+// The ring is the only storage (no allocation): entries are linked newest to oldest from
+// BacklogHead, and once twenty are in use each new message takes the slot of the oldest. The
+// view lists the non-empty lines from the oldest entry to the newest; BacklogPage is how many
+// lines it is scrolled back from the newest, and slider position p always shows page p - 1.
+#include <cstring>
+
+#include "game/core/design_space.h"
+#include "game/core/game_state.h"
+#include "game/core/input_codes.h"
+#include "game/story/message_window.h"
+#include "game/core/text_field.h"
+
+BacklogEntry BacklogRing[kBacklogCapacity];
+BacklogEntry* BacklogHead = nullptr;
+std::int32_t BacklogNextSlot = 0;
+char BacklogViewLines[kBacklogViewRows][kMessageLineSize];
+std::int32_t BacklogPage = 0;
+std::uint8_t OldestLineShown = 0;
+std::uint8_t SavedCentreMode = 0;
+std::int32_t SavedWhiteCentreMode = 0;
+Slider slider;
+
+namespace {
+
+// The view's pictures. The On pictures of the slider and the arrows are loaded with the set but
+// never shown; the arrows are pictures only.
+KitHandle BacklogBackImage = -1;
+KitHandle SliderImage = -1;
+KitHandle SliderOnImage = -1;
+KitHandle UpperArrowImage = -1;
+KitHandle UpperArrowOnImage = -1;
+KitHandle BottomArrowImage = -1;
+KitHandle BottomArrowOnImage = -1;
+KitHandle CloseButtonImages[2] = {-1, -1};
+KitHandle ShownCloseImage = -1;
+
+constexpr int kTrackX = 1369;
+constexpr int kTrackWidth = 38;
+constexpr int kTrackTop = 89;
+constexpr int kTrackBottom = 989;
+constexpr int kTrackLength = kTrackBottom - kTrackTop;  // 900
+constexpr int kCloseX = 1586, kCloseY = 539, kCloseW = 160, kCloseH = 52;
+
+bool backlogImagesLoaded = false;
+
+
+BacklogEntry* OldestEntry() {
+  BacklogEntry* entry = BacklogHead;
+  while (entry != nullptr && entry->older != nullptr) entry = entry->older;
+  return entry;
+}
+
+// The view's line list: the non-empty lines from the oldest entry to the newest.
+int CollectViewLines(const char* lines[kBacklogCapacity * 3]) {
+  int count = 0;
+  for (BacklogEntry* entry = OldestEntry(); entry != nullptr; entry = entry->newer)
+    for (int l = 0; l < 3; ++l)
+      if (entry->entryLines[l][0] != '\0') lines[count++] = entry->entryLines[l];
+  return count;
+}
+
+int SumOfLineCounts() {
+  int sum = 0;
+  for (BacklogEntry* entry = BacklogHead; entry != nullptr; entry = entry->older)
+    sum += entry->entryLineCount;
+  return sum;
+}
+
+void CopyLines(char (&destination)[kMessageLines][kMessageLineSize],
+               const char (&source)[kMessageLines][kMessageLineSize]) {
+  for (int l = 0; l < kMessageLines; ++l) CopyTextField(destination[l], source[l]);
+}
+
+// Line counts and lengths can come from a save slot; keep them within the entry's own lines so
+// the restored message never types past its text.
+void StoreMessage(BacklogEntry& entry, const char (&lines)[kMessageLines][kMessageLineSize],
+                  int lastLength, int lineCount) {
+  CopyLines(entry.entryLines, lines);
+  if (lineCount < 1 || lineCount > 3) {
+    Trace("バックログの行数%dはおかしいね\n", lineCount);
+    lineCount = lineCount < 1 ? 1 : 3;
+  }
+  std::int32_t actual = static_cast<std::int32_t>(std::strlen(entry.entryLines[lineCount - 1]));
+  entry.entryLineCount = lineCount;
+  entry.entryLastLength = lastLength < 0 || lastLength > actual ? actual : lastLength;
+}
+
+void SetSliderPosition(int position) {
+  slider.position = position;
+  slider.y = slider.bottom - position * slider.height;
+}
+
+void TraceSlider() {
+  Trace("slider の位置は%d x = %d y = %d widht = %d height = %d divNum = %dだね\n",
+        slider.position, slider.x, slider.y, slider.widht, slider.height, slider.divNum);
+}
+
+bool PointerOnClose(int x, int y) {
+  return x >= DesignX(kCloseX) && x <= DesignX(kCloseX) + DesignX(kCloseW) &&
+         y >= DesignY(kCloseY) && y <= DesignY(kCloseY) + DesignY(kCloseH);
+}
+
+// The newest entry's text goes back into the message window.
+void RestoreNewestMessage() {
+  for (int l = 0; l < kMessageLines; ++l)
+    CopyTextField(MessageState.messageLines[l], BacklogHead->entryLines[l]);
+  CopyTextField(MessageState.shownSpeaker, BacklogHead->entrySpeaker);
+  CopyTextField(MessageState.speakerName, BacklogHead->entrySpeaker);
+  MessageState.rubyShown = MessageState.rubyPending;
+}
+
+void CloseBacklogView() {
+  BacklogJustLeft = 1;
+  if (BacklogHead != nullptr) RestoreNewestMessage();
+  BacklogOpen = 0;
+  ClickWait = 1;
+  LastActionTime = MillisecondClock();
+  ScreenState = kStoryState;
+  InputLock = 1;
+  LoadWindowButtons();
+  OldestLineShown = 0;
+  slider.drag = 0;
+  MessageState.centreMode = SavedCentreMode;
+  if (SavedWhiteCentreMode == 1) {
+    Trace("黒文字化の症状が出てるね\n");
+    MessageState.whiteCentreMode = 1;
+  } else {
+    MessageState.whiteCentreMode = 0;
+  }
+}
+
+// The wheel in the open view: towards the player goes one line newer (and closes at the newest
+// lines), away from the player one line older until the oldest line is shown.
+void ScrollByWheel(int wheel) {
+  if (wheel < 0) {
+    if (BacklogPage == 0) {
+      Trace("logModeを終わりにするね\n");
+      CloseBacklogView();
+      return;
+    }
+    --BacklogPage;
+    OldestLineShown = FillBacklogView(BacklogPage);
+    SetSliderPosition(slider.position > 1 ? slider.position - 1 : 1);
+  } else if (wheel > 0) {
+    if (OldestLineShown) return;
+    ++BacklogPage;
+    OldestLineShown = FillBacklogView(BacklogPage);
+    SetSliderPosition(slider.position + 1);
+  } else {
+    return;
+  }
+  TraceSlider();
+  slider.drag = 0;
+}
+
+void PickSliderCell(int py) {
+  int cell = SliderCellAt(py);
+  LastActionTime = MillisecondClock();
+  InputLock = 1;
+  if (cell == 0) {
+    slider.drag = 0;
+    return;
+  }
+  SetSliderPosition(cell);
+  slider.drag = 1;
+  Trace("返却値は%dだね\n", cell);
+}
+
+}  // namespace
+
+void LoadBacklogImages() {
+  if (!backlogImagesLoaded) {
+    BacklogBackImage = OpenImage("./01/Log_Back.png");
+    SliderImage = OpenImage("./01/Slider_Off.png");
+    SliderOnImage = OpenImage("./01/Slider_On.png");
+    BottomArrowImage = OpenImage("./01/Bottom_Off.png");
+    BottomArrowOnImage = OpenImage("./01/Bottom_On.png");
+    UpperArrowImage = OpenImage("./01/Upper_Off.png");
+    UpperArrowOnImage = OpenImage("./01/Upper_On.png");
+    CloseButtonImages[0] = OpenImage("./01/Close_Off.png");
+    CloseButtonImages[1] = OpenImage("./01/Close_On.png");
+    backlogImagesLoaded = true;
+  }
+  ShownCloseImage = CloseButtonImages[0];
+}
+
+void AppendBacklog(const char* speaker, const char (&lines)[kMessageLines][kMessageLineSize],
+                   int lastLength, int lineCount) {
+  int s = BacklogNextSlot >= kBacklogCapacity ? 0 : BacklogNextSlot;
+  if (BacklogHead != nullptr) {
+    // Once the ring is full, slot s holds the oldest entry; the one after it becomes the oldest.
+    BacklogEntry& next = BacklogRing[(s + 1) % kBacklogCapacity];
+    next.older = nullptr;
+  }
+  BacklogEntry& entry = BacklogRing[s];
+  entry.newer = nullptr;
+  CopyTextField(entry.entrySpeaker, speaker);
+  StoreMessage(entry, lines, lastLength, lineCount);
+  entry.older = BacklogHead;
+  if (BacklogHead != nullptr) BacklogHead->newer = &entry;
+  BacklogHead = &entry;
+  BacklogNextSlot = s + 1;
+}
+
+bool ReplaceNewestBacklogMessage(const char (&lines)[kMessageLines][kMessageLineSize],
+                                 int lastLength, int lineCount) {
+  if (BacklogHead == nullptr) return false;
+  StoreMessage(*BacklogHead, lines, lastLength, lineCount);
+  return true;
+}
+
+void ClearBacklog() {
+  BacklogEntry* entry = OldestEntry();
+  while (entry != nullptr) {
+    BacklogEntry* newer = entry->newer;
+    std::memset(entry, 0, sizeof *entry);
+    entry = newer;
+  }
+  if (BacklogHead != nullptr) {
+    BacklogHead = nullptr;
+    Trace("ふぅ......あ、提督、バックログの掃除が終わったよ！\n");
+  }
+}
+
+void ClearBacklogView() { std::memset(BacklogViewLines, 0, sizeof BacklogViewLines); }
+
+std::uint8_t FillBacklogView(std::int32_t n) {
+  if (n < 0) n = 0;
+  ClearBacklogView();
+  const char* lines[kBacklogCapacity * 3];
+  int total = CollectViewLines(lines);
+  int first = total - n - kBacklogViewRows;
+  if (first < 0) first = 0;
+  for (int position = first, row = 0; position < total - n; ++position, ++row)
+    CopyTextField(BacklogViewLines[row], lines[position]);
+
+  std::uint8_t result = 0;
+  BacklogEntry* oldest = OldestEntry();
+  if (total - n < kBacklogViewRows) {
+    Trace("\n10\n");
+    result = 1;
+  } else if (oldest != nullptr && lines[first] == oldest->entryLines[0]) {
+    Trace("\n1\n");
+    result = 1;
+  }
+  Trace("ホイールを回した数すら覚えられないなんて……はぁ、%d回だよ\n", BacklogPage);
+  if (OldestLineShown) Trace("ログの最後まで見せたみたいだね\n\n");
+  BacklogPage = n;
+  return result;
+}
+
+void OpenBacklogView() {
+  if (BacklogHead == nullptr) return;
+  BacklogOpen = 1;
+  ScreenState = kBacklogState;
+  BacklogPage = 0;
+  OldestLineShown = FillBacklogView(0);
+  slider.x = kTrackX;
+  slider.widht = kTrackWidth;
+  slider.top = kTrackTop;
+  slider.bottom = kTrackBottom;
+  int divisions = SumOfLineCounts() - 11;
+  slider.divNum = divisions < 1 ? 1 : divisions;
+  slider.height = kTrackLength / slider.divNum;
+  SetSliderPosition(1);
+  slider.drag = 0;
+  Trace("logModeに移行するよ\n");
+}
+
+int SliderCellAt(int py) {
+  for (int i = 1; i <= slider.divNum; ++i) {
+    const int lower = DesignY(slider.bottom - i * slider.height);
+    const int upper = DesignY(slider.bottom - (i - 1) * slider.height);
+    if (py >= lower && py <= upper) return i;
+  }
+  return 0;
+}
+
+void HandleBacklogScrollbar() {
+  int px = 0, py = 0;
+  ReadMousePosition(&px, &py);
+  if ((ReadMouseButtons() & kLeftButton) == 0) {
+    slider.drag = 0;
+    return;
+  }
+  int top = DesignY(slider.top);
+  int bottom = DesignY(slider.bottom);
+  if (slider.drag) {
+    // While dragging only the height of the pointer matters.
+    if (py < top) {
+      slider.y = slider.top;
+      LastActionTime = MillisecondClock();
+    } else if (py > bottom) {
+      slider.y = slider.bottom - slider.height;
+      LastActionTime = MillisecondClock();
+    } else {
+      PickSliderCell(py);
+    }
+    return;
+  }
+  if (py > bottom || py < top || px > DesignX(slider.x + slider.widht) || px < DesignX(slider.x)) {
+    slider.drag = 0;
+    return;
+  }
+  PickSliderCell(py);
+}
+
+void DrawBacklogScrollbar() {
+  int x1 = DesignX(slider.x);
+  int x2 = DesignX(slider.x + slider.widht);
+  int y1 = DesignY(slider.y);
+  int y2 = DesignY(slider.y + slider.height);
+  if (ScreenState == kBacklogState) {
+    BlitImageStretched(x1, y1, x2, y2, SliderImage, 1);
+    return;
+  }
+  PaintBox(x1, DesignY(slider.top), x2, DesignY(slider.bottom), TextWhite, 0);
+  PaintBox(x1, y1, x2, y2, TextWhite, 1);
+}
+
+void DrawBacklogView() {
+  SetBlendState(1, 180);
+  BlitImageStretched(0, 0, DesignX(1920), DesignY(1080), BacklogBackImage, 1);
+  BlitImageStretched(DesignX(kCloseX), DesignY(kCloseY), DesignX(kCloseX + kCloseW),
+                     DesignY(kCloseY + kCloseH), ShownCloseImage, 1);
+  BlitImageStretched(DesignX(1360), DesignY(990), DesignX(1407), DesignY(1025), BottomArrowImage,
+                     1);
+  BlitImageStretched(DesignX(1360), DesignY(54), DesignX(1407), DesignY(89), UpperArrowImage, 1);
+  SetBlendState(0, 0);
+  double rateX = ScreenWidth / 1280.0;
+  double rateY = ScreenHeight / 720.0;
+  for (int row = 0; row < kBacklogViewRows; ++row)
+    DrawTextScaled(DesignX(116), DesignY(110 + 67.5 * row), rateX, rateY, BacklogViewLines[row],
+                   BacklogTextColour, MessageFont, TextBlack);
+  DrawBacklogScrollbar();
+}
+
+void RunBacklogPass() {
+  UpdateCursorVisibility();
+  ReadAllKeys(KeyStates);
+  HandleBacklogScrollbar();
+  ShownCloseImage = CloseButtonImages[0];
+
+  int buttons = ReadMouseButtons();
+  if (slider.drag) {
+    BacklogPage = slider.position - 1;
+    SetSliderPosition(slider.position);
+    TraceSlider();
+    OldestLineShown = FillBacklogView(slider.position - 1);
+  } else if (InputLock) {
+    bool held = IsKeyDown(kScanEnter) || (buttons & kLeftButton) != 0;
+    bool keepLock = held && ReadWheelNotches(1) >= 0;
+    if (!keepLock && MillisecondClock() - LastActionTime > 100) {
+      InputLock = 0;
+      Trace("ロックを解除したよ\n");
+      LastActionTime = MillisecondClock();
+    }
+  }
+
+  if (buttons & kRightButton) {
+    CloseBacklogView();
+    return;
+  }
+  int px = 0, py = 0;
+  ReadMousePosition(&px, &py);
+  if (PointerOnClose(px, py)) {
+    ShownCloseImage = CloseButtonImages[1];
+    if (!InputLock && (KeyStates[kScanEnter] == 1 || (buttons & kLeftButton) != 0))
+      CloseBacklogView();
+    return;
+  }
+  ScrollByWheel(ReadWheelNotches(1));
+}

@@ -1,0 +1,189 @@
+// Choices: "@@select" stores up to four items (a text and the label it leads to) and holds the
+// script until the player picks one of the overlay's rows; the story pass then jumps to the
+// picked item's label.
+//
+// The overlay is three rows of 1300 x 100 back-buffer pixels, placed without design scaling so
+// they stand at the same pixels in every window size. It shows the stored items while a choice
+// is pending, and only a new press of the left button picks: the click that finished the message
+// before the choice never picks a row by itself.
+#include <cstring>
+
+#include "game/core/game_state.h"
+#include "game/core/input_codes.h"
+#include "game/story/message_window.h"
+#include "game/script/script.h"
+#include "game/core/text_field.h"
+
+ChoiceEntry ChoiceTable[kChoiceCapacity];
+std::int32_t ChoiceCount = 0;
+std::int32_t ChoicePending = 0;
+std::int32_t ChoiceOverlayShown = 0;
+char ChoiceOverlayTexts[4][100];
+KitHandle ChoiceRowImages[kChoiceRows] = {-1, -1, -1};
+ColourValue ChoiceTextColour = 0;
+KitHandle ChoiceImages[6] = {-1, -1, -1, -1, -1, -1};
+
+namespace {
+
+constexpr const char* kChoiceImagePaths[6] = {
+    "./01/Choice_Off.png",  "./01/Choice_On.png",  "./01/Choice_Over.png",
+    "./01/Choice_Off2.png", "./01/Choice_On2.png", "./01/Choice_Over2.png",
+};
+constexpr int kChoiceOff = 0;
+constexpr int kChoiceOver = 2;
+constexpr int kEdgedSet = 3;
+
+constexpr int kRowLeft = 310;
+constexpr int kRowWidth = 1300;
+constexpr int kRowHeight = 100;
+constexpr int kTextIndent = 50;
+constexpr int kTextDrop = 30;
+
+bool choiceImagesLoaded = false;
+bool pickArmed = false;  // the left button was up since the overlay appeared
+int overlayRows = 0;
+
+int RowTop(int row) { return 100 + kRowHeight * row; }
+
+// The plain pictures go with the plain window, the second set with the edged one.
+int RowImageBase() { return Viewpoint == 1 ? kEdgedSet : 0; }
+
+void HideOverlay() {
+  std::memset(ChoiceOverlayTexts, 0, sizeof ChoiceOverlayTexts);
+  ChoiceOverlayShown = 0;
+  overlayRows = 0;
+}
+
+const char* SkipAtSigns(const char* text) {
+  while (*text == '@') ++text;
+  return text;
+}
+
+// Splits one item at its first "@@" that starts a character, so a double-byte character whose
+// second byte is '@' never splits it and a single '@' stays in the text. '@' bytes before the
+// text and after the "@@" are passed over, as scripts write "@@@" and "@@text" too. Without "@@"
+// the item is all text and the label is empty.
+void StoreChoiceItem(const char* item, ChoiceEntry& entry) {
+  char text[kScriptLineSize];
+  CopyTextField(text, SkipAtSigns(item));
+  const char* label = "";
+  for (std::size_t i = 0; text[i] != '\0';
+       i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) {
+    if (text[i] == '@' && text[i + 1] == '@') {
+      text[i] = '\0';
+      label = SkipAtSigns(text + i + 2);
+      break;
+    }
+  }
+  CopyTextField(entry.choiceText, text);
+  CopyTextField(entry.choiceLabel, label);
+}
+
+// The overlay stands exactly while a choice waits: it appears for a pending choice and goes
+// when something else (a scene reset, a load) ended the choice.
+void MatchOverlayToPending() {
+  if (ChoicePending != 0 && ChoiceOverlayShown == 0) ShowChoiceOverlay();
+  if (ChoicePending == 0 && ChoiceOverlayShown != 0) HideOverlay();
+}
+
+}  // namespace
+
+void LoadChoiceImages() {
+  if (!choiceImagesLoaded) {
+    for (int i = 0; i < 6; ++i) ChoiceImages[i] = OpenImage(kChoiceImagePaths[i]);
+    choiceImagesLoaded = true;
+  }
+  ChoiceTextColour = PackColour(255, 255, 255);
+  HideOverlay();
+}
+
+int CommandSelect(const ScriptTokens& tokens) {
+  std::memset(ChoiceTable, 0, sizeof ChoiceTable);
+  ChoiceCount = 0;
+  for (int t = 1; Token(tokens, t) != nullptr && ChoiceCount < kChoiceCapacity; ++t) {
+    ChoiceEntry& entry = ChoiceTable[ChoiceCount++];
+    StoreChoiceItem(Token(tokens, t), entry);
+    Trace("%s %s\n", entry.choiceText, entry.choiceLabel);
+    Trace("%s %s\n", ChoiceTable[0].choiceText, ChoiceTable[0].choiceLabel);
+  }
+  for (int i = 0; i < ChoiceCount; ++i)
+    Trace("条件 %d: %sをセットするね\n", i + 1, ChoiceTable[i].choiceText);
+  if (ChoiceCount == 0) {
+    // With nothing to pick the story would wait for good.
+    Trace("スクリプトエラー；選択肢がひとつもないよ(%d 行目)\n", TheScriptBuffer.lineIndex);
+    return 1;
+  }
+  ChoicePending = 1;
+  ShowChoiceOverlay();
+  return 1;
+}
+
+void ShowChoiceOverlay() {
+  HideOverlay();
+  overlayRows = ChoiceCount < kChoiceRows ? ChoiceCount : kChoiceRows;
+  for (int r = 0; r < kChoiceRows; ++r) {
+    if (r < overlayRows) {
+      CopyTextField(ChoiceOverlayTexts[r], ChoiceTable[r].choiceText);
+      ChoiceRowImages[r] = ChoiceImages[RowImageBase() + kChoiceOff];
+    } else {
+      ChoiceRowImages[r] = -1;
+    }
+  }
+  ChoiceOverlayShown = 1;
+  pickArmed = false;
+}
+
+void ClearChoice() {
+  ChoicePending = 0;
+  HideOverlay();
+}
+
+const char* ChoiceLabel(int row) {
+  if (row < 1 || row > ChoiceCount || row > kChoiceRows) return nullptr;
+  return ChoiceTable[row - 1].choiceLabel;
+}
+
+int ChoiceRowAt(int x, int y, int rows) {
+  // Unsigned differences: a pointer left of or above the client area is outside every row.
+  if (static_cast<unsigned>(x - kRowLeft) > static_cast<unsigned>(kRowWidth)) return 0;
+  for (int row = 1; row <= rows && row <= kChoiceRows; ++row)
+    if (static_cast<unsigned>(y - RowTop(row)) <= static_cast<unsigned>(kRowHeight)) return row;
+  return 0;
+}
+
+int PickChoice() {
+  MatchOverlayToPending();
+  if (ChoiceOverlayShown == 0) return 0;
+  if ((ReadMouseButtons() & kLeftButton) == 0) {
+    pickArmed = true;
+    return 0;
+  }
+  if (!pickArmed) return 0;
+  int x = 0, y = 0;
+  ReadMousePosition(&x, &y);
+  const int row = ChoiceRowAt(x, y, overlayRows);
+  if (row != 0) HideOverlay();
+  return row;
+}
+
+void DrawChoices() {
+  MatchOverlayToPending();
+  if (ChoiceOverlayShown == 0) return;
+  int x = 0, y = 0;
+  ReadMousePosition(&x, &y);
+  const int hovered = ChoiceRowAt(x, y, overlayRows);
+  for (int row = 1; row <= overlayRows; ++row) {
+    KitHandle picture = ChoiceRowImages[row - 1];
+    if (row == hovered) {
+      SetBlendState(1, 255);
+      picture = ChoiceImages[RowImageBase() + kChoiceOver];
+    } else {
+      SetBlendState(1, 128);
+    }
+    BlitImage(kRowLeft, RowTop(row), picture, 1);
+  }
+  SetBlendState(0, 0);
+  for (int row = 1; row <= kChoiceRows; ++row)
+    DrawTextDefaultFont(kRowLeft + kTextIndent, RowTop(row) + kTextDrop,
+                        ChoiceOverlayTexts[row - 1], ChoiceTextColour, 0);
+}

@@ -1,0 +1,374 @@
+// One pass of the story screen: the pointer, the window buttons, clicks, Enter and the wheel, the
+// keys, a pending choice, the automatic advance, the music fade, and at most one script line.
+//
+// Every repeated action is spaced by the millisecond clock; after an advance, a toggle or a hide
+// the input lock holds until Enter and the buttons are up and 100 ms have passed.
+#include <cmath>
+#include <cstdio>
+
+#include "game/core/game_state.h"
+#include "game/core/input_codes.h"
+#include "game/story/message_window.h"
+#include "game/core/music.h"
+#include "game/saves/save_data.h"
+#include "game/script/script.h"
+#include "game/scene/stage.h"
+
+std::int32_t LastActionTime = 0;
+std::int32_t MouseX = 0;
+std::int32_t MouseY = 0;
+std::uint8_t CursorShown = 0;
+std::uint8_t CursorAboveWindow = 0;
+std::uint8_t ScreenshotPending = 0;
+
+namespace {
+
+// Debounce intervals in milliseconds.
+constexpr int kLockRelease = 100;
+constexpr int kAdvanceInterval = 200;
+constexpr int kMKeyInterval = 200;
+constexpr int kVolumeKeyInterval = 300;
+constexpr int kScreenshotInterval = 350;
+constexpr int kAutoAdvanceDelay = 2000;
+constexpr int kCursorHideDelay = 5000;
+
+std::int32_t MKeyTime = 0;
+std::int32_t VolumeKeyTime = 0;
+std::int32_t ScreenshotKeyTime = 0;
+std::int32_t LastPointerX = 0;
+std::int32_t LastPointerY = 0;
+std::int32_t LastPointerMoveTime = 0;
+std::int32_t ScriptEndReportedAt = -1;
+
+int Now() { return MillisecondClock(); }
+bool Elapsed(std::int32_t since, int interval) { return Now() - since > interval; }
+bool KeyHeld(int scanCode) { return KeyStates[scanCode] == 1; }
+
+// Keyboard and mouse act only in full screen or while the window is active.
+bool InputGateOpen() { return WindowSizeLevel == 3 || IsWindowActive() != 0; }
+
+void StampAction() { LastActionTime = Now(); }
+
+void LockInput() {
+  InputLock = 1;
+  StampAction();
+}
+
+float FadeStepFor(float divisor) {
+  return static_cast<float>(static_cast<double>(BgmVolume / divisor) * (MasterLevel * 0.1));
+}
+
+// The frame wait and the fade step of the text speed, as after a skip.
+void RestoreSpeedAfterSkip() {
+  switch (TextSpeed) {
+    case 1: FrameDelay = 5; BgmFadeStep = FadeStepFor(150.0f); break;
+    case 2: FrameDelay = 10; BgmFadeStep = FadeStepFor(150.0f); break;
+    case 3: FrameDelay = 30; BgmFadeStep = FadeStepFor(50.0f); break;
+    default: break;
+  }
+}
+
+void StopSkipping() {
+  SkipActive = 0;
+  ShowWindowButton(kSkipButton, kButtonOff);
+}
+
+// ---- Step 3: clicks, Enter, the wheel and the keys of the previous pass ----
+
+void ReleaseLockWhenIdle() {
+  const bool pressed = (ReadMouseButtons() & (kLeftButton | kRightButton)) || IsKeyDown(kScanEnter);
+  // Rolling the wheel towards the player releases the lock even with a button held.
+  if (pressed && ReadWheelNotches(1) >= 0) {
+    StampAction();
+    return;
+  }
+  if (InputGateOpen() && Elapsed(LastActionTime, kLockRelease)) {
+    InputLock = 0;
+    Trace("ロックを解除したよ\n");
+    StampAction();
+  }
+}
+
+void Advance() {
+  if (!Elapsed(LastActionTime, kAdvanceInterval) || PointerInTopLeftStrip()) return;
+  if (SkipActive) StopSkipping();
+  MessageWindowState& m = MessageState;
+  if (!m.typingDone) {
+    CompleteMessage();
+    LockInput();
+  } else if (ClickWait == 1) {
+    if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
+    m.typingDone = 0;
+    m.rubyPending = 0;
+    LockInput();
+  } else {
+    StampAction();
+  }
+}
+
+void OpenBacklogFromWheel() {
+  Trace("驚かせてごめんね。ログテストとして文字色を変えたよ\n");
+  SavedCentreMode = MessageState.centreMode;
+  SavedWhiteCentreMode = MessageState.whiteCentreMode;
+  StopSkipping();
+  if (!BacklogHead) {
+    Trace("logが空みたいだ\n");
+    return;
+  }
+  Trace(MessageState.whiteCentreMode ? "log Level 1\n" : "log Level MAx\n");
+  OpenBacklogView();
+}
+
+void HandleCtrlAndAuto() {
+  const bool ctrl = KeyHeld(kScanLeftCtrl) || KeyHeld(kScanRightCtrl);
+  if (ctrl && !WindowHidden) {
+    SkipActive = 1;
+    CtrlSkip = 1;
+    MessageState.rubyPending = 0;
+    ShowWindowButton(kSkipButton, kButtonOn);
+    FrameDelay = 5;
+    BgmFadeStep = FadeStepFor(150.0f);
+  } else if (!ctrl && !WindowHidden && CtrlSkip) {
+    SkipActive = 0;
+    CtrlSkip = 0;
+    RestoreSpeedAfterSkip();
+    ShowWindowButton(kSkipButton, kButtonOff);
+  } else if (KeyHeld(kScanA)) {
+    AutoActive = !AutoActive;
+    LockInput();
+    ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOff);
+  }
+}
+
+void HandleUnlockedInput() {
+  const int wheel = ReadWheelNotches(1);
+  if (!InputGateOpen()) return;
+  const bool advancePressed =
+      (ReadMouseButtons() & kLeftButton) || IsKeyDown(kScanEnter) || wheel < 0;
+  if (advancePressed) {
+    Advance();
+  } else if (KeyHeld(kScanE)) {
+    EdgedTextMode = !EdgedTextMode;
+    LockInput();
+  } else if (wheel > 0) {
+    OpenBacklogFromWheel();
+  } else {
+    HandleCtrlAndAuto();
+  }
+}
+
+// ---- Step 4: the right button hides or shows the window ----
+
+void ToggleWindowHidden() {
+  if (SkipActive) {
+    StopSkipping();
+    RestoreSpeedAfterSkip();
+  }
+  WindowHidden = !WindowHidden;
+  LockInput();
+}
+
+// ---- Step 5: keys ----
+
+void ReturnToTitle() {
+  const char* script = TheScriptBuffer.nowScript;
+  Trace("savingnow...今のファイルパスは%s\n", script);
+  Trace("スタート画面に戻ってみようか\n");
+  ReturnedToTitle = 1;
+  SaveToSlot(0);
+  Trace("nowScript is %s %s\n", script, ResumeRecord.scriptPath);
+  ResetScene();
+  ReleaseSeRing();
+  SetColourScale(255, 255, 255);
+  SetBlendState(0, 255);
+  ScreenState = kTitleState;
+}
+
+void StoreVolumeLevel(const char* key, int level) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", level);
+  WriteProfileValue("VOLUME", key, text);
+}
+
+void ApplyMusicLevel() {
+  BgmVolume = static_cast<int>(BgmLevel * 25.5);
+  if (BgmVolume < 0) BgmVolume = 0;
+  if (BgmVolume > 255) BgmVolume = 255;
+  const int applied = MusicLoudness();
+  SetSoundLoudness(applied, BgmHandle);
+  Trace("BGMのレベルを%d 音量を%dに変えたよ\n", BgmLevel, applied);
+  VolumeKeyTime = Now();
+  StoreVolumeLevel("bgm_vol", BgmLevel);
+}
+
+void StepMusicLevel(int step) {
+  const int level = BgmLevel + step;
+  if (level < 0 || level > 10) {
+    Trace(step < 0 ? "ごめんね、BGM音量はこれより下げられないかな・・・\n"
+                   : "ごめんね、BGM音量はこれより上げられないや・・・\n");
+    return;
+  }
+  BgmLevel = level;
+  ApplyMusicLevel();
+}
+
+void StepEffectLevel(int step) {
+  const int level = SeLevel + step;
+  if (level < 0 || level > 10) {
+    Trace(step < 0 ? "ごめんね、SE音量はこれより下げられないかな・・・\n"
+                   : "ごめんね、SE音量はこれより上げられないかな・・・\n");
+    return;
+  }
+  SeLevel = level;
+  SetSeLevel(SeLevel);
+  VolumeKeyTime = Now();
+  StoreVolumeLevel("se_vol", SeLevel);
+}
+
+// Answers true when a volume key was down (within its interval nothing else is tested).
+bool HandleVolumeKeys() {
+  struct VolumeKey {
+    int scanCode;
+    void (*step)(int);
+    int direction;
+  };
+  static constexpr VolumeKey kVolumeKeys[] = {
+      {kScanDown, StepMusicLevel, -1},
+      {kScanUp, StepMusicLevel, +1},
+      {kScanLeft, StepEffectLevel, -1},
+      {kScanRight, StepEffectLevel, +1},
+  };
+  for (const VolumeKey& key : kVolumeKeys) {
+    if (!KeyHeld(key.scanCode)) continue;
+    if (Elapsed(VolumeKeyTime, kVolumeKeyInterval)) key.step(key.direction);
+    return true;
+  }
+  return false;
+}
+
+void HandleKeys() {
+  ReadAllKeys(KeyStates);
+  if (!InputGateOpen()) return;
+  if (KeyHeld(kScanM) && Elapsed(MKeyTime, kMKeyInterval)) {
+    Trace("%s\n", TheScriptBuffer.nowScript);
+    MKeyTime = Now();
+    return;
+  }
+  if (KeyHeld(kScanAt) && !ReturnedToTitle) {
+    ReturnToTitle();
+    return;
+  }
+  if (HandleVolumeKeys()) return;
+  const bool shift = KeyHeld(kScanLeftShift) || KeyHeld(kScanRightShift);
+  if (shift && KeyHeld(kScanS) && !ScreenshotPending &&
+      Elapsed(ScreenshotKeyTime, kScreenshotInterval)) {
+    ScreenshotPending = 1;
+    ScreenshotKeyTime = Now();
+  }
+}
+
+// ---- Steps 6 to 10 ----
+
+void StepPendingChoice() {
+  const int row = PickChoice();
+  if (row == 0) return;
+  const char* label = ChoiceLabel(row);
+  const int line = label ? FindScriptLabel(label, TheScriptBuffer) : -1;
+  // A label that is not in the script is a script error; the choice ends so the story goes on.
+  ClearChoice();
+  if (line == -1) {
+    Trace("スクリプトエラー；条件分岐のラベルが間違っているよ(%d 行目 %s )\n",
+          TheScriptBuffer.lineIndex, label ? label : "");
+    return;
+  }
+  TheScriptBuffer.lineIndex = line;
+}
+
+void StepAutoAdvance() {
+  MessageWindowState& m = MessageState;
+  if (!m.typingDone || !AutoActive || !Elapsed(m.typingDoneTime, kAutoAdvanceDelay)) return;
+  if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
+  m.typingDone = 0;
+  m.rubyPending = 0;
+}
+
+// A script that runs past its last line waits there.
+bool AtScriptEnd() {
+  ScriptBuffer& buffer = TheScriptBuffer;
+  if (buffer.lineIndex < buffer.lines.Stored()) {
+    ScriptEndReportedAt = -1;
+    return false;
+  }
+  if (ScriptEndReportedAt != buffer.lineIndex) {
+    Trace("スクリプトの最後まで来たよ(%d 行目)\n", buffer.lineIndex);
+    ScriptEndReportedAt = buffer.lineIndex;
+  }
+  return true;
+}
+
+void RunNextScriptLine() {
+  if (ClickWait == 1 || ChoicePending == 1 || ReturnedToTitle || WindowHidden) return;
+  if (ScreenState != kStoryState || AtScriptEnd()) return;
+  ScriptBuffer& buffer = TheScriptBuffer;
+  ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
+  buffer.lineIndex += 1;
+}
+
+}  // namespace
+
+bool PointerInTopLeftStrip() {
+  int x = 0;
+  int y = 0;
+  ReadMousePosition(&x, &y);
+  return static_cast<unsigned>(x) <= 1280u && static_cast<unsigned>(y) <= 72u;
+}
+
+void UpdateCursorVisibility() {
+  ReadMousePosition(&MouseX, &MouseY);
+  const bool windowed = !FullScreenFlag;
+  if (windowed && CustomCursor) {
+    if (MouseY < 0 && !CursorAboveWindow) {
+      CursorAboveWindow = 1;
+      ShowSystemCursor(1);
+    } else if (MouseY >= 0 && CursorAboveWindow) {
+      CursorAboveWindow = 0;
+      ShowSystemCursor(0);
+      CursorShown = 1;
+    }
+  }
+  if (MouseX == LastPointerX && MouseY == LastPointerY) {
+    if (CursorShown && CursorAutoHide && Elapsed(LastPointerMoveTime, kCursorHideDelay)) {
+      CursorShown = 0;
+      ShowSystemCursor(0);
+      if (windowed) Trace("マウスを消したよ\n");
+    }
+    return;
+  }
+  if (!CursorShown && !CustomCursor) {
+    ShowSystemCursor(1);
+    if (windowed) Trace("マウスを表示し直したよ\n");
+  }
+  LastPointerX = MouseX;
+  LastPointerY = MouseY;
+  LastPointerMoveTime = Now();
+  CursorShown = 1;
+}
+
+void RunStoryPass() {
+  UpdateCursorVisibility();
+  if (!WindowHidden && !MessageState.centreMode && HandleWindowButtons() == 1) StampAction();
+  if (InputLock) {
+    ReleaseLockWhenIdle();
+  } else {
+    HandleUnlockedInput();
+    if (InputGateOpen() && InputLock != 1 && (ReadMouseButtons() & kRightButton)) {
+      ToggleWindowHidden();
+    }
+  }
+  HandleKeys();
+  if (ChoicePending) StepPendingChoice();
+  StepAutoAdvance();
+  StepMusicFade();
+  if (StoryIsWaiting()) return;
+  RunNextScriptLine();
+}
