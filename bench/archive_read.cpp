@@ -29,6 +29,7 @@
 #include "archive/archive_writer.h"
 #include "archive/stream_table.h"
 #include "platform/kit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -82,8 +83,7 @@ struct Setup {
   std::unique_ptr<std::uint8_t[]> destination{new std::uint8_t[kChunk + 2 * kPageBytes]()};
 
   Setup() {
-    char pattern[] = "/tmp/velquor-bench-XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = test_support::MakeScratchFolder("bench-archive");
     fs::current_path(dir);
     corpus = MakeCorpus();
     std::ofstream("corpus.bin", std::ios::binary)

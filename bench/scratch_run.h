@@ -12,17 +12,17 @@
 #include <system_error>
 
 #include "platform/kit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace scratch_run {
 
 // Makes a fresh folder /tmp/velquor-bench-<name>-XXXXXX and enters it; empty when it cannot.
 inline std::filesystem::path EnterNewFolder(const char* name) {
-  std::string pattern = std::string("/tmp/velquor-bench-") + name + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return {};
+  std::filesystem::path folder = test_support::MakeScratchFolder(std::string("bench-") + name);
   std::error_code failed;
-  std::filesystem::current_path(pattern, failed);
-  if (failed) return {};
-  return pattern;
+  if (!folder.empty()) std::filesystem::current_path(folder, failed);
+  if (folder.empty() || failed) return {};
+  return folder;
 }
 
 // Runs the benchmarks once prepare() has set up the kit and its files in the folder; 1 when it

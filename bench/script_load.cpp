@@ -12,6 +12,7 @@
 
 #include "game/script/script.h"
 #include "game/script/script_codec.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void Sql(const char* file, const char* sql) {
 
 // A working directory with the databases and ./script/wav.rvk5.
 void MakeTree() {
-  char folder[] = "/tmp/velquor-bench-script-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  static test_support::ScratchWorkingFolder folder("bench-script");
+  if (!folder.Ready()) std::abort();
   Sql("vector", "CREATE TABLE m_pass (elem INTEGER, key INTEGER); INSERT INTO m_pass VALUES "
                 "(64, 53);");
   Sql("Description", "CREATE TABLE t_scenario (scriptName TEXT, currentLine INTEGER);"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ BENCHMARK(OpenThreeMinuteMp3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/velquor_bench_sound_XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
+  test_support::ScratchWorkingFolder folder("bench-sound");
+  if (!folder.Ready()) return 1;
   setenv("VELQUOR_HEADLESS", "1", 0);
   setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
   const char* mp3 = "-c:a libmp3lame -b:a 192k";
@@ -92,7 +93,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   ShutdownKit();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return 0;
 }

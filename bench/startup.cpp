@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ std::vector<std::string> environment;
 bool PrepareTree() {
   const fs::path demo = BuildDir() / "demo-data";
   if (!fs::is_directory(demo)) return false;
-  char folder[] = "/tmp/velquor-bench-startup-XXXXXX";
-  if (!mkdtemp(folder)) return false;
-  workTree = fs::path(folder) / "tree";
-  frameFolder = fs::path(folder) / "frames";
+  const fs::path folder = test_support::MakeScratchFolder("bench-startup");
+  if (folder.empty()) return false;
+  workTree = folder / "tree";
+  frameFolder = folder / "frames";
   fs::copy(demo, workTree, fs::copy_options::recursive);
   fs::create_directory(frameFolder);
   for (char** entry = environ; *entry; ++entry) {

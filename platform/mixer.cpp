@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct State {
   std::uint32_t lastClockMs = 0;
   std::uint64_t elapsedMs = 0;       // clock time since Open
   std::uint64_t renderedFrames = 0;  // frames rendered (or skipped while silent) since Open
+  // VELQUOR_AUDIO_CAPTURE: the whole clock-driven stream, silence included, goes to this file.
+  std::FILE* capture = nullptr;
 };
 
 // Never destroyed: the audio thread must not find it gone during static destruction.
@@ -108,6 +111,18 @@ bool DeviceServesNothing(bool clockDriven, const char* driver) {
   return clockDriven && driver != nullptr && SDL_strcmp(driver, "dummy") == 0;
 }
 
+// Headless runs may ask for the mixed stream as a file, so what was heard can be checked sample
+// by sample on the virtual clock, whatever the speed of the machine.
+std::FILE* OpenCapture() {
+  const char* path = std::getenv("VELQUOR_AUDIO_CAPTURE");
+  if (path == nullptr || *path == '\0') return nullptr;
+  return std::fopen(path, "wb");
+}
+
+void WriteCapture(State& s, const float* frames, int count) {
+  std::fwrite(frames, kFrameBytes, static_cast<std::size_t>(count), s.capture);
+}
+
 }  // namespace
 
 float GainOfLoudness(int loudness) {
@@ -139,7 +154,8 @@ void Detach(Voice* voice) {
 void Open() {
   Close();
   State& s = TheState();
-  bool clockDriven = VirtualClock();
+  s.capture = OpenCapture();
+  bool clockDriven = VirtualClock() || s.capture != nullptr;
   const char* driver = ChosenDriver();
   if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
   if (!DeviceServesNothing(clockDriven, driver) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -166,6 +182,11 @@ void Open() {
 
 void Close() {
   State& s = TheState();
+  if (s.capture != nullptr) {
+    CatchUp();  // the file runs up to the moment the mixer closes
+    std::fclose(s.capture);
+    s.capture = nullptr;
+  }
   // Closing the device waits for the callback to return, so the lock must not be held here.
   if (s.device != 0) SDL_CloseAudioDevice(s.device);
   s.device = 0;
@@ -183,14 +204,17 @@ void CatchUp() {
   s.elapsedMs += static_cast<std::uint32_t>(now - s.lastClockMs);
   s.lastClockMs = now;
   std::uint64_t due = s.elapsedMs * kRate / 1000;
-  if (!AnyPlaying(s)) {
+  if (!AnyPlaying(s) && s.capture == nullptr) {
     s.renderedFrames = due;  // silence costs nothing and owes nothing
     return;
   }
-  std::uint64_t frames = std::min(due - s.renderedFrames, kMaxCatchUpFrames);
+  // A capture keeps every frame, so it is never cut short.
+  std::uint64_t frames = due - s.renderedFrames;
+  if (s.capture == nullptr) frames = std::min(frames, kMaxCatchUpFrames);
   while (frames > 0) {
     int n = static_cast<int>(std::min<std::uint64_t>(frames, kBlockFrames));
     MixBlock(s, s.mixBlock.data(), n);
+    if (s.capture != nullptr) WriteCapture(s, s.mixBlock.data(), n);
     if (s.device != 0 && SDL_GetQueuedAudioSize(s.device) < kMaxQueuedBytes)
       SDL_QueueAudio(s.device, s.mixBlock.data(), static_cast<Uint32>(n * kFrameBytes));
     s.renderedFrames += static_cast<std::uint64_t>(n);

@@ -124,6 +124,7 @@ Sound* Find(KitHandle handle) {
 bool ReleaseSound(int handle) {
   auto found = Sounds().find(handle);
   if (found == Sounds().end()) return false;
+  mixer::CatchUp();  // a clock-driven mixer plays what was due before the voice goes
   mixer::Detach(found->second.get());
   Sounds().erase(found);
   return true;

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/scratch_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -96,9 +98,8 @@ std::filesystem::path DemoTreePath() { return VELQUOR_DEMO_TREE; }
 std::filesystem::path GameBinaryPath() { return VELQUOR_GAME_BINARY; }
 
 GameRun::GameRun(GameRunOptions options) : options_(std::move(options)) {
-  char pattern[] = "/tmp/velquor-e2e-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  root_ = made ? made : "/tmp/velquor-e2e-failed";
+  root_ = test_support::MakeScratchFolder("e2e");
+  if (root_.empty()) root_ = "/tmp/velquor-e2e-failed";
   tree_ = root_ / "tree";
   if (options_.copyDemoTree && fs::is_directory(DemoTreePath())) {
     fs::copy(DemoTreePath(), tree_, fs::copy_options::recursive);

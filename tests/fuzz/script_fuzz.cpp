@@ -8,6 +8,7 @@
 
 #include "game/core/game_state.h"
 #include "game/script/script.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ constexpr int kMaxLinesRun = 2000;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/velquor-fuzz-script-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  static test_support::ScratchWorkingFolder folder("fuzz-script");
+  if (!folder.Ready()) std::abort();
   // The trace lines are not the point here.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   return 0;

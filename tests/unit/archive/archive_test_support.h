@@ -20,31 +20,13 @@
 #include "archive/archive_reader.h"
 #include "archive/stream_table.h"
 #include "platform/kit.h"
+#include "tests/support/scratch_folder.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
-class TempWorkDir {
+class TempWorkDir : public test_support::ScratchWorkingFolder {
  public:
-  TempWorkDir() {
-    char pattern[] = "/tmp/velquor-archive-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path_ = made != nullptr ? made : "/tmp";
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempWorkDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempWorkDir(const TempWorkDir&) = delete;
-  TempWorkDir& operator=(const TempWorkDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
+  TempWorkDir() : ScratchWorkingFolder("archive") { EXPECT_TRUE(Ready()); }
 };
 
 inline void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {

@@ -14,33 +14,16 @@
 #include <gtest/gtest.h>
 
 #include "game/script/script_codec.h"
+#include "tests/support/scratch_folder.h"
 
-class WorkDir {
+class WorkDir : public test_support::ScratchWorkingFolder {
  public:
-  WorkDir() {
-    char pattern[] = "/tmp/velquor-game-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : "/tmp";
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
+  WorkDir() : ScratchWorkingFolder("game") {
+    EXPECT_TRUE(Ready());
     // The single-instance lock lives here, so tests running side by side never meet.
-    setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Path().c_str(), 1);
   }
-  ~WorkDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
 };
 
 // Runs SQL on a database file in the working directory, creating the file.

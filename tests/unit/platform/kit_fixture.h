@@ -16,6 +16,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kit_test {
 
@@ -82,11 +83,8 @@ class KitTest : public testing::Test {
   virtual void BeforeStart() {}
 
   void SetUp() override {
-    original_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/velquor-kit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
+    ASSERT_TRUE(scratch_.Ready());
+    directory_ = scratch_.Path();
     setenv("VELQUOR_HEADLESS", "1", 1);
     setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
     SetBackBufferMode(320, 240, 32, 60);
@@ -97,9 +95,6 @@ class KitTest : public testing::Test {
 
   void TearDown() override {
     ShutdownKit();
-    std::filesystem::current_path(original_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
   }
 
   std::string Path(const std::string& name) const { return (directory_ / name).string(); }
@@ -124,7 +119,7 @@ class KitTest : public testing::Test {
     PaintBox(0, 0, 4096, 4096, PackColour(colour.r, colour.g, colour.b), 1);
   }
 
-  std::filesystem::path original_;
+  test_support::ScratchWorkingFolder scratch_{"kit"};
   std::filesystem::path directory_;
 };
 

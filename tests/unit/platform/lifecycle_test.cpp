@@ -8,6 +8,7 @@
 
 #include "archive/stream_table.h"
 #include "tests/unit/platform/kit_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -127,18 +128,14 @@ TEST_F(FullScreenStartTest, FullScreenKeepsTheDesktopSize) {
 
 TEST(KitLifeCycle, WorkingDirectoryIsRestoredAtTheEnd) {
   setenv("VELQUOR_HEADLESS", "1", 1);
-  const std::filesystem::path original = std::filesystem::current_path();
-  char pattern[] = "/tmp/velquor-kit-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path started = pattern;
+  test_support::ScratchWorkingFolder scratch("kit");
+  ASSERT_TRUE(scratch.Ready());
+  const std::filesystem::path started = scratch.Path();
   std::filesystem::create_directory(started / "elsewhere");
-  std::filesystem::current_path(started);
   ASSERT_EQ(StartupKit(), 0);
   std::filesystem::current_path(started / "elsewhere");
   ASSERT_EQ(ShutdownKit(), 0);
   EXPECT_EQ(std::filesystem::current_path(), started);
-  std::filesystem::current_path(original);
-  std::filesystem::remove_all(started);
 }
 
 // A second copy started in the same folder is refused while the first runs.

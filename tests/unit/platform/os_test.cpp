@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/kit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -32,19 +33,13 @@ std::string Slurp(const fs::path& path) {
 class OsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velquor_os_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
+    ASSERT_TRUE(scratch_.Ready());
+    folder_ = scratch_.Path();
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-  fs::path folder_, previous_;
+  test_support::ScratchWorkingFolder scratch_{"os"};
+  fs::path folder_;
 };
 
 // Runs body in a child process and answers its exit status.

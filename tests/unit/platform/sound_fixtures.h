@@ -23,6 +23,7 @@
 
 #include "platform/kit.h"
 #include "platform/mixer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace sound_test {
 
@@ -79,11 +80,8 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 class KitInFolder : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velquor_sound_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
+    ASSERT_TRUE(scratch_.Ready());
+    folder_ = scratch_.Path();
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     setenv("VELQUOR_AUDIO_DRIVER", "disk", 1);
@@ -91,8 +89,6 @@ class KitInFolder : public testing::Test {
   }
   void TearDown() override {
     ShutdownKit();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
   }
 
   void Start() { ASSERT_EQ(StartupKit(), 0); }
@@ -108,7 +104,8 @@ class KitInFolder : public testing::Test {
     return left;
   }
 
-  fs::path folder_, previous_;
+  test_support::ScratchWorkingFolder scratch_{"sound"};
+  fs::path folder_;
 };
 
 // Waits (really) until `done` holds or `limitMs` have passed; answers whether it held.

@@ -1,8 +1,10 @@
-// Sounds, heard through SDL's disk audio driver: the loudness curve, loops, halting and resuming,
+// Sounds, heard in the mixer's own record of what it rendered on the virtual clock: the loudness curve, loops, halting and resuming,
 // voices summing, refused handles, damaged files and memory over many open/release cycles.
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,7 +18,28 @@ using namespace sound_test;
 constexpr double kToneAmplitude = 0.5;
 const double kToneRms = kToneAmplitude / std::sqrt(2.0);
 
-class SoundTest : public KitInFolder {};
+// The kit on the virtual clock, with the mixer writing everything it renders to "mixed.raw":
+// what is heard depends on the clock alone, never on how busy the machine is.
+class OnVirtualClock : public KitInFolder {
+ protected:
+  void SetUp() override {
+    KitInFolder::SetUp();
+    unsetenv("VELQUOR_AUDIO_DRIVER");
+    setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
+    setenv("VELQUOR_AUDIO_CAPTURE", (folder_ / "mixed.raw").c_str(), 1);
+  }
+};
+
+// Lets `done` be checked every 5 ms of the kit's clock until it holds or `limitMs` have passed.
+bool WaitOnClockUntil(const std::function<bool()>& done, int limitMs = 5000) {
+  for (int waited = 0; !done(); waited += 5) {
+    if (waited >= limitMs) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+class SoundTest : public OnVirtualClock {};
 
 // ---- Loudness ----------------------------------------------------------------------------------
 
@@ -30,7 +53,7 @@ struct LoudnessCase {
 
 void PrintTo(const LoudnessCase& c, std::ostream* out) { *out << c.name; }
 
-class LoudnessTest : public KitInFolder, public testing::WithParamInterface<LoudnessCase> {};
+class LoudnessTest : public OnVirtualClock, public testing::WithParamInterface<LoudnessCase> {};
 
 TEST_P(LoudnessTest, ToneLandsAtTheCurvesLevel) {
   const LoudnessCase& c = GetParam();
@@ -42,13 +65,7 @@ TEST_P(LoudnessTest, ToneLandsAtTheCurvesLevel) {
   ASSERT_GT(tone, 0);
   ASSERT_EQ(SetSoundLoudness(c.volume, tone), 0);
   ASSERT_EQ(StartSound(tone, kPlayLoop, 1), 0);
-  // The device writes at its own pace, slower on a busy machine: wait for 300 ms of sound.
-  const std::uintmax_t wanted = std::uintmax_t{sizeof(float)} * kChannels * FramesOfMs(300);
-  EXPECT_TRUE(WaitUntil([&] {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(folder_ / "mixed.raw", error);
-    return !error && size >= wanted;
-  }));
+  Sleep(300);
   ASSERT_EQ(HaltSound(tone), 0);
   std::vector<float> mixed = StopAndReadMixed();
   ASSERT_GT(mixed.size(), static_cast<std::size_t>(FramesOfMs(250)));
@@ -93,7 +110,7 @@ struct PositionCase {
 
 void PrintTo(const PositionCase& c, std::ostream* out) { *out << c.name; }
 
-class PositionTest : public KitInFolder, public testing::WithParamInterface<PositionCase> {};
+class PositionTest : public OnVirtualClock, public testing::WithParamInterface<PositionCase> {};
 
 TEST_P(PositionTest, SecondStartContinuesOrRestarts) {
   const PositionCase& c = GetParam();
@@ -104,17 +121,17 @@ TEST_P(PositionTest, SecondStartContinuesOrRestarts) {
   ASSERT_EQ(StartSound(tone, kPlayOnce, 1), 0);
   EXPECT_EQ(IsSoundPlaying(tone), 1);
   if (c.waitForTheEnd)
-    ASSERT_TRUE(WaitUntil([&] { return IsSoundPlaying(tone) == 0; }));
+    ASSERT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(tone) == 0; }));
   else
-    SleepMs(150);
+    Sleep(150);
   if (c.haltFirst) {
     ASSERT_EQ(HaltSound(tone), 0);
     EXPECT_EQ(IsSoundPlaying(tone), 0);
-    SleepMs(100);
+    Sleep(100);
   }
   ASSERT_EQ(StartSound(tone, kPlayOnce, c.fromStart), 0);
-  ASSERT_TRUE(WaitUntil([&] { return IsSoundPlaying(tone) == 0; }));
-  SleepMs(50);
+  ASSERT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(tone) == 0; }));
+  Sleep(50);
 
   auto segments = Segments(StopAndReadMixed());
   ASSERT_EQ(segments.size(), c.segments);
@@ -151,13 +168,13 @@ TEST_F(SoundTest, LoopPlaysOnWithoutGapsAndOncePlaysOnce) {
   KitHandle tone = OpenSound("./short.ogg", 3, -1);
   ASSERT_GT(tone, 0);
   ASSERT_EQ(StartSound(tone, kPlayLoop, 1), 0);
-  SleepMs(700);
+  Sleep(700);
   EXPECT_EQ(IsSoundPlaying(tone), 1);
   ASSERT_EQ(HaltSound(tone), 0);
-  SleepMs(50);
+  Sleep(50);
   ASSERT_EQ(StartSound(tone, kPlayOnce, 1), 0);
-  EXPECT_TRUE(WaitUntil([&] { return IsSoundPlaying(tone) == 0; }));
-  SleepMs(50);
+  EXPECT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(tone) == 0; }));
+  Sleep(50);
 
   auto segments = Segments(StopAndReadMixed());
   ASSERT_EQ(segments.size(), 2u);
@@ -168,7 +185,6 @@ TEST_F(SoundTest, LoopPlaysOnWithoutGapsAndOncePlaysOnce) {
 // ---- Without a device to pace it, the clock does ------------------------------------------------
 
 TEST_F(SoundTest, PlayStateFollowsTheVirtualClockExactly) {
-  setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
   ASSERT_TRUE(MakeTone("./tone.ogg", 1000, kToneAmplitude, 0.5));
   Start();
   KitHandle tone = OpenSound("./tone.ogg", 3, -1);
@@ -183,7 +199,6 @@ TEST_F(SoundTest, PlayStateFollowsTheVirtualClockExactly) {
   EXPECT_EQ(IsSoundPlaying(tone), 1);
   Sleep(2);
   EXPECT_EQ(IsSoundPlaying(tone), 0);
-  unsetenv("VELQUOR_VIRTUAL_CLOCK");
 }
 
 TEST_F(SoundTest, WithoutAnAudioDeviceSoundsStillPlayAndEnd) {
@@ -193,15 +208,15 @@ TEST_F(SoundTest, WithoutAnAudioDeviceSoundsStillPlayAndEnd) {
   KitHandle tone = OpenSound("./tone.mp3", 3, -1);
   ASSERT_GT(tone, 0);
   ASSERT_EQ(StartSound(tone, kPlayOnce, 1), 0);
-  SleepMs(100);
+  Sleep(100);
   EXPECT_EQ(IsSoundPlaying(tone), 1);
-  EXPECT_TRUE(WaitUntil([&] { return IsSoundPlaying(tone) == 0; }, 2000));
+  EXPECT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(tone) == 0; }, 2000));
 }
 
 // ---- Voices ------------------------------------------------------------------------------------
 
 // Tones of different pitches at one amplitude: their powers add, whatever their phases.
-class VoicesTest : public KitInFolder, public testing::WithParamInterface<int> {};
+class VoicesTest : public OnVirtualClock, public testing::WithParamInterface<int> {};
 
 TEST_P(VoicesTest, VoicesSum) {
   const int count = GetParam();
@@ -223,7 +238,7 @@ TEST_P(VoicesTest, VoicesSum) {
     ASSERT_GT(voices.back(), 0);
   }
   for (KitHandle voice : voices) ASSERT_EQ(StartSound(voice, kPlayLoop, 1), 0);
-  SleepMs(400);
+  Sleep(400);
   for (KitHandle voice : voices) EXPECT_EQ(IsSoundPlaying(voice), 1);
   for (KitHandle voice : voices) HaltSound(voice);
 
@@ -242,7 +257,7 @@ TEST_F(SoundTest, ReleasedAndBadHandlesAreRefusedAndFallSilent) {
   ASSERT_GT(tone, 0);
   EXPECT_EQ(StartSound(tone, 2, 1), -1);  // neither once nor a loop
   ASSERT_EQ(StartSound(tone, kPlayLoop, 1), 0);
-  SleepMs(100);
+  Sleep(100);
   ASSERT_EQ(ReleaseHandle(tone), 0);
   for (KitHandle bad : {tone, 0, -1, tone + 1000}) {
     SCOPED_TRACE(bad);
@@ -252,7 +267,7 @@ TEST_F(SoundTest, ReleasedAndBadHandlesAreRefusedAndFallSilent) {
     EXPECT_EQ(SetSoundLoudness(128, bad), -1);
     EXPECT_EQ(ReleaseHandle(bad), -1);
   }
-  SleepMs(150);
+  Sleep(150);
 
   std::vector<float> mixed = StopAndReadMixed();
   auto segments = Segments(mixed);
@@ -298,7 +313,7 @@ std::string ScrambledMiddle(const std::string& good) {
 
 void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
 
-class DamagedTest : public KitInFolder, public testing::WithParamInterface<DamagedCase> {};
+class DamagedTest : public OnVirtualClock, public testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedTest, RefusedOrStopsWithoutHarm) {
   const DamagedCase& c = GetParam();
@@ -313,7 +328,7 @@ TEST_P(DamagedTest, RefusedOrStopsWithoutHarm) {
   }
   ASSERT_GT(sound, 0);
   ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
-  EXPECT_TRUE(WaitUntil([&] { return IsSoundPlaying(sound) == 0; }));
+  EXPECT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(sound) == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

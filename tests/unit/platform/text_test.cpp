@@ -12,6 +12,7 @@
 
 #include "kit_fixture.h"
 #include "platform/kit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -289,9 +290,9 @@ TEST(ListFontFaces, ListsEachInstalledJapaneseFaceOnce) {
 TEST(ListFontFaces, SkipsVerticalWritingFaces) {
   const fs::path fonts = "/usr/share/fonts/opentype/noto";
   if (!fs::exists(fonts)) GTEST_SKIP() << "the Noto CJK fonts are not installed";
-  char pattern[] = "/tmp/velquor_fc_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  test_support::ScratchFolder scratch("fc");
+  ASSERT_TRUE(scratch.Made());
+  const fs::path& folder = scratch.Path();
   std::ofstream(folder / "fonts.conf")
       << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
       << "<dir>" << fonts.string() << "</dir>\n<cachedir>" << (folder / "cache").string()
@@ -302,7 +303,6 @@ TEST(ListFontFaces, SkipsVerticalWritingFaces) {
       << "</fontconfig>\n";
   setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
   const std::vector<std::string> faces = ListFaces(40, 1);
-  fs::remove_all(folder);
   EXPECT_NE(std::find(faces.begin(), faces.end(), "Noto Sans CJK JP"), faces.end());
   for (const std::string& face : faces) EXPECT_NE(face.front(), '@') << face;
   EXPECT_EQ(std::find(faces.begin(), faces.end(), "Noto Serif CJK JP"), faces.end());

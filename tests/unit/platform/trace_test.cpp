@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -54,23 +55,14 @@ TEST(Trace, ReachesAPipeAtEachLineEnd) {
 
 class KitLog : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("velquor_log_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
+  void SetUp() override { ASSERT_TRUE(scratch_.Ready()); }
   static std::string LogText() {
     std::ifstream in("Log.txt", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
-  fs::path folder_, previous_;
+  test_support::ScratchWorkingFolder scratch_{"log"};
 };
 
 TEST_F(KitLog, WritesLog_txtWhileEnabledAndNothingAfterwards) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,21 +38,9 @@ ToolRun RunTool(const std::string& arguments) {
   return run;
 }
 
-class ToolDir {
+class ToolDir : public test_support::ScratchFolder {
  public:
-  ToolDir() {
-    char pattern[] = "/tmp/velquor-pack-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made != nullptr ? made : "/tmp/velquor-pack-failed";
-  }
-  ~ToolDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
+  ToolDir() : ScratchFolder("pack") { EXPECT_TRUE(Made()); }
 };
 
 void Write(const fs::path& path, const std::string& bytes) {
