@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/codepage.h"
+#include "platform/os.h"
+#include "platform/window.h"
 
 namespace fs = std::filesystem;
 

@@ -24,7 +24,12 @@
 
 #include "archive/stream_table.h"
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {
