@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "archive/stream_table.h"
+#include "platform/stream_table.h"
 #include "platform/kit.h"
 
 namespace kit {
