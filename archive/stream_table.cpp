@@ -17,13 +17,7 @@ constexpr StreamTable kRoutedSet = {
     RoutedFindFirst, RoutedFindNext, RoutedFindClose,
 };
 
-constexpr StreamTable kPlainSet = {
-    PlainOpen,      PlainClose,    PlainTell,      PlainSeek,   PlainRead,
-    PlainEof,       PlainIdle,     PlainChangeDir, PlainGetDir, PlainGetDirSized,
-    PlainFindFirst, PlainFindNext, PlainFindClose,
-};
-
-const StreamTable& SelectedDefaultSet() { return ArchivesOff == 1 ? kPlainSet : kRoutedSet; }
+const StreamTable& SelectedDefaultSet() { return ArchivesOff == 1 ? PlainStreamSet() : kRoutedSet; }
 
 // The layer's state. The lock pointer is written only during set-up and tear-down, which the
 // ready flag publishes; setupGuard keeps a first open racing another from setting up twice.
@@ -106,7 +100,6 @@ bool ReadBaseDirectory(const char16_t* base, char16_t (&directory)[kPathUnits]) 
 
 }  // namespace
 
-StreamTable TheStreamTable = kRoutedSet;
 
 int ArchivesOff = 0;
 char16_t ArchiveExtension[kArchiveExtensionUnits] = {};
@@ -114,28 +107,15 @@ int ArchiveExtensionLength = 0;
 int ArchiveKeySet = 0;
 char ArchiveKeyString[kArchiveKeyStringBytes + 1] = {};
 
-// ---- The table -------------------------------------------------------------------------------
+// ---- The routed set as the kit's default -----------------------------------------------------
 
-int InstallDefaultStreamTable(const StreamTable* table) {
-  // Installing a caller's own table is not part of the system; every caller passes none.
-  (void)table;
-  TheStreamTable = SelectedDefaultSet();
-  return 0;
-}
+namespace {
 
-int ReplaceStreamTable(const StreamTable* table) { return InstallDefaultStreamTable(table); }
+// Whatever reads through the kit's table reads archives first, from program load on.
+const bool routedSetChosen =
+    (ChooseDefaultStreamSet(SelectedDefaultSet()), InstallDefaultStreamTable(nullptr), true);
 
-int IsDefaultStreamTable() {
-  const StreamTable& set = SelectedDefaultSet();
-  const StreamTable& now = TheStreamTable;
-  // The idle slot is not compared.
-  const bool same = now.open == set.open && now.close == set.close && now.tell == set.tell &&
-                    now.seek == set.seek && now.read == set.read && now.eof == set.eof &&
-                    now.changeDir == set.changeDir && now.getDir == set.getDir &&
-                    now.getDirSized == set.getDirSized && now.findFirst == set.findFirst &&
-                    now.findNext == set.findNext && now.findClose == set.findClose;
-  return same ? 1 : 0;
-}
+}  // namespace
 
 // ---- Configuration ---------------------------------------------------------------------------
 
@@ -144,6 +124,7 @@ int SetArchivesEnabled(int enable) {
   if (wanted == ArchivesOff) return 0;
   const bool heldDefault = IsDefaultStreamTable() == 1;
   ArchivesOff = wanted;
+  ChooseDefaultStreamSet(SelectedDefaultSet());
   if (heldDefault) InstallDefaultStreamTable(nullptr);
   return 0;
 }

@@ -144,7 +144,12 @@ int GameMain() {
   SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
   ChangeWindowMode(FullScreenFlag ? 0 : 1);
   if (!FullScreenFlag) SetWindowTitle("Velquor ~Torrimel~ 体験版");
-  if (StartupKit() == -1) return -1;
+  // The archive layer lives as long as the kit, so that archives close with it.
+  ArchiveLayerInit();
+  if (StartupKit() == -1) {
+    ArchiveLayerTerminate();
+    return -1;
+  }
 
   InitAfterKit();
   InputLock = 1;
@@ -153,5 +158,6 @@ int GameMain() {
 
   ReleaseNamedMutex(InstanceMutex);
   ShutdownKit();
+  ArchiveLayerTerminate();
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/kit_internal.h"
+#include "platform/arc_geometry.h"
 
 namespace kit {
 namespace {

@@ -1,9 +1,10 @@
 // Reading a whole asset through the stream table, as every kit loader does.
+#include "platform/asset_read.h"
+
 #include <string>
 
-#include "archive/stream_table.h"
+#include "platform/stream_table.h"
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
 
 namespace kit {
 

@@ -36,7 +36,11 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/capture.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/capture.h"
+#include "platform/os.h"
+#include "platform/window.h"
 
 namespace kit {
 

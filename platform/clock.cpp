@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {

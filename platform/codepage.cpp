@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/codepage.h"
 
 namespace {
 

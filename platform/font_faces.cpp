@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/codepage.h"
+#include "platform/font_faces.h"
 
 namespace {
 

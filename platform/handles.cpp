@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/handles.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {

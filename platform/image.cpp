@@ -23,7 +23,12 @@
 
 #include "platform/image_decode.h"
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/asset_read.h"
+#include "platform/automation.h"
+#include "platform/handles.h"
+#include "platform/image.h"
+#include "platform/movie.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {

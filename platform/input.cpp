@@ -15,7 +15,9 @@
 #include <cstring>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/input.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {

@@ -160,7 +160,7 @@ int CopyFileTo(const char* from, const char* to, int failIfExists);  // 1 done, 
 int RemoveFile(const char* path);                  // 0 done, -1 failed
 int MakeDirectory(const char* path);               // 0 done, -1 failed (also when it exists)
 int RenameFile(const char* from, const char* to);  // replaces the target atomically; 0 or -1
-// 1 stored in $XDG_CONFIG_HOME/velquor/profile.ini (~/.config/...), 0 not.
+// Profile values are not kept (nothing reads them): 1 for a complete call, 0 for a missing text.
 int WriteProfileValue(const char* section, const char* key, const char* value);
 // A buffered read-only file for the game's direct reads (scripts, the track list).
 struct KitFile;

@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/clock.h"
 
 namespace kit::mixer {
 namespace {

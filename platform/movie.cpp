@@ -25,7 +25,10 @@ extern "C" {
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/movie.h"
+#include "platform/window.h"
 #include "platform/mixer.h"
 #include "platform/movie_codecs.h"
 

@@ -1,7 +1,7 @@
 // Stand-ins for the operating-system calls the game makes: the single-instance lock, the
-// Yes/No/Cancel question, screen metrics, the Enter-released wait, file helpers, the profile file
-// and the game's direct file reads. Every path arrives as CP932 and reaches the file system as
-// UTF-8.
+// Yes/No/Cancel question, screen metrics, the Enter-released wait, file helpers, profile values
+// (not kept) and the game's direct file reads. Every path arrives as CP932 and reaches the file
+// system as UTF-8.
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,16 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/codepage.h"
+#include "platform/os.h"
+#include "platform/window.h"
 
 namespace fs = std::filesystem;
 
@@ -46,25 +46,6 @@ std::string FileNameSafe(const char* name) {
     }
   }
   return safe;
-}
-
-// Writes text to path through a temporary file renamed into place, so a reader never sees half.
-bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -293,107 +274,11 @@ int RenameFile(const char* from, const char* to) {
   return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : -1;
 }
 
-// ---- The profile file ------------------------------------------------------------------------
-// Profile values go to an ini file, $XDG_CONFIG_HOME/velquor/profile.ini (or
-// ~/.config/velquor/profile.ini), in UTF-8. Sections and keys match regardless of ASCII case.
-// Answers 1 when stored, 0 otherwise; a text that would break the file's lines is refused.
-
-namespace {
-
-std::string ProfilePath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (config != nullptr && config[0] == '/') {
-    folder = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') return {};
-    folder = std::string(home) + "/.config";
-  }
-  folder += "/velquor";
-  std::error_code error;
-  fs::create_directories(folder, error);
-  return folder + "/profile.ini";
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Sets key=value in section (appending the section or the key when missing).
-void SetProfileLine(std::vector<std::string>& lines, const std::string& section,
-                    const std::string& key, const std::string& value) {
-  std::size_t sectionStart = lines.size();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Trimmed(lines[i]);
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
-        SameName(Trimmed(line.substr(1, line.size() - 2)), section)) {
-      sectionStart = i + 1;
-      break;
-    }
-  }
-  if (sectionStart == lines.size()) {
-    lines.push_back("[" + section + "]");
-    lines.push_back(key + "=" + value);
-    return;
-  }
-  std::size_t end = sectionStart;
-  for (; end < lines.size(); ++end) {
-    const std::string line = Trimmed(lines[end]);
-    if (!line.empty() && line.front() == '[') break;
-    const auto equals = line.find('=');
-    if (equals != std::string::npos && SameName(Trimmed(line.substr(0, equals)), key)) {
-      lines[end] = key + "=" + value;
-      return;
-    }
-  }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + value);
-}
-
-bool FitsOneLine(const std::string& text, const char* forbidden) {
-  return text.find_first_of(forbidden) == std::string::npos;
-}
-
-}  // namespace
+// ---- Profile values --------------------------------------------------------------------------
+// Nothing reads profile values back, so none are kept: the game's settings live in its database.
 
 int WriteProfileValue(const char* section, const char* key, const char* value) {
-  if (section == nullptr || key == nullptr || value == nullptr) return 0;
-  std::string sectionText, keyText, valueText;
-  if (!kit::ConvertText(section, kCodePageShiftJis, kCodePageUtf8, sectionText) ||
-      !kit::ConvertText(key, kCodePageShiftJis, kCodePageUtf8, keyText) ||
-      !kit::ConvertText(value, kCodePageShiftJis, kCodePageUtf8, valueText))
-    return 0;
-  sectionText = Trimmed(sectionText);
-  keyText = Trimmed(keyText);
-  if (sectionText.empty() || keyText.empty() || !FitsOneLine(sectionText, "[]\r\n") ||
-      !FitsOneLine(keyText, "=[\r\n") || !FitsOneLine(valueText, "\r\n"))
-    return 0;
-  const std::string path = ProfilePath();
-  if (path.empty()) return 0;
-  std::vector<std::string> lines = ReadLines(path);
-  SetProfileLine(lines, sectionText, keyText, valueText);
-  std::ostringstream text;
-  for (const std::string& line : lines) text << line << '\n';
-  return WriteFileAtomically(path, text.str()) ? 1 : 0;
+  return section != nullptr && key != nullptr && value != nullptr ? 1 : 0;
 }
 
 // ---- The game's direct file reads ------------------------------------------------------------

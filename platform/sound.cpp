@@ -13,7 +13,10 @@ extern "C" {
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/asset_read.h"
+#include "platform/handles.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "platform/mixer.h"
 #include "platform/sound_decoders.h"
 

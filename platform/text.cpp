@@ -20,7 +20,11 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/codepage.h"
+#include "platform/draw.h"
+#include "platform/font_faces.h"
+#include "platform/handles.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/codepage.h"
 
 namespace {
 

@@ -22,9 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "archive/stream_table.h"
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/automation.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/stream_table.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {
@@ -344,13 +349,11 @@ int StartupKit() {
   if (kit::phase == kit::Phase::Ended) return -1;
   kit::ReadHeadlessSettings();
   if (!settings.allowSecondInstance && !kit::TakeInstanceLock()) return -1;
-  ArchiveLayerInit();
   ReplaceStreamTable(nullptr);
   kit::SaveDirectory();
   if (!kit::CreateVideo()) {
     kit::DestroyVideo();
     kit::RestoreDirectory();
-    ArchiveLayerTerminate();
     kit::ReleaseInstanceLock();
     return -1;
   }
@@ -372,7 +375,6 @@ int ShutdownKit() {
   kit::DestroyVideo();
   kit::phase = kit::Phase::Ended;
   kit::RestoreDirectory();
-  ArchiveLayerTerminate();
   kit::ReleaseInstanceLock();
   return 0;
 }

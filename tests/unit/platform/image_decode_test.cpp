@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>  // after <cstdio>, whose FILE and size_t it uses
 
+#include "platform/image.h"
 #include "tests/unit/platform/kit_fixture.h"
 
 namespace {

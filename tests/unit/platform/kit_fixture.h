@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "platform/kit_internal.h"
+#include "platform/window.h"
 #include "tests/support/scratch_folder.h"
 
 namespace kit_test {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "archive/stream_table.h"
+#include "platform/stream_table.h"
 #include "tests/unit/platform/kit_fixture.h"
 #include "tests/support/scratch_folder.h"
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit_internal.h"
+#include "platform/image.h"
+#include "platform/window.h"
 #include "sound_fixtures.h"
 
 namespace {

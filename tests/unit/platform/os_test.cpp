@@ -203,21 +203,11 @@ TEST_F(FileHelpers, KitFileReadsLikeFgetsInBinary) {
 
 using Profile = OsTest;
 
-TEST_F(Profile, KeepsOneLinePerKeyInItsSection) {
-  const fs::path ini = folder_ / "velquor" / "profile.ini";
+TEST_F(Profile, ValuesAreAnsweredButNotKept) {
   EXPECT_EQ(WriteProfileValue("VOLUME", "bgm_vol", "3"), 1);
-  EXPECT_EQ(WriteProfileValue("VOLUME", "se_vol", "5"), 1);
   EXPECT_EQ(WriteProfileValue("WINDOW", "window_size", "2"), 1);
-  EXPECT_EQ(WriteProfileValue("volume", "BGM_VOL", "7"), 1);
-  EXPECT_EQ(Slurp(ini), "[VOLUME]\nBGM_VOL=7\nse_vol=5\n[WINDOW]\nwindow_size=2\n");
-}
-
-TEST_F(Profile, RefusesTextsThatWouldBreakTheFile) {
-  EXPECT_EQ(WriteProfileValue("VOLUME", "bgm_vol", "3\n[EVIL]"), 0);
-  EXPECT_EQ(WriteProfileValue("VOL]UME", "bgm_vol", "3"), 0);
-  EXPECT_EQ(WriteProfileValue("VOLUME", "a=b", "3"), 0);
   EXPECT_EQ(WriteProfileValue("VOLUME", nullptr, "3"), 0);
-  EXPECT_FALSE(fs::exists(folder_ / "velquor" / "profile.ini"));
+  EXPECT_TRUE(fs::is_empty(folder_));  // no profile file, no folder for one
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// The kit clock (clock.cpp), real or virtual. Never included outside platform/.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+std::uint32_t NowMilliseconds();  // real or virtual, unmasked
+void WaitMilliseconds(int milliseconds);  // a real wait, or the virtual clock moved on
+void WaitForVerticalBlank();              // virtual clock: on to the next 1/60 s
+
+}  // namespace kit

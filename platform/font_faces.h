@@ -1,0 +1,18 @@
+// Installed font faces (font_faces.cpp). Never included outside platform/.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+struct FontFile {
+  std::string path;
+  int index = 0;                  // the face within a collection
+  bool synthesiseBold = false;    // bold was asked for and the face has no bold of its own
+  bool synthesiseItalic = false;
+};
+// The installed face of that name (UTF-8), else the best Japanese sans-serif face.
+bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile& file);
+
+}  // namespace kit

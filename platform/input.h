@@ -1,0 +1,16 @@
+// Keyboard and pointer state (input.cpp). Never included outside platform/.
+#pragma once
+
+union SDL_Event;
+
+namespace kit {
+
+void HandleInputEvent(const SDL_Event& event);
+void ResetInput();
+bool AltKeyDown();
+void SetPointerWindowPosition(double windowX, double windowY);
+// DirectInput scan code of an SDL key (scancode and layout keycode); 0 when it has none.
+int ScanCodeOfKey(int sdlScancode, int sdlKeycode);
+bool KeyOfScanCode(int scanCode, int* sdlScancode, int* sdlKeycode);  // for scripted keys
+
+}  // namespace kit

@@ -1,0 +1,448 @@
+// Software compositing: what a renderer cannot do, or the software renderer does slowly,
+// composed here. Subtractive draws without the renderer's blend equation are drawn into a scratch
+// texture and taken away from the target pixel by pixel. For the software renderer, copies are
+// prepared at their size, cut to the part that shows, magnified by hand, and large alpha blends
+// are composed on the CPU: the software renderer blends an image with its own alpha at two to
+// five nanoseconds a pixel, and several times that when a whole-image alpha is added on top (the
+// pulsing full-screen alert). Reading both rectangles out, blending them in one tight loop and
+// writing the result back costs a fraction of that at full-screen sizes.
+#include "platform/software_compositing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/draw_state.h"
+#include "platform/image.h"
+#include "platform/window.h"
+
+namespace kit {
+namespace {
+
+SDL_Texture* scratch = nullptr;  // for subtractive draws composed on the CPU
+int subtractSupport = -1;        // -1 not probed yet, 0 composed on the CPU, 1 by the renderer
+
+void ReleaseScratch() {
+  if (scratch != nullptr) SDL_DestroyTexture(scratch);
+  scratch = nullptr;
+  subtractSupport = -1;
+}
+
+const bool scratchStepRegistered = (RegisterShutdownStep(&ReleaseScratch), true);
+
+bool RendererSubtracts() {
+  if (subtractSupport < 0) {
+    SDL_Renderer* renderer = Renderer();
+    subtractSupport = SDL_SetRenderDrawBlendMode(renderer, SubtractMode()) == 0 ? 1 : 0;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  }
+  return subtractSupport == 1;
+}
+
+bool EnsureScratch(int width, int height) {
+  int haveWidth = 0, haveHeight = 0;
+  TextureSize(scratch, &haveWidth, &haveHeight);
+  if (scratch != nullptr && haveWidth >= width && haveHeight >= height) return true;
+  if (scratch != nullptr) SDL_DestroyTexture(scratch);
+  scratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              std::max(width, haveWidth), std::max(height, haveHeight));
+  return scratch != nullptr;
+}
+
+bool ReadArea(const SDL_Rect& area, std::vector<Uint32>& pixels) {
+  pixels.resize(static_cast<std::size_t>(area.w) * area.h);
+  return SDL_RenderReadPixels(Renderer(), &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                              area.w * 4) == 0;
+}
+
+Uint32 SubtractPixel(Uint32 target, Uint32 amount) {
+  Uint32 result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int t = static_cast<int>((target >> shift) & 0xFF);
+    const int a = static_cast<int>((amount >> shift) & 0xFF);
+    result |= static_cast<Uint32>(std::max(0, t - a)) << shift;
+  }
+  return result;
+}
+
+bool Whole(float value) { return std::floor(value) == value; }
+
+// One axis of a copy: the source span [source, source + sourceLength) drawn over the destination
+// span [start, start + length), mirrored or not.
+struct Axis {
+  double start, length;
+  int source, sourceLength;
+};
+
+// Keeps only the whole source pixels that reach [from, to) and the exact place they land on.
+bool CutAxis(Axis& axis, double from, double to, bool mirrored) {
+  const double perPixel = axis.sourceLength / axis.length;  // source pixels per target pixel
+  double first = (from - axis.start) * perPixel, last = (to - axis.start) * perPixel;
+  if (mirrored) std::tie(first, last) = std::pair{axis.sourceLength - last, axis.sourceLength - first};
+  const int begin = std::max(0, static_cast<int>(std::floor(first)));
+  const int end = std::min(axis.sourceLength, static_cast<int>(std::ceil(last)));
+  if (end <= begin) return false;
+  const int kept = mirrored ? axis.sourceLength - end : begin;
+  axis = {axis.start + kept / perPixel, (end - begin) / perPixel, axis.source + begin, end - begin};
+  return true;
+}
+
+// The source pixels of a (small) rectangle of any texture, read back through a render target.
+bool ReadSource(SDL_Texture* texture, const SDL_Rect& source, std::vector<Uint32>& pixels) {
+  SDL_Renderer* renderer = Renderer();
+  SDL_Texture* small = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, source.w, source.h);
+  if (small == nullptr) return false;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, small);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_RenderCopy(renderer, texture, &source, nullptr);
+  const bool read = ReadArea({0, 0, source.w, source.h}, pixels);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_DestroyTexture(small);
+  return read;
+}
+
+// Which source pixel each target pixel of one axis shows.
+std::vector<int> NearestAlong(double start, double length, int sourceLength, int from, int count,
+                              bool mirrored) {
+  std::vector<int> nearest(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double along = (from + i + 0.5 - start) * sourceLength / length;
+    const int pixel = std::clamp(static_cast<int>(std::floor(along)), 0, sourceLength - 1);
+    nearest[i] = mirrored ? sourceLength - 1 - pixel : pixel;
+  }
+  return nearest;
+}
+
+
+// Kept between draws so that a pass allocates nothing; released with the kit.
+std::vector<Uint32> sourcePixels, targetPixels;
+SDL_Texture* sourceScratch = nullptr;  // a loaded image is drawn here to read its pixels
+
+void ReleaseBuffers() {
+  if (sourceScratch != nullptr) SDL_DestroyTexture(sourceScratch);
+  sourceScratch = nullptr;
+  std::vector<Uint32>().swap(sourcePixels);
+  std::vector<Uint32>().swap(targetPixels);
+}
+
+const bool registered = (RegisterShutdownStep(&ReleaseBuffers), true);
+
+bool Read(const SDL_Rect& rect, std::vector<Uint32>& pixels) {
+  pixels.resize(static_cast<std::size_t>(rect.w) * rect.h);
+  return SDL_RenderReadPixels(Renderer(), &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                              rect.w * 4) == 0;
+}
+
+bool EnsureSourceScratch(int width, int height) {
+  int haveWidth = 0, haveHeight = 0;
+  if (sourceScratch != nullptr)
+    SDL_QueryTexture(sourceScratch, nullptr, nullptr, &haveWidth, &haveHeight);
+  if (sourceScratch != nullptr && haveWidth >= width && haveHeight >= height) return true;
+  if (sourceScratch != nullptr) SDL_DestroyTexture(sourceScratch);
+  sourceScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_TARGET, std::max(width, haveWidth),
+                                    std::max(height, haveHeight));
+  return sourceScratch != nullptr;
+}
+
+// The pixels of a rectangle of the texture. A render target is read as it is; any other
+// texture is first copied, unblended, into a scratch target. Leaves the render target and its
+// clip rectangle as they were.
+bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
+  SDL_Renderer* renderer = Renderer();
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer, &clip);
+  int access = SDL_TEXTUREACCESS_STATIC;
+  SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr);
+  bool read = false;
+  if (access == SDL_TEXTUREACCESS_TARGET) {
+    SDL_SetRenderTarget(renderer, texture);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    read = Read(rect, sourcePixels);
+  } else if (EnsureSourceScratch(rect.w, rect.h)) {
+    SDL_SetRenderTarget(renderer, sourceScratch);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    const SDL_Rect placed{0, 0, rect.w, rect.h};
+    read = SDL_RenderCopy(renderer, texture, &rect, &placed) == 0 && Read(placed, sourcePixels);
+  }
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+  return read;
+}
+
+// value * 255 / 255 rounded, for value up to 255 * 255.
+inline Uint32 DivideBy255(Uint32 value) {
+  value += 128;
+  return (value + (value >> 8)) >> 8;
+}
+
+// source over target, the source alpha first scaled by alpha; each channel rounded. The target's
+// alpha becomes a + t(255 - a), which is the colour formula with 255 in place of the source
+// alpha, so all four channels go through the same sum.
+inline Uint32 BlendPixel(Uint32 s, Uint32 t, Uint32 alpha) {
+  const Uint32 a = DivideBy255((s >> 24) * alpha), keep = 255 - a;
+  s |= 0xFF000000u;
+  Uint32 result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= DivideBy255(((s >> shift) & 0xFF) * a + ((t >> shift) & 0xFF) * keep) << shift;
+  return result;
+}
+
+#ifdef __SSE2__
+// The same in sixteen-bit lanes, two pixels at a time; every product stays below 65536.
+inline __m128i DivideBy255(__m128i value) {
+  value = _mm_add_epi16(value, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(value, _mm_srli_epi16(value, 8)), 8);
+}
+
+inline __m128i BlendTwo(__m128i s, __m128i t, __m128i alpha) {
+  const __m128i sourceAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m128i a = DivideBy255(_mm_mullo_epi16(sourceAlpha, alpha));
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i solid = _mm_or_si128(s, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+  return DivideBy255(_mm_add_epi16(_mm_mullo_epi16(solid, a), _mm_mullo_epi16(t, keep)));
+}
+#endif
+
+void BlendRow(const Uint32* source, Uint32* target, int count, Uint32 alpha) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphas = _mm_set1_epi16(static_cast<short>(alpha));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+    const __m128i low = BlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(t, zero), alphas);
+    const __m128i high = BlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(t, zero), alphas);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) target[i] = BlendPixel(source[i], target[i], alpha);
+}
+
+
+}  // namespace
+
+// ---- Subtractive draws ----
+
+// Runs a draw whose blend is subtractive. The draw callback draws with the blend it is given.
+void DrawSubtracting(const SDL_Rect& area, Uint8 alpha, const BlendedDraw& draw) {
+  SDL_Renderer* renderer = Renderer();
+  if (RendererSubtracts()) {
+    draw(SubtractMode(), alpha);
+    return;
+  }
+  SDL_Texture* target = SDL_GetRenderTarget(renderer);
+  int width = 0, height = 0;
+  TextureSize(target, &width, &height);
+  if (!EnsureScratch(width, height)) return;
+  // The amount to take away: the operation drawn over transparent black, so the scratch holds
+  // colour times alpha in its colour and the alpha in its alpha.
+  SDL_SetRenderTarget(renderer, scratch);
+  SDL_RenderSetClipRect(renderer, &area);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderFillRect(renderer, &area);
+  draw(SDL_BLENDMODE_BLEND, alpha);
+  std::vector<Uint32> amount, pixels;
+  const bool haveAmount = ReadArea(area, amount);
+  SDL_SetRenderTarget(renderer, target);
+  SDL_RenderSetClipRect(renderer, &area);
+  if (!haveAmount || !ReadArea(area, pixels)) return;
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = SubtractPixel(pixels[i], amount[i]);
+  SDL_Texture* result = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+  if (result == nullptr) return;
+  SDL_UpdateTexture(result, nullptr, pixels.data(), area.w * 4);
+  SDL_SetTextureBlendMode(result, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, result, nullptr, &area);
+  SDL_DestroyTexture(result);
+}
+
+// ---- Copies on the software renderer ----
+
+bool SoftwareRenderer() {
+  static SDL_Renderer* known = nullptr;
+  static bool software = false;
+  SDL_Renderer* renderer = Renderer();
+  if (renderer != known) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    known = renderer;
+  }
+  return software;
+}
+
+// The texture to draw for a plain copy: for the software renderer, a loaded image drawn again at
+// the same size and alpha comes prepared at that size with the alpha in its pixels.
+SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) {
+  const SDL_FRect& to = copy.destination;
+  *opaque = IsOpaqueTexture(copy.texture);
+  if (!SoftwareRenderer() || copy.source != nullptr || copy.angleDegrees != 0.0 ||
+      copy.flip != SDL_FLIP_NONE || !Whole(to.x) || !Whole(to.y) || !Whole(to.w) || !Whole(to.h))
+    return copy.texture;
+  int width = 0, height = 0;
+  TextureSize(copy.texture, &width, &height);
+  if (width == static_cast<int>(to.w) && height == static_cast<int>(to.h) && *alpha == 255)
+    return copy.texture;  // nothing to prepare
+  bool preparedOpaque = false;
+  SDL_Texture* prepared = PreparedImageTexture(copy.texture, static_cast<int>(to.w),
+                                               static_cast<int>(to.h), *alpha, &preparedOpaque);
+  if (prepared == nullptr) return copy.texture;
+  *alpha = 255;
+  *opaque = preparedOpaque;
+  return prepared;
+}
+
+// A large alpha blend that the CPU composes faster than the software renderer: a plain copy of
+// whole pixels, not turned or mirrored, over enough of the target.
+bool CpuBlendable(const TextureDraw& copy, const SDL_Rect& visible) {
+  const SDL_FRect& to = copy.destination;
+  if (!SoftwareRenderer() || copy.angleDegrees != 0.0 || copy.flip != SDL_FLIP_NONE ||
+      !Whole(to.x) || !Whole(to.y) || !Whole(to.w) || !Whole(to.h) || to.w > 1e8f || to.h > 1e8f)
+    return false;
+  const SDL_Rect placed{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+                        static_cast<int>(to.h)};
+  SDL_Rect shown;
+  return SDL_IntersectRect(&placed, &visible, &shown) && WorthBlendingOnCpu(shown);
+}
+
+// Blends the copy on the CPU: the image, prepared at the copy's size when it is scaled, with the
+// alpha applied as it is blended, so that a new alpha in every pass costs no new preparation.
+// False when it was not drawn; an opaque image at full alpha is left to the renderer's own
+// plain copy, which is quicker still.
+bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
+  Uint8 preparedAlpha = 255;
+  bool opaque = false;
+  SDL_Texture* texture = TextureToDraw(copy, &preparedAlpha, &opaque);
+  if (opaque && alpha == 255) return false;
+  const SDL_FRect& to = copy.destination;
+  const SDL_Rect placed{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+                        static_cast<int>(to.h)};
+  SDL_Rect source{0, 0, 0, 0};
+  if (texture == copy.texture && copy.source != nullptr) source = *copy.source;
+  else TextureSize(texture, &source.w, &source.h);
+  return BlendOnCpu(texture, source, placed, visible, alpha);
+}
+
+// The software renderer scales a copy that reaches past the target into a temporary picture of
+// the copy's whole size (the battle overlay's growing circle is twenty screens wide): so only the
+// part that shows is handed to it. False when nothing shows.
+bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceStorage) {
+  const SDL_FRect& to = copy.destination;
+  if (copy.angleDegrees != 0.0) {
+    constexpr double kLargestRotated = 16.0 * 1024 * 1024;  // pixels
+    return static_cast<double>(to.w) * to.h <= kLargestRotated;
+  }
+  if (to.x >= visible.x && to.y >= visible.y && to.x + to.w <= visible.x + visible.w &&
+      to.y + to.h <= visible.y + visible.h)
+    return true;
+  SDL_Rect source{0, 0, 0, 0};
+  if (copy.source != nullptr) source = *copy.source;
+  else TextureSize(copy.texture, &source.w, &source.h);
+  if (copy.flip == SDL_FLIP_NONE && source.w == to.w && source.h == to.h)
+    return true;  // an unscaled copy is cut to the target as it is drawn
+  Axis across{to.x, to.w, source.x, source.w}, down{to.y, to.h, source.y, source.h};
+  if (!CutAxis(across, visible.x, visible.x + visible.w, copy.flip & SDL_FLIP_HORIZONTAL) ||
+      !CutAxis(down, visible.y, visible.y + visible.h, copy.flip & SDL_FLIP_VERTICAL))
+    return false;
+  *sourceStorage = {across.source, down.source, across.sourceLength, down.sourceLength};
+  copy.source = sourceStorage;
+  copy.destination = {static_cast<float>(across.start), static_cast<float>(down.start),
+                      static_cast<float>(across.length), static_cast<float>(down.length)};
+  return true;
+}
+
+// A copy magnified so far that even one source pixel reaches well past the target. The renderer
+// would scale it through a picture of its whole size, so the visible part is made here instead,
+// each target pixel taking the nearest source pixel.
+bool FarTooLarge(const SDL_FRect& to, const SDL_Rect& visible) {
+  return to.w > 2.0f * visible.w + 64 || to.h > 2.0f * visible.h + 64;
+}
+
+void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect& visible,
+                   SDL_BlendMode mode, Uint8 alpha, SDL_Color colour) {
+  SDL_Rect source{0, 0, 0, 0};
+  if (copy.source != nullptr) source = *copy.source;
+  else TextureSize(texture, &source.w, &source.h);
+  std::vector<Uint32> pixels;
+  if (source.w <= 0 || source.h <= 0 || !ReadSource(texture, source, pixels)) return;
+  const SDL_FRect& to = copy.destination;
+  const std::vector<int> columns = NearestAlong(to.x, to.w, source.w, visible.x, visible.w,
+                                                copy.flip & SDL_FLIP_HORIZONTAL);
+  const std::vector<int> rows = NearestAlong(to.y, to.h, source.h, visible.y, visible.h,
+                                             copy.flip & SDL_FLIP_VERTICAL);
+  std::vector<Uint32> shown(static_cast<std::size_t>(visible.w) * visible.h);
+  for (int y = 0; y < visible.h; ++y)
+    for (int x = 0; x < visible.w; ++x)
+      shown[static_cast<std::size_t>(y) * visible.w + x] = pixels[rows[y] * source.w + columns[x]];
+  SDL_Texture* picture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, visible.w, visible.h);
+  if (picture == nullptr) return;
+  SDL_UpdateTexture(picture, nullptr, shown.data(), visible.w * 4);
+  SDL_SetTextureBlendMode(picture, mode);
+  SDL_SetTextureAlphaMod(picture, alpha);
+  SDL_SetTextureColorMod(picture, colour.r, colour.g, colour.b);
+  SDL_RenderCopy(Renderer(), picture, nullptr, &visible);
+  SDL_DestroyTexture(picture);
+}
+
+
+bool AlphaChanged(SDL_Texture* texture, Uint8 alpha) {
+  struct Seen {
+    SDL_Texture* texture = nullptr;
+    Uint8 alpha = 0;
+  };
+  static Seen seen[8];
+  static int next = 0;
+  for (Seen& one : seen) {
+    if (one.texture != texture) continue;
+    const bool changed = one.alpha != alpha;
+    one.alpha = alpha;
+    return changed;
+  }
+  seen[next] = {texture, alpha};
+  next = (next + 1) % 8;
+  return false;
+}
+
+bool WorthBlendingOnCpu(const SDL_Rect& visible) {
+  constexpr long long kSmallest = 128 * 1024;  // below this the renderer's own blend is as quick
+  return static_cast<long long>(visible.w) * visible.h >= kSmallest;
+}
+
+bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
+                const SDL_Rect& visible, Uint8 alpha) {
+  SDL_Renderer* renderer = Renderer();
+  SDL_Texture* target = renderer == nullptr ? nullptr : SDL_GetRenderTarget(renderer);
+  SDL_Rect shown;
+  if (target == nullptr || texture == target || source.w != destination.w ||
+      source.h != destination.h || !SDL_IntersectRect(&destination, &visible, &shown))
+    return false;
+  const SDL_Rect from{source.x + shown.x - destination.x, source.y + shown.y - destination.y,
+                      shown.w, shown.h};
+  if (!ReadSourcePixels(texture, from)) return false;
+  if (!Read(shown, targetPixels)) return false;
+  for (int y = 0; y < shown.h; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * shown.w;
+    BlendRow(sourcePixels.data() + row, targetPixels.data() + row, shown.w, alpha);
+  }
+  return SDL_UpdateTexture(target, &shown, targetPixels.data(), shown.w * 4) == 0;
+}
+
+}  // namespace kit

@@ -1,0 +1,70 @@
+// Software compositing (software_compositing.cpp): subtractive draws composed on the CPU where
+// the renderer has no such blend, and the software renderer's faster paths for copies.
+// Never included outside platform/.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+
+namespace kit {
+
+// ---- Subtractive draws ----
+
+// A draw that blends with the mode and alpha it is given.
+using BlendedDraw = std::function<void(SDL_BlendMode mode, Uint8 alpha)>;
+// Runs a draw whose blend is subtractive: through the renderer when it can subtract, else
+// composed on the CPU within the area of the current render target.
+void DrawSubtracting(const SDL_Rect& area, Uint8 alpha, const BlendedDraw& draw);
+
+// ---- Copies on the software renderer ----
+
+struct TextureDraw {
+  SDL_Texture* texture;
+  const SDL_Rect* source;
+  SDL_FRect destination;
+  double angleDegrees = 0.0;
+  const SDL_FPoint* centre = nullptr;
+  SDL_RendererFlip flip = SDL_FLIP_NONE;
+  bool useAlpha = true;
+};
+
+bool SoftwareRenderer();
+// The texture to draw for a plain copy: for the software renderer, a loaded image drawn again at
+// the same size and alpha comes prepared at that size with the alpha in its pixels.
+SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque);
+// A large alpha blend that the CPU composes faster than the software renderer: a plain copy of
+// whole pixels, not turned or mirrored, over enough of the target.
+bool CpuBlendable(const TextureDraw& copy, const SDL_Rect& visible);
+// Blends the copy on the CPU, the image prepared at the copy's size when it is scaled. False
+// when it was not drawn; an opaque image at full alpha is left to the renderer's plain copy.
+bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha);
+// Cuts a copy down to the source pixels that reach the visible rectangle, so that the software
+// renderer never scales a picture of the copy's whole size. False when nothing shows.
+bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceStorage);
+// A copy magnified so far that even one source pixel reaches well past the target.
+bool FarTooLarge(const SDL_FRect& to, const SDL_Rect& visible);
+// Draws the visible part of such a copy, each target pixel taking the nearest source pixel.
+void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect& visible,
+                   SDL_BlendMode mode, Uint8 alpha, SDL_Color colour);
+
+// ---- Alpha blends on the CPU ----
+
+// Blends the source rectangle of a texture, unscaled, onto the render target's pixels at the
+// destination (the same size), only where it meets the visible rectangle, with every source
+// alpha scaled by alpha: the renderer's alpha blend, done in one pass over the pixels. The
+// texture is drawn as it is: no colour modulation, no flip. False when it could not be done
+// (no render target, a read or write refused); the caller then draws it the usual way.
+bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
+                const SDL_Rect& visible, Uint8 alpha);
+
+// Whether a blend of that many visible pixels goes faster through BlendOnCpu than through the
+// renderer's own blitter.
+bool WorthBlendingOnCpu(const SDL_Rect& visible);
+
+// Whether a large image comes at another alpha than the last time it was drawn (a pulsing
+// layer). At a steady alpha the renderer blends a copy prepared with the alpha in it faster
+// than the CPU can. A few recent images are remembered; one not among them counts as unchanged.
+bool AlphaChanged(SDL_Texture* texture, Uint8 alpha);
+
+}  // namespace kit
