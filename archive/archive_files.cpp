@@ -28,28 +28,43 @@ std::uint64_t DataKeyPosition(const ArchiveStream& stream, std::uint64_t offsetI
   return stream.dataStart + offsetInData;
 }
 
-bool DecodeWhole(ArchiveStream* stream) {
+// The first reason the packed file cannot be decoded whole, or nullptr once it is.
+const char* DecodeWhole(ArchiveStream* stream) {
   const std::uint64_t size = stream->entry.uncompressedSize;
   const std::uint64_t stored = stream->entry.storedSize;
   if (stored < kLzHeaderBytes || !InsideFile(*stream->archive, stream->dataStart, stored))
-    return false;
-  if (size / kLzMaxExpansion > stored) return false;
+    return "packed bytes outside the file";
+  if (size / kLzMaxExpansion > stored) return "packed file claims more than its bytes can make";
   std::uint8_t* packed = static_cast<std::uint8_t*>(KitAlloc(stored, __FILE__, __LINE__));
   stream->decodedData = static_cast<std::uint8_t*>(KitAlloc(size, __FILE__, __LINE__));
-  bool ok = packed != nullptr && stream->decodedData != nullptr &&
-            PlainSeek(stream->ownFile, static_cast<std::int64_t>(stream->dataStart), 0) == 0 &&
-            ReadArchiveBytes(packed, stored, stream->ownFile, stream->archive->key,
-                             DataKeyPosition(*stream, 0)) == stored;
-  ok = ok && LzDecode(packed, stored, nullptr, 0) == static_cast<std::int64_t>(size) &&
-       LzDecode(packed, stored, stream->decodedData, size) == static_cast<std::int64_t>(size);
+  const char* failure = nullptr;
+  if (packed == nullptr || stream->decodedData == nullptr) {
+    failure = "no memory for a packed file";
+  } else if (PlainSeek(stream->ownFile, static_cast<std::int64_t>(stream->dataStart), 0) != 0 ||
+             ReadArchiveBytes(packed, stored, stream->ownFile, stream->archive->key,
+                              DataKeyPosition(*stream, 0)) != stored) {
+    failure = "packed bytes cut short";
+  } else if (LzDecode(packed, stored, nullptr, 0) != static_cast<std::int64_t>(size)) {
+    failure = "LZ size differs from the entry's";
+  } else if (LzDecode(packed, stored, stream->decodedData, size) !=
+             static_cast<std::int64_t>(size)) {
+    failure = "LZ stream damaged";
+  }
   KitFree(packed);
-  return ok;
+  return failure;
 }
 
 void ReleaseStream(ArchiveStream* stream) {
   KitFree(stream->decodedData);
   if (stream->ownFile != 0) PlainClose(stream->ownFile);
   std::memset(stream, 0, sizeof *stream);
+}
+
+// Refuses the entry being opened; answers -1.
+int FailStream(ArchiveStream* stream, const char* reason) {
+  RefuseArchive(*stream->archive, reason);
+  ReleaseStream(stream);
+  return -1;
 }
 
 }  // namespace
@@ -59,23 +74,31 @@ int OpenArchiveStream(ArchiveStream* stream, ArchiveRecord* record, const char* 
   (void)asyncFlag;  // every read finishes before it returns
   std::memset(stream, 0, sizeof *stream);
   if (record == nullptr || path == nullptr) return -1;
-  stream->archive = record;
-  stream->ownFile = PlainOpen(record->archivePath, 0, 1, 0);
-  if (stream->ownFile == 0) return ReleaseStream(stream), -1;
   const std::uint8_t* entry =
       record->is32BitLayout ? FindFileEntry32(record, path) : FindFileEntry64(record, path);
-  if (entry == nullptr) return ReleaseStream(stream), -1;
-  stream->entry = ReadFileEntry(*record, entry);
+  if (entry == nullptr) return -1;
+  return OpenArchiveEntryStream(stream, record, ReadFileEntry(*record, entry));
+}
+
+int OpenArchiveEntryStream(ArchiveStream* stream, ArchiveRecord* record,
+                           const ArchiveEntryFields& entry) {
+  std::memset(stream, 0, sizeof *stream);
+  if (record == nullptr || entry.IsDirectory()) return -1;
+  stream->archive = record;
+  stream->entry = entry;
+  stream->ownFile = PlainOpen(record->archivePath, 0, 1, 0);
+  if (stream->ownFile == 0) return ReleaseStream(stream), -1;
   const std::uint64_t dataArea = record->header.dataAreaOffset;
-  if (stream->entry.dataOffset > ~std::uint64_t{0} - dataArea) return ReleaseStream(stream), -1;
-  stream->dataStart = dataArea + stream->entry.dataOffset;
-  stream->compressed = stream->entry.IsCompressed();
+  if (entry.dataOffset > ~std::uint64_t{0} - dataArea)
+    return FailStream(stream, "data offset overflows");
+  stream->dataStart = dataArea + entry.dataOffset;
+  stream->compressed = entry.IsCompressed();
   if (!stream->compressed) {
-    if (!InsideFile(*record, stream->dataStart, stream->entry.uncompressedSize))
-      return ReleaseStream(stream), -1;
+    if (!InsideFile(*record, stream->dataStart, entry.uncompressedSize))
+      return FailStream(stream, "stored bytes outside the file");
     return 0;
   }
-  if (!DecodeWhole(stream)) return ReleaseStream(stream), -1;
+  if (const char* failure = DecodeWhole(stream)) return FailStream(stream, failure);
   return 0;
 }
 
@@ -104,19 +127,9 @@ std::uint64_t ReadArchiveStream(ArchiveStream* stream, void* destination, std::u
 }
 
 int SeekArchiveStream(ArchiveStream* stream, std::int64_t offset, int origin) {
-  const std::uint64_t size = stream->entry.uncompressedSize;
-  std::uint64_t base = 0;
-  if (origin == 1) base = stream->position;
-  if (origin == 2) base = size;
-  std::uint64_t target;
-  if (offset < 0) {
-    const std::uint64_t back = 0 - static_cast<std::uint64_t>(offset);
-    target = back > base ? 0 : base - back;
-  } else {
-    const std::uint64_t forward = static_cast<std::uint64_t>(offset);
-    target = forward > size - std::min(base, size) ? size : base + forward;
-  }
-  stream->position = target > size ? size : target;
+  if (!ClampedSeekTarget(stream->position, stream->entry.uncompressedSize, offset, origin,
+                         &stream->position))
+    return -1;
   stream->atEnd = 0;
   return 0;
 }

@@ -50,15 +50,11 @@ std::uint64_t LoadLittle(const std::uint8_t* p, unsigned bytes) {
   return value;
 }
 
-int AcceptedCodePage(std::uint64_t stored) {
-  for (int page : kAcceptedCodePages)
-    if (stored == static_cast<std::uint64_t>(page)) return page;
-  return kCodePageShiftJis;
-}
-
 const ArchiveLayout& LayoutOf(const ArchiveRecord& record) {
   return LayoutOfVersion(record.version);
 }
+
+thread_local const char* LastRefusal = "";
 
 // True when [offset, offset + size) lies inside the table block.
 bool InBlock(const ArchiveRecord& record, std::uint64_t offset, std::uint64_t size) {
@@ -68,13 +64,33 @@ bool InBlock(const ArchiveRecord& record, std::uint64_t offset, std::uint64_t si
 
 }  // namespace
 
+int AcceptedNameCodePage(std::uint64_t stored) {
+  for (int page : kAcceptedCodePages)
+    if (stored == static_cast<std::uint64_t>(page)) return page;
+  return kCodePageShiftJis;
+}
+
+bool RefuseArchive(const ArchiveRecord& record, const char* reason) {
+  LastRefusal = reason;
+  char path[kPathUnits * 2 + 2] = "?";
+  if (ConvertCodePage(record.archivePath, kCodePageUtf16, path, sizeof path, NarrowCodePage) < 0)
+    std::strcpy(path, "?");
+  Trace("archive %s refused: %s\n", path, reason);
+  return false;
+}
+
+const char* LastArchiveRefusal() { return LastRefusal; }
+
+void ForgetArchiveRefusal() { LastRefusal = ""; }
+
 bool ReadArchiveDirectory(const ArchiveRecord& record, std::uint64_t offset,
                           ArchiveDirectoryRecord* out) {
   const ArchiveLayout& layout = LayoutOf(record);
   const std::uint64_t tableStart = record.header.directoryTableOffset;
-  if (offset > record.header.tableBlockSize - tableStart) return false;
+  if (offset > record.header.tableBlockSize - tableStart ||
+      !InBlock(record, tableStart + offset, layout.directoryRecordBytes))
+    return RefuseArchive(record, "directory record outside the table block");
   const std::uint64_t at = tableStart + offset;
-  if (!InBlock(record, at, layout.directoryRecordBytes)) return false;
   const std::uint8_t* p = record.tableBlock + at;
   const unsigned w = layout.wordBytes;
   std::uint64_t parent = LoadLittle(p + w, w);
@@ -82,9 +98,11 @@ bool ReadArchiveDirectory(const ArchiveRecord& record, std::uint64_t offset,
   const std::uint64_t count = LoadLittle(p + 2 * w, w);
   const std::uint64_t first = LoadLittle(p + 3 * w, w);
   const std::uint64_t fileTable = record.header.fileTableOffset;
-  if (first > record.header.tableBlockSize - fileTable) return false;
+  if (first > record.header.tableBlockSize - fileTable)
+    return RefuseArchive(record, "directory's first entry outside the table block");
   const std::uint64_t firstEntry = fileTable + first;
-  if (count > (record.header.tableBlockSize - firstEntry) / layout.fileEntryBytes) return false;
+  if (count > (record.header.tableBlockSize - firstEntry) / layout.fileEntryBytes)
+    return RefuseArchive(record, "directory's entries run past the table block");
   *out = {parent, count, firstEntry};
   return true;
 }
@@ -93,12 +111,15 @@ namespace {
 
 bool NameMatches(const ArchiveRecord& record, std::uint64_t nameOffset,
                  const ArchiveSearchKey& key) {
-  if (key.units == 0 || !InBlock(record, nameOffset, 4)) return false;
+  if (key.units == 0) return false;
+  if (!InBlock(record, nameOffset, 4))
+    return RefuseArchive(record, "name record outside the table block");
   const std::uint8_t* name = record.tableBlock + nameOffset;
   const std::uint64_t units = LoadLittle(name, 2);
   const std::uint64_t parity = LoadLittle(name + 2, 2);
   if (units != key.units || parity != key.parity) return false;
-  if (!InBlock(record, nameOffset + 4, units * 4)) return false;
+  if (!InBlock(record, nameOffset + 4, units * 4))
+    return RefuseArchive(record, "name runs past the table block");
   return std::memcmp(name + 4, key.name, units * 4) == 0;
 }
 
@@ -199,10 +220,13 @@ const std::uint8_t* FindFileEntry(ArchiveRecord* record, const char* path) {
   return found;
 }
 
-void FailOpen(ArchiveRecord* record) {
+// Refuses the archive being opened and leaves the record zeroed; answers -1.
+int FailOpen(ArchiveRecord* record, const char* reason) {
+  RefuseArchive(*record, reason);
   if (record->archiveFile != 0) PlainClose(record->archiveFile);
   KitFree(record->tableBlock);
   std::memset(record, 0, sizeof *record);
+  return -1;
 }
 
 void CopyPath(char16_t* destination, const char16_t* source) {
@@ -243,15 +267,19 @@ void ParseHeader(ArchiveRecord* record) {
   }
 }
 
-bool HeaderFitsFile(const ArchiveRecord& record) {
+// The first header field that points outside the file or the table block, or nullptr.
+const char* HeaderMisfit(const ArchiveRecord& record) {
   const ArchiveHeader& h = record.header;
   const std::uint64_t size = record.fileSize;
-  if (h.tableBlockOffset > size || h.tableBlockSize > size - h.tableBlockOffset) return false;
-  if (h.dataAreaOffset > size) return false;
-  if (h.fileTableOffset > h.tableBlockSize) return false;
+  if (h.tableBlockOffset > size || h.tableBlockSize > size - h.tableBlockOffset)
+    return "table block outside the file";
+  if (h.dataAreaOffset > size) return "data area outside the file";
+  if (h.fileTableOffset > h.tableBlockSize) return "file table outside the table block";
   const std::uint32_t directoryBytes = LayoutOf(record).directoryRecordBytes;
-  return h.directoryTableOffset <= h.tableBlockSize &&
-         directoryBytes <= h.tableBlockSize - h.directoryTableOffset;
+  if (h.directoryTableOffset > h.tableBlockSize ||
+      directoryBytes > h.tableBlockSize - h.directoryTableOffset)
+    return "directory table outside the table block";
+  return nullptr;
 }
 
 }  // namespace
@@ -291,34 +319,34 @@ int OpenArchiveFile(ArchiveRecord* record, const char16_t* path, const char* key
   record->archiveFile = PlainOpen(path, 0, 1, 0);
   if (record->archiveFile == 0) return -1;
   CopyPath(record->archivePath, path);
-  if (PlainSeek(record->archiveFile, 0, 2) != 0) return FailOpen(record), -1;
+  if (PlainSeek(record->archiveFile, 0, 2) != 0) return FailOpen(record, "size unknown");
   record->fileSize = PlainTell(record->archiveFile);
   PlainSeek(record->archiveFile, 0, 0);
 
   DeriveArchiveKey(keyString, &record->key);
-  if (!ReadMagic(record)) return FailOpen(record), -1;
+  if (!ReadMagic(record)) return FailOpen(record, "magic wrong with both keys");
   const int version = static_cast<int>(LoadLittle(record->headerCopy + 2, 2));
-  if (version > kNewestArchiveVersion) return FailOpen(record), -1;
+  if (version > kNewestArchiveVersion) return FailOpen(record, "version above 6");
   record->version = version;
   record->is32BitLayout = version == 6 ? 0 : 1;
   const ArchiveLayout& layout = LayoutOfVersion(version);
   const std::uint64_t rest = layout.headerBytes - 4;
   if (ReadArchiveBytes(record->headerCopy + 4, rest, record->archiveFile, record->key, 4) != rest)
-    return FailOpen(record), -1;
+    return FailOpen(record, "header cut short");
   ParseHeader(record);
-  record->effectiveCodePage = AcceptedCodePage(record->header.nameCodePage);
-  if (!HeaderFitsFile(*record)) return FailOpen(record), -1;
+  record->effectiveCodePage = AcceptedNameCodePage(record->header.nameCodePage);
+  if (const char* misfit = HeaderMisfit(*record)) return FailOpen(record, misfit);
 
   const std::uint64_t blockSize = record->header.tableBlockSize;
   record->tableBlock = static_cast<std::uint8_t*>(KitAlloc(blockSize, __FILE__, __LINE__));
-  if (record->tableBlock == nullptr) return FailOpen(record), -1;
+  if (record->tableBlock == nullptr) return FailOpen(record, "no memory for the table block");
   const std::uint64_t blockOffset = record->header.tableBlockOffset;
   const std::uint64_t keyPosition = layout.keyedByOwnOffset ? 0 : blockOffset;
   if (PlainSeek(record->archiveFile, static_cast<std::int64_t>(blockOffset), 0) != 0 ||
       PlainTell(record->archiveFile) != blockOffset ||
       ReadArchiveBytes(record->tableBlock, blockSize, record->archiveFile, record->key,
                        keyPosition) != blockSize)
-    return FailOpen(record), -1;
+    return FailOpen(record, "table block cut short");
   record->currentDirectory = 0;
   return 0;
 }

@@ -66,13 +66,15 @@ bool ForEachArchiveEntry(const ArchiveRecord& record, ArchiveEntryVisitor visit,
       const std::uint8_t* entry = record.tableBlock + entries.firstEntry + i * entryBytes;
       const ArchiveEntryFields fields = ReadFileEntry(record, entry);
       std::string name;
-      if (!StoredName(record, fields.nameOffset, &name)) return false;
+      if (!StoredName(record, fields.nameOffset, &name))
+        return RefuseArchive(record, "stored name runs past the table block");
       std::string path = current.path + name;
       std::string terminated = path;
       terminated.append(2, '\0');  // a terminator in any code page
       visit(context, terminated.c_str(), fields);
       if (fields.IsDirectory()) {
-        if (!seen.insert(fields.dataOffset).second) return false;
+        if (!seen.insert(fields.dataOffset).second)
+          return RefuseArchive(record, "directory reached twice");
         children.push_back({fields.dataOffset, path.append(separator, separatorBytes)});
       }
     }

@@ -13,6 +13,15 @@
 
 #include "archive/stream_table.h"
 
+// ---- Refusals --------------------------------------------------------------------------------
+// Every check that refuses a damaged archive, or a damaged part of one, reports here: the trace
+// gets "archive <path> refused: <reason>", and the reason stays readable on the calling thread
+// until the next refusal. A reason is a short fixed text that names the check.
+struct ArchiveRecord;
+bool RefuseArchive(const ArchiveRecord& record, const char* reason);  // answers false
+const char* LastArchiveRefusal();  // "" when nothing was refused since the last forget
+void ForgetArchiveRefusal();
+
 // ---- Keys and scrambling ---------------------------------------------------------------------
 inline constexpr std::size_t kArchiveKeyBytes = 12;
 // Fills all 12 key bytes (before the derivation steps) when no key string is configured.
@@ -79,6 +88,8 @@ struct ArchiveLayout {
   bool keyedByOwnOffset;               // versions 5, 6: table and data keyed from their start
 };
 const ArchiveLayout& LayoutOfVersion(int version);  // version 0..6
+// The name code page a header's field gives: one of the accepted pages, else 932.
+int AcceptedNameCodePage(std::uint64_t stored);
 
 struct ArchiveHeader {
   std::uint16_t magic;
@@ -168,7 +179,11 @@ struct ArchiveStream {
 
 int OpenArchiveStream(ArchiveStream* stream, ArchiveRecord* record, const char* path,
                       int asyncFlag);
+// Opens the file of an entry already found (by a lookup or by ForEachArchiveEntry); 0 or -1.
+int OpenArchiveEntryStream(ArchiveStream* stream, ArchiveRecord* record,
+                           const ArchiveEntryFields& entry);
 std::uint64_t ReadArchiveStream(ArchiveStream* stream, void* destination, std::uint64_t length);
+// 0, or -1 for an origin other than 0, 1 and 2 (the position is then unchanged).
 int SeekArchiveStream(ArchiveStream* stream, std::int64_t offset, int origin);
 std::uint64_t TellArchiveStream(const ArchiveStream* stream);
 int EofArchiveStream(const ArchiveStream* stream);

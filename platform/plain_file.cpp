@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -178,19 +179,25 @@ std::uint64_t PlainTell(std::uintptr_t handle) {
   return file == nullptr ? ~std::uint64_t{0} : file->position;
 }
 
-int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin) {
-  PlainFile* file = FileOf(handle);
-  if (file == nullptr || origin < 0 || origin > 2) return -1;
-  const std::uint64_t base = origin == 0 ? 0 : origin == 1 ? file->position : file->size;
-  std::uint64_t target;
+bool ClampedSeekTarget(std::uint64_t position, std::uint64_t size, std::int64_t offset, int origin,
+                       std::uint64_t* target) {
+  if (origin < 0 || origin > 2) return false;
+  const std::uint64_t base = origin == 0 ? 0 : origin == 1 ? std::min(position, size) : size;
   if (offset < 0) {
     const std::uint64_t back = 0 - static_cast<std::uint64_t>(offset);
-    target = back > base ? 0 : base - back;
+    *target = back > base ? 0 : base - back;
   } else {
     const std::uint64_t forward = static_cast<std::uint64_t>(offset);
-    target = forward > file->size ? file->size : base + forward;
+    *target = forward > size - base ? size : base + forward;
   }
-  file->position = target > file->size ? file->size : target;
+  return true;
+}
+
+int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin) {
+  PlainFile* file = FileOf(handle);
+  if (file == nullptr || !ClampedSeekTarget(file->position, file->size, offset, origin,
+                                            &file->position))
+    return -1;
   file->atEnd = false;
   return 0;
 }

@@ -15,6 +15,11 @@ std::uintptr_t PlainOpen(const char16_t* path, int cacheFlag, int unused, int as
 int PlainClose(std::uintptr_t handle);
 std::uint64_t PlainTell(std::uintptr_t handle);
 int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin);
+// Where a seek of offset from origin (0 start, 1 position, 2 end) lands in a file of size bytes,
+// clamped to 0..size. False, with target untouched, for any other origin. Plain files and files
+// inside archives seek through this one rule.
+bool ClampedSeekTarget(std::uint64_t position, std::uint64_t size, std::int64_t offset, int origin,
+                       std::uint64_t* target);
 std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_t elementCount,
                       std::uintptr_t handle);
 // How many bytes further on a read of size bytes at the file's position should land for the

@@ -60,6 +60,7 @@ class Mutant {
 
 struct HostileCase {
   std::string name;
+  std::string reason;  // the check that must refuse it, named in the trace
   std::function<void(Mutant&)> damage;
   bool opens;
   std::vector<std::string> missing;  // paths that must not open as streams
@@ -67,71 +68,72 @@ struct HostileCase {
 
 std::vector<HostileCase> Cases() {
   return {
-      {"reject-truncated-header", [](Mutant& m) { m.Truncate(10); }, false, {}},
-      {"reject-truncated-table", [](Mutant& m) { m.Truncate(m.Block() + 50); }, false, {}},
-      {"reject-block-size-huge", [](Mutant& m) { m.Set(4, 0xFFFFFFF0u, 4); }, false, {}},
-      {"reject-block-offset-beyond",
+      {"untouched", "", [](Mutant&) {}, true, {}},
+      {"reject-truncated-header", "header cut short", [](Mutant& m) { m.Truncate(10); }, false, {}},
+      {"reject-truncated-table", "table block outside the file", [](Mutant& m) { m.Truncate(m.Block() + 50); }, false, {}},
+      {"reject-block-size-huge", "table block outside the file", [](Mutant& m) { m.Set(4, 0xFFFFFFF0u, 4); }, false, {}},
+      {"reject-block-offset-beyond", "table block outside the file",
        [](Mutant& m) { m.Set(8 + m.W(), 0x7FFFFFF0u, m.W()); },
        false,
        {}},
-      {"reject-file-table-beyond-block",
+      {"reject-file-table-beyond-block", "file table outside the table block",
        [](Mutant& m) { m.Set(8 + 2 * m.W(), 0x100000, m.W()); },
        false,
        {}},
-      {"reject-directory-table-at-end",
+      {"reject-directory-table-at-end", "directory table outside the table block",
        [](Mutant& m) {
          m.Set(8 + 3 * m.W(), m.DirTable() - m.Block() + m.DirBytes() * 2 - 4, m.W());
        },
        false,
        {}},
-      {"reject-version-7", [](Mutant& m) { m.Set(2, 7, 2); }, false, {}},
-      {"root-count-huge",
+      {"reject-version-7", "version above 6", [](Mutant& m) { m.Set(2, 7, 2); }, false, {}},
+      {"root-count-huge", "directory's entries run past the table block",
        [](Mutant& m) { m.Set(m.DirWord(0, 2), 0xFFFFFFFFu, m.W()); },
        true,
        {"DATA.BIN", "IMG/X.PNG"}},
-      {"root-first-entry-beyond",
+      {"root-first-entry-beyond", "directory's first entry outside the table block",
        [](Mutant& m) { m.Set(m.DirWord(0, 3), 0x7FFFFFF0u, m.W()); },
        true,
        {"DATA.BIN", "IMG/X.PNG"}},
-      {"name-offset-beyond",
+      {"name-offset-beyond", "name record outside the table block",
        [](Mutant& m) { m.Set(m.EntryField(0, "name"), 0xFFFFFFF0u, m.W()); },
        true,
        {}},
-      {"name-units-huge", [](Mutant& m) { m.Set(m.Block(), 0xFFFF, 2); }, true, {}},
-      {"data-offset-beyond",
+      {"name-units-huge", "stored name runs past the table block", [](Mutant& m) { m.Set(m.Block(), 0xFFFF, 2); }, true, {}},
+      {"data-offset-beyond", "stored bytes outside the file",
        [](Mutant& m) { m.Set(m.EntryField(0, "data"), 0xFFFFFF00u, m.W()); },
        true,
        {"DATA.BIN"}},
-      {"stored-size-beyond-file",
+      {"stored-size-beyond-file", "stored bytes outside the file",
        [](Mutant& m) { m.Set(m.EntryField(0, "size"), 0x7FFFFFFFu, m.W()); },
        true,
        {"DATA.BIN"}},
-      {"lz-stored-size-huge",
+      {"lz-stored-size-huge", "packed bytes outside the file",
        [](Mutant& m) { m.Set(m.EntryField(4, "stored"), 0xFFFFFFF0u, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-decoded-size-huge",
+      {"lz-decoded-size-huge", "packed file claims more than its bytes can make",
        [](Mutant& m) { m.Set(m.EntryField(4, "size"), 0xFFFFFFF0u, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-size-disagrees",
+      {"lz-size-disagrees", "LZ size differs from the entry's",
        [](Mutant& m) { m.Set(m.EntryField(4, "size"), 11, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-match-before-start",
+      {"lz-match-before-start", "LZ stream damaged",
        [](Mutant& m) { m.Set(m.Header() + 100 + 14, 0x20, 1); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-token-cut", [](Mutant& m) { m.Set(m.Header() + 100 + 4, 14, 1); }, true, {"IMG/X.PNG"}},
-      {"directory-cycle",
+      {"lz-token-cut", "LZ stream damaged", [](Mutant& m) { m.Set(m.Header() + 100 + 4, 14, 1); }, true, {"IMG/X.PNG"}},
+      {"directory-cycle", "directory reached twice",
        [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"directory-record-beyond",
+      {"directory-record-beyond", "directory record outside the table block",
        [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0xFFFFFF00u, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"parent-beyond", [](Mutant& m) { m.Set(m.DirWord(1, 1), 0x7FFFFFF0u, m.W()); }, true, {}},
+      {"parent-beyond", "directory record outside the table block", [](Mutant& m) { m.Set(m.DirWord(1, 1), 0x7FFFFFF0u, m.W()); }, true, {}},
   };
 }
 
@@ -175,16 +177,25 @@ TEST(HostileArchives, DamageIsRefusedWhereItLies) {
       Mutant mutant(version);
       c.damage(mutant);
       WriteFileBytes("case.rvk5", mutant.Bytes_());
+      testing::internal::CaptureStdout();
       std::unique_ptr<ArchiveRecord> record = OpenPath("case.rvk5");
       EXPECT_EQ(record != nullptr, c.opens) << c.name << " v" << version;
-      if (record == nullptr) continue;
       for (const std::string& path : c.missing) {
         ArchiveStream stream;
         EXPECT_EQ(OpenArchiveStream(&stream, record.get(), path.c_str(), 0), -1)
             << c.name << " v" << version << " " << path;
       }
-      ExerciseEverything(record.get());
-      CloseArchive(record.get());
+      if (record != nullptr) {
+        ExerciseEverything(record.get());
+        CloseArchive(record.get());
+      }
+      const std::string trace = testing::internal::GetCapturedStdout();
+      if (c.reason.empty()) {
+        EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
+      } else {
+        EXPECT_NE(trace.find("case.rvk5 refused: " + c.reason + "\n"), std::string::npos)
+            << c.name << " v" << version << "\n" << trace;
+      }
     }
   }
   if (const char* out = std::getenv("VELQUOR_WRITE_ARCHIVE_CORPUS")) {

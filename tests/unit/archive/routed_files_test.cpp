@@ -1,5 +1,7 @@
 // Routed files and path routing: archives found by folder, the plain fallback, the last-archive
 // cache, reference counts, handle limits, and reads at the end of a file.
+#include <limits>
+
 #include "archive/archive_writer.h"
 #include "archive_test_support.h"
 
@@ -173,6 +175,33 @@ TEST_F(Routing, PartialElementsAndTheEndOfFile) {
   EXPECT_EQ(RoutedSeek(plain, 0, 7), -1);
   EXPECT_EQ(RoutedIdle(plain), 1);
   EXPECT_EQ(RoutedClose(plain), 0);
+}
+
+TEST_F(Routing, PlainFilesAndArchiveEntriesSeekAlike) {
+  WriteArchive("01.rvk5", {File("a", BytesOf("abcdefghij"))}, "ab");
+  WriteFileBytes("p", BytesOf("abcdefghij"));
+  const StreamHandle inArchive = RoutedOpen(u"01/a", 0, 1, 0);
+  const StreamHandle plain = RoutedOpen(u"p", 0, 1, 0);
+  ASSERT_NE(RoutedFileArchive(inArchive), nullptr);
+  ASSERT_EQ(RoutedFileArchive(plain), nullptr);
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t offset;
+    int origin;
+    int result;
+    std::uint64_t position;  // after the seek, starting from 4
+  } cases[] = {{3, 0, 0, 3},     {-3, 0, 0, 0},     {20, 0, 0, 10},   {2, 1, 0, 6},
+               {-9, 1, 0, 0},    {-2, 2, 0, 8},     {5, 2, 0, 10},    {kMax, 1, 0, 10},
+               {kMin, 2, 0, 0},  {kMax, 0, 0, 10},  {1, 3, -1, 4},    {1, -1, -1, 4}};
+  for (const StreamHandle file : {inArchive, plain}) {
+    for (const Case& c : cases) {
+      ASSERT_EQ(RoutedSeek(file, 4, 0), 0);
+      EXPECT_EQ(RoutedSeek(file, c.offset, c.origin), c.result) << c.offset << "," << c.origin;
+      EXPECT_EQ(RoutedTell(file), c.position) << c.offset << "," << c.origin;
+    }
+    RoutedClose(file);
+  }
 }
 
 TEST_F(Routing, BadHandlesAreRefused) {
