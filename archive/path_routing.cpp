@@ -69,7 +69,8 @@ bool WriteInnerPath(const char16_t* inner, const ArchiveRecord& record, char* de
   char converted[kPathUnits * 4 + 4];
   const int written =
       ConvertCodePage(upper, kCodePageUtf16, converted, sizeof converted, record.effectiveCodePage);
-  const std::size_t terminator = record.effectiveCodePage == kCodePageUtf16 ? 2 : 1;
+  const bool wide = record.effectiveCodePage == kCodePageUtf16 || record.effectiveCodePage == 1201;
+  const std::size_t terminator = wide ? 2 : 1;
   if (written < 0 || static_cast<std::size_t>(written) + terminator > destinationBytes)
     return false;
   std::memcpy(destination, converted, static_cast<std::size_t>(written) + terminator);

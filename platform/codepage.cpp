@@ -1,5 +1,6 @@
 // Code pages: conversion between CP932 (the game's text), UTF-8 and UTF-16LE with iconv, and the
-// character walk the archive reader uses on paths and names.
+// character walk the archive reader uses on paths and names. The other name code pages an
+// archive may declare (936, 949, 950, 1201, 1252) convert too, so its names can be read.
 //
 // iconv's "CP932" is used rather than "SHIFT_JIS": it maps 0x5C and 0x7E to the ASCII backslash
 // and tilde (path separators survive) and knows the vendor rows game text uses.
@@ -15,39 +16,40 @@
 
 namespace {
 
-enum CodePageIndex { kIndex932, kIndexUtf8, kIndexUtf16, kCodePageCount };
+struct KnownCodePage {
+  int codePage;
+  const char* iconvName;
+  std::size_t unitSize;  // of one code unit, which is also the width of the terminator
+};
+
+// The game's three first; the rest only name archives' contents.
+constexpr KnownCodePage kKnownCodePages[] = {
+    {kCodePageShiftJis, "CP932", 1}, {kCodePageUtf8, "UTF-8", 1},  {kCodePageUtf16, "UTF-16LE", 2},
+    {1201, "UTF-16BE", 2},           {1252, "CP1252", 1},          {936, "CP936", 1},
+    {949, "CP949", 1},               {950, "CP950", 1},
+};
+constexpr int kCodePageCount = sizeof kKnownCodePages / sizeof kKnownCodePages[0];
 
 int IndexOf(int codePage) {
-  switch (codePage) {
-    case kCodePageShiftJis:
-      return kIndex932;
-    case kCodePageUtf8:
-      return kIndexUtf8;
-    case kCodePageUtf16:
-      return kIndexUtf16;
-    default:
-      return -1;
-  }
+  for (int index = 0; index < kCodePageCount; ++index)
+    if (kKnownCodePages[index].codePage == codePage) return index;
+  return -1;
 }
 
-const char* IconvName(int index) {
-  static const char* const names[kCodePageCount] = {"CP932", "UTF-8", "UTF-16LE"};
-  return names[index];
-}
+const char* IconvName(int index) { return kKnownCodePages[index].iconvName; }
 
-// The width of one code unit, which is also the width of the terminator.
-std::size_t UnitSize(int index) { return index == kIndexUtf16 ? 2 : 1; }
+std::size_t UnitSize(int index) { return kKnownCodePages[index].unitSize; }
 
 // iconv descriptors are not thread-safe, so each thread keeps its own, opened on first use.
 class DescriptorCache {
  public:
   ~DescriptorCache() {
     for (auto& row : descriptors_)
-      for (iconv_t descriptor : row)
+      for (iconv_t descriptor : row.to)
         if (descriptor != kNone) iconv_close(descriptor);
   }
   iconv_t Get(int from, int to) {
-    iconv_t& descriptor = descriptors_[from][to];
+    iconv_t& descriptor = descriptors_[from].to[to];
     if (descriptor == kNone) descriptor = iconv_open(IconvName(to), IconvName(from));
     if (descriptor != kNone) iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     return descriptor;
@@ -55,8 +57,13 @@ class DescriptorCache {
 
  private:
   static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
-  iconv_t descriptors_[kCodePageCount][kCodePageCount] = {
-      {kNone, kNone, kNone}, {kNone, kNone, kNone}, {kNone, kNone, kNone}};
+  struct Row {
+    Row() {
+      for (iconv_t& descriptor : to) descriptor = kNone;
+    }
+    iconv_t to[kCodePageCount];
+  };
+  Row descriptors_[kCodePageCount];
 };
 
 DescriptorCache& Descriptors() {
@@ -111,7 +118,7 @@ Outcome ConvertInto(std::string_view source, int from, int to, char* out, std::s
 // The length in bytes of a terminated text, without its terminator.
 std::size_t TextBytes(const void* text, int index) {
   const char* bytes = static_cast<const char*>(text);
-  if (index != kIndexUtf16) return std::strlen(bytes);
+  if (UnitSize(index) == 1) return std::strlen(bytes);
   std::size_t length = 0;
   for (;;) {
     std::uint16_t unit;
@@ -121,9 +128,15 @@ std::size_t TextBytes(const void* text, int index) {
   }
 }
 
-bool IsCp932Lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+// Whether the byte starts a double-byte character in a double-byte code page.
+bool IsLeadByte(int codePage, unsigned char byte) {
+  if (codePage == kCodePageShiftJis)
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+  return (codePage == 936 || codePage == 949 || codePage == 950) && byte >= 0x81 && byte <= 0xFE;
 }
+
+constexpr int kCodePageUtf16Be = 1201;
+bool IsUtf16(int codePage) { return codePage == kCodePageUtf16 || codePage == kCodePageUtf16Be; }
 
 unsigned ReadUtf8(const unsigned char* bytes, int* byteCount) {
   const unsigned lead = bytes[0];
@@ -174,13 +187,19 @@ int WriteUtf8(unsigned char* out, unsigned code) {
   return 4;
 }
 
-std::uint16_t LoadUnit(const unsigned char* bytes) {
+std::uint16_t LoadUnit(const unsigned char* bytes, int codePage = kCodePageUtf16) {
+  if (codePage == kCodePageUtf16Be) return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
   std::uint16_t unit;
   std::memcpy(&unit, bytes, 2);
   return unit;
 }
 
-void StoreUnit(unsigned char* out, unsigned unit) {
+void StoreUnit(unsigned char* out, unsigned unit, int codePage = kCodePageUtf16) {
+  if (codePage == kCodePageUtf16Be) {
+    out[0] = static_cast<unsigned char>(unit >> 8);
+    out[1] = static_cast<unsigned char>(unit);
+    return;
+  }
   const std::uint16_t value = static_cast<std::uint16_t>(unit);
   std::memcpy(out, &value, 2);
 }
@@ -233,11 +252,11 @@ unsigned ReadCharCode(const void* text, int codePage, int* byteCount) {
   const unsigned char* bytes = static_cast<const unsigned char*>(text);
   int count = 0;
   unsigned code = 0;
-  if (codePage == kCodePageUtf16) {
-    code = LoadUnit(bytes);
+  if (IsUtf16(codePage)) {
+    code = LoadUnit(bytes, codePage);
     count = code == 0 ? 0 : 2;
     if (code >= 0xD800 && code <= 0xDBFF) {
-      const unsigned low = LoadUnit(bytes + 2);
+      const unsigned low = LoadUnit(bytes + 2, codePage);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         count = 4;
@@ -247,7 +266,7 @@ unsigned ReadCharCode(const void* text, int codePage, int* byteCount) {
     count = 0;
   } else if (codePage == kCodePageUtf8) {
     code = ReadUtf8(bytes, &count);
-  } else if (codePage == kCodePageShiftJis && IsCp932Lead(bytes[0]) && bytes[1] != 0) {
+  } else if (IsLeadByte(codePage, bytes[0]) && bytes[1] != 0) {
     code = (static_cast<unsigned>(bytes[0]) << 8) | bytes[1];
     count = 2;
   } else {
@@ -260,14 +279,14 @@ unsigned ReadCharCode(const void* text, int codePage, int* byteCount) {
 
 int WriteCharCode(void* destination, unsigned code, int codePage) {
   unsigned char* out = static_cast<unsigned char*>(destination);
-  if (codePage == kCodePageUtf16) {
+  if (IsUtf16(codePage)) {
     if (code < 0x10000) {
-      StoreUnit(out, code);
+      StoreUnit(out, code, codePage);
       return 2;
     }
     const unsigned offset = code - 0x10000;
-    StoreUnit(out, 0xD800 + ((offset >> 10) & 0x3FF));
-    StoreUnit(out + 2, 0xDC00 + (offset & 0x3FF));
+    StoreUnit(out, 0xD800 + ((offset >> 10) & 0x3FF), codePage);
+    StoreUnit(out + 2, 0xDC00 + (offset & 0x3FF), codePage);
     return 4;
   }
   if (codePage == kCodePageUtf8) return WriteUtf8(out, code);

@@ -106,9 +106,27 @@ TEST(ConvertCodePage, ACharacterCutAtTheEndOfTheSourceIsDropped) {
   EXPECT_STREQ(out, "ab");
 }
 
+TEST(ConvertCodePage, ConvertsTheOtherNameCodePagesOfArchives) {
+  const struct {
+    int codePage;
+    std::string bytes;
+    const char* utf8;
+  } cases[] = {{1252, "caf\xe9", "café"},      {936, "\xd7\xca\xc1\xcf", "资料"},
+               {949, "\xc0\xda\xb7\xe1", "자료"}, {950, "\xb8\xea\xae\xc6", "資料"},
+               {1201, std::string("\0a\x9e\xd1", 4), "a黑"}};
+  for (const auto& c : cases) {
+    char out[32];
+    std::string source = c.bytes;
+    source.append(2, '\0');
+    EXPECT_GE(ConvertCodePage(source.data(), c.codePage, out, sizeof out, kCodePageUtf8), 0)
+        << c.codePage;
+    EXPECT_STREQ(out, c.utf8) << c.codePage;
+  }
+}
+
 TEST(ConvertCodePage, RefusesWhatItCannotDo) {
   char out[8] = "keep";
-  EXPECT_EQ(ConvertCodePage("a", 1252, out, sizeof out, kCodePageUtf8), -1);
+  EXPECT_EQ(ConvertCodePage("a", 437, out, sizeof out, kCodePageUtf8), -1);
   EXPECT_EQ(ConvertCodePage("a", kCodePageUtf8, out, sizeof out, 437), -1);
   EXPECT_EQ(ConvertCodePage("a", kCodePageUtf8, out, 0, kCodePageShiftJis), -1);
   EXPECT_STREQ(out, "keep");
@@ -143,6 +161,12 @@ const CharCase kCharCases[] = {
     {"utf16_pair", kCodePageUtf16, "\x3d\xd8\x00\xde\0", 0x1F600, 4},
     {"utf16_lone_high_surrogate", kCodePageUtf16, "\x3d\xd8\0\0", 0xD83D, 2},
     {"utf16_end", kCodePageUtf16, "\0", 0, 0},
+    {"utf16be_unit", 1201, "\x88\x68\0", 0x8868, 2},
+    {"utf16be_pair", 1201, "\xd8\x3d\xde\x00\0", 0x1F600, 4},
+    {"utf16be_ascii_high_byte_zero", 1201, "\0a\0", 'a', 2},
+    {"gbk_double_with_letter_trail", 936, "\x81\x61", 0x8161, 2},
+    {"big5_double", 950, "\xa4\x40", 0xA440, 2},
+    {"cp1252_single", 1252, "\xe9", 0xE9, 1},
 };
 
 class CharacterWalk : public testing::TestWithParam<CharCase> {};
