@@ -7,6 +7,7 @@
 // the directory's own entry in the file table (all ones for the root).
 #include "archive/archive_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -41,7 +42,7 @@ class Layout {
   Layout(const ArchiveWriteOptions& options, std::string* error)
       : options_(options), layout_(LayoutOfVersion(options.version)), error_(error) {
     std::memset(&keyRecord_, 0, sizeof keyRecord_);
-    keyRecord_.effectiveCodePage = kCodePageShiftJis;
+    keyRecord_.effectiveCodePage = options.nameCodePage;
   }
 
   bool Place(const ArchiveSourceEntry& root) {
@@ -92,7 +93,7 @@ class Layout {
     const std::uint64_t directoryTable = fileTable + entries_.size() * layout_.fileEntryBytes;
     std::vector<std::uint8_t> block(directoryTable +
                                     directories_.size() * layout_.directoryRecordBytes);
-    std::memcpy(block.data(), names_.data(), names_.size());
+    std::copy(names_.begin(), names_.end(), block.begin());  // no names: an empty folder
     for (std::size_t i = 0; i < entries_.size(); ++i)
       WriteEntry(block, fileTable + i * layout_.fileEntryBytes, entries_[i]);
     for (std::size_t d = 0; d < directories_.size(); ++d)
@@ -122,8 +123,10 @@ class Layout {
   bool AddName(const std::string& name, std::uint64_t* offset, std::set<std::string>* seen) {
     ArchiveSearchKey key{};
     int length = 0;
+    std::string terminated = name;
+    terminated.append(2, '\0');  // a terminator in any code page, UTF-16 too
     if (name.empty() || name == "." || name == ".." ||
-        MakeArchiveSearchKey(&keyRecord_, &key, name.c_str(), &length) != 0 ||
+        MakeArchiveSearchKey(&keyRecord_, &key, terminated.c_str(), &length) != 0 ||
         static_cast<std::size_t>(length) != name.size()) {
       *error_ = "\"" + name + "\": not a name an archive can hold";
       return false;
@@ -139,7 +142,8 @@ class Layout {
     PutLittle(record, 2, key.parity, 2);
     record.insert(record.end(), key.name, key.name + key.units * 4u);
     record.insert(record.end(), name.begin(), name.end());
-    record.push_back(0);
+    const bool wide = options_.nameCodePage == 1200 || options_.nameCodePage == 1201;
+    record.insert(record.end(), wide ? 2 : 1, 0);  // the terminator in the names' code page
     while (record.size() % 4 != 0) record.push_back(0);
     names_.insert(names_.end(), record.begin(), record.end());
     return true;
@@ -202,7 +206,7 @@ std::vector<std::uint8_t> Header(const ArchiveWriteOptions& options, const Archi
   PutLittle(header, 8 + w, tableBlockOffset, w);
   PutLittle(header, 8 + 2 * w, fileTable, w);
   PutLittle(header, 8 + 3 * w, directoryTable, w);
-  if (options.version >= 4) PutLittle(header, 8 + 4 * w, kCodePageShiftJis, w);
+  if (options.version >= 4) PutLittle(header, 8 + 4 * w, options.nameCodePage, w);
   return header;
 }
 
@@ -212,6 +216,12 @@ bool BuildArchive(const ArchiveSourceEntry& root, const ArchiveWriteOptions& opt
                   std::vector<std::uint8_t>* archive, std::string* error) {
   if (options.version < 0 || options.version > kNewestArchiveVersion) {
     *error = "archive version " + std::to_string(options.version) + " does not exist (0 to 6)";
+    return false;
+  }
+  if (AcceptedNameCodePage(options.nameCodePage) != options.nameCodePage ||
+      (options.version < 4 && options.nameCodePage != kCodePageShiftJis)) {
+    *error = "names in code page " + std::to_string(options.nameCodePage) +
+             " cannot be stored in archive version " + std::to_string(options.version);
     return false;
   }
   const ArchiveLayout& layout = LayoutOfVersion(options.version);

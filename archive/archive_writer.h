@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ArchiveSourceEntry {
-  std::string name;  // in code page 932, the archive's name code page
+  std::string name;  // in the archive's name code page (ArchiveWriteOptions::nameCodePage)
   bool isDirectory = false;
   std::vector<std::uint8_t> data;
   std::vector<ArchiveSourceEntry> children;  // in the order they are written
@@ -18,6 +18,7 @@ struct ArchiveWriteOptions {
   int version = 6;                  // 0 to 6
   const char* keyString = nullptr;  // CP932 bytes; nullptr or "" for none
   bool compress = true;             // LZ where it makes a file smaller (versions 2 to 6)
+  int nameCodePage = 932;           // one the reader accepts; versions 0 to 3 hold 932 only
 };
 
 // Lays the tree out as one archive. False, with a message naming the entry, when a name cannot

@@ -1,11 +1,14 @@
 // rvk5pack: packs a folder into an asset archive, lists an archive and extracts it.
 //
-// Listing opens the archive with the game's reader; extracting reads every file through the
-// stream table exactly as the kit's loaders do, so both also check an archive by hand.
+// Listing and extracting open the archive with the game's reader and read every file with its
+// streams, so both also check an archive by hand. Extraction takes each entry as the listing
+// found it, with no lookup by name: it costs the same per file however many share a folder, and
+// a name whose bytes would not survive a conversion to Unicode and back is still found.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,20 +26,21 @@ namespace {
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  rvk5pack pack [--version N] [--key TEXT] [--store] FOLDER ARCHIVE\n"
+    "  rvk5pack pack [--version N] [--key TEXT] [--store] [--code-page P] FOLDER ARCHIVE\n"
     "      Packs FOLDER (with its subfolders) into ARCHIVE. --version 0..6 (default 6);\n"
     "      --key TEXT scrambles with that key string (UTF-8 here, used as CP932 bytes, at most\n"
     "      the first 12 count; default: no key string); --store writes every file plain,\n"
     "      otherwise a file is LZ-packed when that makes it smaller (versions 2 to 6).\n"
-    "      Names are stored in CP932; the same folder always gives the same bytes.\n"
+    "      Names are stored in CP932, or in code page P (65001, 1200, 1201, 1252, 936, 949,\n"
+    "      950; versions 4 to 6). The same folder always gives the same bytes.\n"
     "  rvk5pack list [--key TEXT] ARCHIVE\n"
     "      One line per entry: \"d\" or \"f\", the size, \"lz\" and the packed size or "
     "\"stored\",\n"
-    "      and the path inside the archive.\n"
+    "      and the path inside the archive in UTF-8, control characters written as \\xNN.\n"
     "  rvk5pack extract [--key TEXT] ARCHIVE FOLDER\n"
-    "      Writes every file of ARCHIVE under FOLDER, reading each one through the stream table\n"
-    "      as the game does. ARCHIVE is found as <folder>.<extension>: the game reads\n"
-    "      ./01/x.png from 01.rvk5.\n"
+    "      Writes every file of ARCHIVE under FOLDER, read with the game's archive reader.\n"
+    "      Names are converted to UTF-8 from the archive's code page (kept as bytes where no\n"
+    "      conversion exists). The game reads ./01/x.png from 01.rvk5.\n"
     "Errors name the file and what is wrong; the exit status is then 1 (2 for a bad command).\n";
 
 struct Failure {
@@ -47,10 +51,12 @@ struct Failure {
   throw Failure{file + ": " + what};
 }
 
+// text ends at its first zero byte (the sources here are narrow); the result may be UTF-16.
 std::string Convert(const std::string& text, int from, int to) {
   std::vector<char> out(text.size() * 4 + 4);
-  if (ConvertCodePage(text.c_str(), from, out.data(), out.size(), to) < 0) return {};
-  return out.data();
+  const int written = ConvertCodePage(text.c_str(), from, out.data(), out.size(), to);
+  if (written < 0) return {};
+  return std::string(out.data(), static_cast<std::size_t>(written));
 }
 
 std::string Utf8ToCp932(const std::string& text) {
@@ -73,6 +79,7 @@ struct Options {
   bool hasKey = false;
   std::string key;  // CP932
   bool store = false;
+  int codePage = kCodePageShiftJis;
   std::vector<std::string> operands;
 };
 
@@ -93,6 +100,12 @@ Options ParseArguments(int argc, char** argv) {
       options.key = Utf8ToCp932(argv[++i]);
       if (options.key.empty() && argv[i][0] != '\0')
         throw Failure{"rvk5pack: --key: the key cannot be written in CP932"};
+    } else if (argument == "--code-page" && hasValue) {
+      const std::string value = argv[++i];
+      options.codePage = std::atoi(value.c_str());
+      if (AcceptedNameCodePage(static_cast<std::uint64_t>(options.codePage)) != options.codePage ||
+          std::to_string(options.codePage) != value)
+        throw Failure{"rvk5pack: --code-page " + value + ": not a name code page of archives"};
     } else if (argument == "--store") {
       options.store = true;
     } else if (argument.rfind("--", 0) == 0) {
@@ -122,7 +135,7 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   return bytes;
 }
 
-void AddFolder(const fs::path& folder, ArchiveSourceEntry* into) {
+void AddFolder(const fs::path& folder, int codePage, ArchiveSourceEntry* into) {
   std::error_code error;
   std::vector<fs::directory_entry> items;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -131,13 +144,15 @@ void AddFolder(const fs::path& folder, ArchiveSourceEntry* into) {
   for (const fs::directory_entry& item : items) {
     ArchiveSourceEntry entry;
     const std::string utf8Name = item.path().filename().string();
-    entry.name = Utf8ToCp932(utf8Name);
-    if (entry.name.empty()) Fail(item.path().string(), "the name cannot be written in CP932");
+    entry.name = Convert(utf8Name, kCodePageUtf8, codePage);
+    if (entry.name.empty())
+      Fail(item.path().string(), "the name cannot be written in code page " +
+                                     std::to_string(codePage));
     if (item.is_symlink() && item.is_directory())
       Fail(item.path().string(), "a symbolic link to a folder is not packed");
     if (item.is_directory()) {
       entry.isDirectory = true;
-      AddFolder(item.path(), &entry);
+      AddFolder(item.path(), codePage, &entry);
     } else if (item.is_regular_file()) {
       entry.data = ReadFile(item.path());
     } else {
@@ -170,11 +185,12 @@ int Pack(const Options& options) {
   if (!fs::is_directory(folder)) Fail(folder.string(), "not a folder");
   ArchiveSourceEntry root;
   root.isDirectory = true;
-  AddFolder(folder, &root);
+  AddFolder(folder, options.codePage, &root);
   ArchiveWriteOptions write;
   write.version = options.version;
   write.keyString = KeyOf(options);
   write.compress = !options.store;
+  write.nameCodePage = options.codePage;
   std::vector<std::uint8_t> archive;
   std::string error;
   if (!BuildArchive(root, write, &archive, &error)) Fail(folder.string(), Cp932ToUtf8(error));
@@ -184,38 +200,116 @@ int Pack(const Options& options) {
 
 // ---- list and extract ------------------------------------------------------------------------
 
+// An entry's path as a file name here: UTF-8 when the archive's code page converts, otherwise
+// its bytes as they are (a file name is bytes on this system).
+std::string NameForDisk(const char* path, int codePage) {
+  const bool wide = codePage == kCodePageUtf16 || codePage == 1201;
+  std::size_t bytes = 0;
+  while (wide ? (path[bytes] != 0 || path[bytes + 1] != 0) : path[bytes] != 0)
+    bytes += wide ? 2 : 1;
+  std::vector<char> out(bytes * 4 + 4);
+  if (ConvertCodePage(path, codePage, out.data(), out.size(), kCodePageUtf8) >= 0)
+    return out.data();
+  return std::string(path, bytes);
+}
+
+// A name as a terminal may show it: control characters (C0, DEL, C1), bytes that are not UTF-8
+// and the backslash itself are written as escapes.
+std::string Shown(const std::string& name) {
+  std::string shown;
+  char escape[8];
+  for (std::size_t at = 0; at < name.size();) {
+    int width = 0;
+    const unsigned code = ReadCharCode(name.c_str() + at, kCodePageUtf8, &width);
+    if (width <= 0) width = 1;  // an embedded zero byte
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || (width == 1 && code > 0x7F)) {
+      for (int i = 0; i < width; ++i) {
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(name[at + i]));
+        shown += escape;
+      }
+    } else if (code == '\\') {
+      shown += "\\\\";
+    } else {
+      shown.append(name, at, static_cast<std::size_t>(width));
+    }
+    at += static_cast<std::size_t>(width);
+  }
+  return shown;
+}
+
 struct Listed {
-  std::string path;  // CP932, '/' separators
+  std::string path;  // NameForDisk: '/' separators
   ArchiveEntryFields fields;
 };
 
-std::vector<Listed> ListEntries(const fs::path& archivePath, const Options& options) {
-  ArchiveRecord* record = new ArchiveRecord{};
-  const std::u16string wide = Utf8ToUtf16(fs::absolute(archivePath).string());
-  if (OpenArchiveFile(record, wide.c_str(), KeyOf(options)) != 0) {
-    delete record;
-    Fail(archivePath.string(), "not an archive that opens with this key (or a damaged one)");
+// An archive opened with the game's reader, closed at the end of the scope.
+class OpenedArchive {
+ public:
+  OpenedArchive(const fs::path& path, const Options& options) : shown_(path.string()) {
+    const std::u16string wide = Utf8ToUtf16(fs::absolute(path).string());
+    ForgetArchiveRefusal();
+    if (OpenArchiveFile(&record_, wide.c_str(), KeyOf(options)) != 0) {
+      const std::string reason = LastArchiveRefusal();
+      Fail(shown_, reason.empty() ? "cannot be opened"
+                                  : "not an archive that opens with this key (refused: " +
+                                        reason + ")");
+    }
   }
-  if (record->effectiveCodePage != kCodePageShiftJis) {
-    CloseArchive(record);
-    delete record;
-    Fail(archivePath.string(), "names are not in CP932; only CP932 archives are listed");
+  ~OpenedArchive() { CloseArchive(&record_); }
+  OpenedArchive(const OpenedArchive&) = delete;
+  OpenedArchive& operator=(const OpenedArchive&) = delete;
+
+  std::vector<Listed> Entries() {
+    struct Walk {
+      int codePage;
+      std::vector<Listed> listed;
+    } walk{record_.effectiveCodePage, {}};
+    auto visit = [](void* context, const char* path, const ArchiveEntryFields& fields) {
+      auto* into = static_cast<Walk*>(context);
+      into->listed.push_back({NameForDisk(path, into->codePage), fields});
+    };
+    if (!ForEachArchiveEntry(record_, visit, &walk))
+      Fail(shown_, std::string("its tables are damaged: ") + LastArchiveRefusal());
+    return std::move(walk.listed);
   }
-  std::vector<Listed> listed;
-  auto visit = [](void* context, const char* path, const ArchiveEntryFields& fields) {
-    static_cast<std::vector<Listed>*>(context)->push_back({path, fields});
-  };
-  const bool consistent = ForEachArchiveEntry(*record, visit, &listed);
-  CloseArchive(record);
-  delete record;
-  if (!consistent) Fail(archivePath.string(), "its tables are damaged");
-  return listed;
-}
+
+  // Writes the file of an entry to target, through a temporary file renamed into place.
+  void Extract(const Listed& entry, const fs::path& target, std::vector<char>* buffer) {
+    ArchiveStream stream;
+    ForgetArchiveRefusal();
+    if (OpenArchiveEntryStream(&stream, &record_, entry.fields) != 0)
+      Fail(shown_, Shown(entry.path) + " cannot be read: " + LastArchiveRefusal());
+    const fs::path temporary = target.string() + ".part";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::uint64_t total = 0;
+    for (std::uint64_t got;
+         (got = ReadArchiveStream(&stream, buffer->data(), buffer->size())) > 0 && out;) {
+      out.write(buffer->data(), static_cast<std::streamsize>(got));
+      total += got;
+    }
+    CloseArchiveStream(&stream);
+    out.close();
+    std::error_code error;
+    if (!out || total != entry.fields.uncompressedSize) {
+      fs::remove(temporary, error);
+      Fail(target.string(), total != entry.fields.uncompressedSize
+                                ? "cut short in the archive"
+                                : "cannot be written");
+    }
+    fs::rename(temporary, target, error);
+    if (error) Fail(target.string(), "cannot be written: " + error.message());
+  }
+
+ private:
+  std::string shown_;
+  ArchiveRecord record_{};
+};
 
 int List(const Options& options) {
   if (options.operands.size() != 1) throw Failure{"rvk5pack list: ARCHIVE needed"};
-  for (const Listed& entry : ListEntries(options.operands[0], options)) {
-    const std::string name = Cp932ToUtf8(entry.path);
+  OpenedArchive archive(options.operands[0], options);
+  for (const Listed& entry : archive.Entries()) {
+    const std::string name = Shown(entry.path);
     if (entry.fields.IsDirectory()) {
       std::printf("d %12s %-16s %s\n", "-", "-", name.c_str());
     } else {
@@ -231,68 +325,38 @@ int List(const Options& options) {
 
 // Each element of a path inside the archive must be a plain name: nothing may land outside
 // the destination folder.
-void CheckSafePath(const std::string& utf8Path, const fs::path& archivePath) {
+void CheckSafePath(const std::string& path, const fs::path& archivePath) {
   std::size_t start = 0;
   for (;;) {
-    const std::size_t slash = utf8Path.find('/', start);
-    const std::string element = utf8Path.substr(start, slash - start);
+    const std::size_t slash = path.find('/', start);
+    const std::string element = path.substr(start, slash - start);
     if (element.empty() || element == "." || element == ".." ||
         element.find('\\') != std::string::npos)
-      Fail(archivePath.string(), "holds an unsafe name \"" + utf8Path + "\"");
+      Fail(archivePath.string(), "holds an unsafe name \"" + Shown(path) + "\"");
     if (slash == std::string::npos) return;
     start = slash + 1;
   }
 }
 
-std::vector<std::uint8_t> ReadThroughStreamTable(const std::u16string& path,
-                                                 const std::u16string& archivePath,
-                                                 const std::string& shownName) {
-  const StreamHandle file = TheStreamTable.open(path.c_str(), 0, 1, 0);
-  if (file == 0) Fail(shownName, "cannot be opened through the stream table");
-  const ArchiveRecord* from = RoutedFileArchive(file);
-  if (from == nullptr || archivePath != from->archivePath) {
-    TheStreamTable.close(file);
-    Fail(shownName, "was not read from the archive");
-  }
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::uint8_t> chunk(1 << 20);
-  for (;;) {
-    const std::size_t got =
-        TheStreamTable.read(chunk.data(), 1, static_cast<std::uint32_t>(chunk.size()), file);
-    if (got == 0 || got > chunk.size()) break;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-  }
-  TheStreamTable.close(file);
-  return bytes;
-}
-
 int Extract(const Options& options) {
   if (options.operands.size() != 2) throw Failure{"rvk5pack extract: ARCHIVE and FOLDER needed"};
-  const fs::path archivePath = fs::absolute(options.operands[0]).lexically_normal();
+  const fs::path archivePath = options.operands[0];
   const fs::path destination = options.operands[1];
-  const std::string extension = archivePath.extension().string();
-  if (extension.size() < 2) Fail(archivePath.string(), "has no extension to route by");
-  const std::vector<Listed> entries = ListEntries(archivePath, options);
-
-  SetArchivesEnabled(1);
-  SetArchiveFileExtension(Utf8ToCp932(extension.substr(1)).c_str());
-  SetArchiveKey(options.hasKey ? options.key.c_str() : nullptr);
-  const std::u16string wideArchive = Utf8ToUtf16(archivePath.string());
-  const std::string folderOfArchive = (archivePath.parent_path() / archivePath.stem()).string();
+  OpenedArchive archive(archivePath, options);
+  const std::vector<Listed> entries = archive.Entries();
   std::error_code error;
   fs::create_directories(destination, error);
   if (error) Fail(destination.string(), "cannot be made: " + error.message());
+  std::vector<char> buffer(1 << 20);
   for (const Listed& entry : entries) {
-    const std::string name = Cp932ToUtf8(entry.path);
-    CheckSafePath(name, archivePath);
-    const fs::path target = destination / name;
+    CheckSafePath(entry.path, archivePath);
+    const fs::path target = destination / entry.path;
     if (entry.fields.IsDirectory()) {
       fs::create_directories(target, error);
       if (error) Fail(target.string(), "cannot be made: " + error.message());
       continue;
     }
-    const std::u16string routed = Utf8ToUtf16(folderOfArchive + "/" + name);
-    WriteWhole(target, ReadThroughStreamTable(routed, wideArchive, name));
+    archive.Extract(entry, target, &buffer);
   }
   return 0;
 }

@@ -114,6 +114,16 @@ TEST(LzDecode, DecodesTheTokenKinds) {
        BytesOf("abababcdcdcd")},
       {"kind 3 before any match uses distance 1", Stream(5, 0xFF, {'m', 0xFF, 0x03}),
        BytesOf("mmmmm")},
+      {"kind 3 after a two-byte distance repeats that distance, field + 1",
+       Stream(12, 0xFF, {'a', 'b', 'c', 0xFF, 0x01, 0x02, 0x00, 'x', 0xFF, 0x03}),
+       BytesOf("abcabcaxcaxc")},
+      {"kind 3 with a length byte",
+       Stream(2 + 40, 0xFF, {'u', 'v', 0xFF, 0x00, 0x01, 0xFF, 0x07, 0x01}),
+       [] {
+         Bytes b;
+         for (int i = 0; i < 21; ++i) b.insert(b.end(), {'u', 'v'});
+         return b;
+       }()},
       {"a length byte extends the length", Stream(1 + 36, 0xFF, {'r', 0xFF, 0x04, 0x01, 0x00}),
        Bytes(37, 'r')},
   };
@@ -200,6 +210,46 @@ TEST(LzEncode, RoundTripsThroughTheDecoder) {
   }
   const Bytes zeros(100000, 0);
   EXPECT_LT(LzEncode(zeros.data(), zeros.size()).size(), 200u);
+}
+
+// How many matches of a stream repeat the previous distance (kind 3).
+int RepeatedDistanceMatches(const Bytes& stream) {
+  const std::uint8_t escape = stream[8];
+  int repeats = 0;
+  for (std::size_t at = kLzHeaderBytes; at < stream.size();) {
+    if (stream[at] != escape) {
+      ++at;
+      continue;
+    }
+    const std::uint8_t c = stream[at + 1];
+    at += 2;
+    if (c == escape) continue;
+    const unsigned code = c > escape ? c - 1u : c;
+    if (code & 4) ++at;
+    if ((code & 3) == 3) {
+      ++repeats;
+    } else {
+      at += (code & 3) + 1;
+    }
+  }
+  return repeats;
+}
+
+TEST(LzEncode, RepeatsOfTheLastDistanceRoundTrip) {
+  // A period of 1000 bytes with every 101st byte changed: after each change the match resumes
+  // at the same distance, which the encoder writes as a repeat.
+  std::mt19937 random(5);
+  Bytes period(1000);
+  for (auto& x : period) x = static_cast<std::uint8_t>(random());
+  Bytes input;
+  for (int i = 0; i < 20; ++i) input.insert(input.end(), period.begin(), period.end());
+  for (std::size_t i = 1000; i < input.size(); i += 101) input[i] ^= 0x5A;
+  const Bytes packed = LzEncode(input.data(), input.size());
+  EXPECT_GT(RepeatedDistanceMatches(packed), 20);
+  Bytes out(input.size());
+  EXPECT_EQ(LzDecode(packed.data(), packed.size(), out.data(), out.size()),
+            static_cast<std::int64_t>(input.size()));
+  EXPECT_EQ(out, input);
 }
 
 }  // namespace

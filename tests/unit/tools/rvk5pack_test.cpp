@@ -14,6 +14,8 @@
 #include <vector>
 #include "tests/support/scratch_folder.h"
 
+#include "archive/archive_writer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,6 +158,101 @@ TEST(Rvk5pack, ErrorsNameTheFileAndFail) {
   EXPECT_EQ(wrongKey.status, 1);
   EXPECT_NE(wrongKey.output.find("k.rvk5"), std::string::npos);
   EXPECT_EQ(RunTool("--help").status, 0);
+}
+
+// An archive written by the library, for names the packer would not make from a folder.
+fs::path WriteArchiveOf(const fs::path& path, const std::vector<std::string>& names,
+                        int codePage = 932) {
+  ArchiveSourceEntry root;
+  root.isDirectory = true;
+  for (const std::string& name : names)
+    root.children.push_back({name, false, std::vector<std::uint8_t>(name.begin(), name.end()), {}});
+  ArchiveWriteOptions options;
+  options.nameCodePage = codePage;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(BuildArchive(root, options, &bytes, &error)) << error;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+TEST(Rvk5pack, AnEmptyFolderPacksListsAndExtracts) {
+  ToolDir dir;
+  fs::create_directories(dir.Path() / "empty");
+  const std::string archive = (dir.Path() / "empty.rvk5").string();
+  const ToolRun pack = RunTool("pack " + (dir.Path() / "empty").string() + " " + archive);
+  ASSERT_EQ(pack.status, 0) << pack.output;
+  const ToolRun list = RunTool("list " + archive);
+  EXPECT_EQ(list.status, 0) << list.output;
+  EXPECT_EQ(list.output, "");
+  const ToolRun extract = RunTool("extract " + archive + " " + (dir.Path() / "out").string());
+  ASSERT_EQ(extract.status, 0) << extract.output;
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "out"));
+}
+
+// Names in every code page the packer can write come back as the same UTF-8 names.
+TEST(Rvk5pack, NamesRoundTripInEveryCodePage) {
+  const std::string japanese = reinterpret_cast<const char*>(u8"黒い猫.txt");
+  const std::string western = reinterpret_cast<const char*>(u8"café crème.txt");
+  const std::string chinese = reinterpret_cast<const char*>(u8"资料.txt");
+  const std::string korean = reinterpret_cast<const char*>(u8"자료.txt");
+  const std::string traditional = reinterpret_cast<const char*>(u8"資料.txt");
+  const struct {
+    int codePage;
+    std::string name;
+  } cases[] = {{932, japanese},  {65001, japanese}, {1200, japanese},   {1201, japanese},
+               {1252, western},  {936, chinese},    {949, korean},      {950, traditional},
+               {65001, western}};
+  for (const auto& c : cases) {
+    ToolDir dir;
+    Write(dir.Path() / "src" / "sub" / c.name, "payload " + c.name);
+    Write(dir.Path() / "src" / "upper.TXT", "u");
+    const std::string archive = (dir.Path() / "src.rvk5").string();
+    const std::string codePage = std::to_string(c.codePage);
+    const ToolRun pack = RunTool("pack --code-page " + codePage + " " +
+                                 (dir.Path() / "src").string() + " " + archive);
+    ASSERT_EQ(pack.status, 0) << codePage << "\n" << pack.output;
+    const ToolRun list = RunTool("list " + archive);
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_NE(list.output.find(" sub/" + c.name + "\n"), std::string::npos)
+        << codePage << "\n" << list.output;
+    const ToolRun extract = RunTool("extract " + archive + " " + (dir.Path() / "out").string());
+    ASSERT_EQ(extract.status, 0) << codePage << "\n" << extract.output;
+    EXPECT_EQ(TreeOf(dir.Path() / "out"), TreeOf(dir.Path() / "src")) << codePage;
+  }
+}
+
+// 0xEE 0xE0 is the NEC row's reading of a character whose other reading is 0xFB 0xFC: the name
+// converts to Unicode but not back to the same bytes.
+TEST(Rvk5pack, ANameWithTwoReadingsExtractsAndPacksAgain) {
+  ToolDir dir;
+  const fs::path archive = WriteArchiveOf(dir.Path() / "nec.rvk5", {"plain.txt", "\xEE\xE0.txt"});
+  const std::string name = reinterpret_cast<const char*>(u8"髙.txt");
+  const ToolRun list = RunTool("list " + archive.string());
+  EXPECT_NE(list.output.find(" " + name + "\n"), std::string::npos) << list.output;
+  const ToolRun extract = RunTool("extract " + archive.string() + " " + (dir.Path() / "out").string());
+  ASSERT_EQ(extract.status, 0) << extract.output;
+  EXPECT_EQ(Read(dir.Path() / "out" / name), "\xEE\xE0.txt");
+
+  const std::string again = (dir.Path() / "again.rvk5").string();
+  ASSERT_EQ(RunTool("pack " + (dir.Path() / "out").string() + " " + again).status, 0);
+  EXPECT_EQ(RunTool("list " + again).output, list.output);
+  ASSERT_EQ(RunTool("extract " + again + " " + (dir.Path() / "out2").string()).status, 0);
+  EXPECT_EQ(TreeOf(dir.Path() / "out2"), TreeOf(dir.Path() / "out"));
+}
+
+TEST(Rvk5pack, ListEscapesControlCharactersOfHostileNames) {
+  ToolDir dir;
+  const fs::path archive = WriteArchiveOf(
+      dir.Path() / "hostile.rvk5", {"a\x1B]0;title\x07" "b.txt", "c\x7F" "d.txt", "e\xC2\x9B" "2J.txt"},
+      65001);
+  const ToolRun list = RunTool("list " + archive.string());
+  ASSERT_EQ(list.status, 0) << list.output;
+  for (const char* shown : {" a\\x1B]0;title\\x07b.txt\n", " c\\x7Fd.txt\n",
+                            " e\\xC2\\x9B2J.txt\n"})
+    EXPECT_NE(list.output.find(shown), std::string::npos) << shown << "\n" << list.output;
+  for (char raw : {'\x1B', '\x07', '\x7F'}) EXPECT_EQ(list.output.find(raw), std::string::npos);
 }
 
 }  // namespace
