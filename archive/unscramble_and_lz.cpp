@@ -291,8 +291,9 @@ std::uint64_t ReadArchiveBytes(void* destination, std::uint64_t size, std::uintp
   std::uint8_t* out = static_cast<std::uint8_t*>(destination);
   std::uint64_t delivered = 0;
   // Pieces large enough for the kernel to copy at full speed and small enough to be still in
-  // the cache when they are unscrambled.
-  constexpr std::uint32_t kPiece = 1024 * 1024;
+  // the nearest cache that holds them whole when they are unscrambled: with megabyte pieces the
+  // pass read them back from further out and cost a fifth of the read at best placements.
+  constexpr std::uint32_t kPiece = 128 * 1024;
   while (delivered < size) {
     const std::uint64_t left = size - delivered;
     const std::uint32_t piece = left > kPiece ? kPiece : static_cast<std::uint32_t>(left);
