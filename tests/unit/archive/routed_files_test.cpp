@@ -23,9 +23,10 @@ ArchiveSourceEntry Folder(const std::string& name, std::vector<ArchiveSourceEntr
 }
 
 void WriteArchive(const std::filesystem::path& path, std::vector<ArchiveSourceEntry> children,
-                  const char* key = "ab") {
+                  const char* key = "ab", int nameCodePage = kCodePageShiftJis) {
   ArchiveWriteOptions options;
   options.keyString = key;
+  options.nameCodePage = nameCodePage;
   Bytes bytes;
   std::string error;
   ASSERT_TRUE(BuildArchive(Folder("", std::move(children)), options, &bytes, &error)) << error;
@@ -175,6 +176,26 @@ TEST_F(Routing, PartialElementsAndTheEndOfFile) {
   EXPECT_EQ(RoutedSeek(plain, 0, 7), -1);
   EXPECT_EQ(RoutedIdle(plain), 1);
   EXPECT_EQ(RoutedClose(plain), 0);
+}
+
+// The game's paths reach names stored in every code page an archive may declare.
+TEST_F(Routing, FindsNamesInEveryNameCodePage) {
+  const struct {
+    int codePage;
+    std::string name;  // as stored, in that code page
+  } cases[] = {{1252, "caf\xE9.png"},
+               {65001, "caf\xC3\xA9.png"},
+               {1200, std::string("c\0a\0f\0\xE9\0.\0p\0n\0g\0", 16)},
+               {1201, std::string("\0c\0a\0f\0\xE9\0.\0p\0n\0g", 16)}};
+  for (const auto& c : cases) {
+    // A folder each: an archive stays open once found.
+    const std::string folder = "cp" + std::to_string(c.codePage);
+    WriteArchive(folder + ".rvk5", {File(c.name, BytesOf("in archive"))}, "ab", c.codePage);
+    // Only a to z are upper-cased for the lookup; the accented letter must match as it is.
+    const Opened opened = ReadRouted(Wide("./" + folder + "/caf\xC3\xA9.png"));
+    EXPECT_EQ(opened.content, BytesOf("in archive")) << c.codePage;
+    EXPECT_EQ(opened.archive, Full(folder + ".rvk5")) << c.codePage;
+  }
 }
 
 TEST_F(Routing, PlainFilesAndArchiveEntriesSeekAlike) {
