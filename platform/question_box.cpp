@@ -175,6 +175,7 @@ bool OpenBox(Box& box, const std::string& title) {
   box.renderer =
       SDL_CreateRenderer(box.window, -1, Headless().headless ? SDL_RENDERER_SOFTWARE : 0);
   if (box.renderer == nullptr) return false;
+  WriteWindowTitleProperties(box.window, title);
   SDL_RaiseWindow(box.window);
   return true;
 }

@@ -242,9 +242,9 @@ bool CreateVideo() {
   video.window = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (video.window == nullptr) return false;
-  ShowWindowTitle();
   video.renderer = CreateRenderer();
   if (video.renderer == nullptr || !CreateBackScreens()) return false;
+  ShowWindowTitle();  // after the renderer, which may have made the window anew
   SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
   SDL_StopTextInput();  // the game reads keys, never text: no input method may take them
   return true;
