@@ -47,13 +47,13 @@ void ReplaceTree(const fs::path& tree) {
   fs::copy(DemoTreePath(), tree, fs::copy_options::recursive);
 }
 
+// A short run started as a player starts it.
 GameRunOptions ThroughLauncher() {
   GameRunOptions options;
   options.throughLauncher = true;
   options.windowAnswer = "no";
   options.virtualScreen = "1920x1080";
-  options.dumpFrames = true;
-  options.dumpEvery = 5;
+  options.frameLimit = 3;
   return options;
 }
 
@@ -62,6 +62,8 @@ GameRunOptions ThroughLauncher() {
 TEST(PlayerFolder, ASaveSurvivesARebuiltTreeAndLoadsToTheSameFrame) {
   if (!fs::is_directory(DemoTreePath())) GTEST_SKIP() << "no demo data tree";
   GameRunOptions options = ThroughLauncher();
+  options.dumpFrames = true;
+  options.dumpEvery = 5;
   options.frameLimit = 240;
   options.inputScript =
       "f5 mouse move 900 350\nf10 mouse click left\nf20 mouse move 600 350\n"
@@ -95,14 +97,11 @@ TEST(PlayerFolder, ASaveSurvivesARebuiltTreeAndLoadsToTheSameFrame) {
   EXPECT_TRUE(fs::exists(player / "velquor.log.previous"));
 }
 
-// The tree's new rows arrive and the player's rows stay: a rebuilt tree with a new script
-// row and a new archive key, over a player who changed a setting and has a read position.
+// The tree's new rows arrive and the player's rows stay: a rebuilt tree with a new script row,
+// over a player who changed a setting and has a read position.
 TEST(PlayerFolder, TheTreesNewRowsMergeUnderThePlayersOwn) {
   if (!fs::is_directory(DemoTreePath())) GTEST_SKIP() << "no demo data tree";
-  GameRunOptions options = ThroughLauncher();
-  options.dumpFrames = false;
-  options.frameLimit = 3;
-  GameRun run(options);
+  GameRun run(ThroughLauncher());
   ASSERT_EQ(run.Run().exitCode, 0);
   const fs::path mine = run.PlayerFolder() / "Description";
   Query(mine, "UPDATE t_parameter SET speed = 7");
@@ -130,10 +129,7 @@ TEST(PlayerFolder, ADamagedOrOlderPlayerDatabaseIsKeptAside) {
       {"older", [](const fs::path& db) { Query(db, "ALTER TABLE t_effect DROP COLUMN blue"); }},
   };
   for (const auto& c : cases) {
-    GameRunOptions options = ThroughLauncher();
-    options.dumpFrames = false;
-    options.frameLimit = 3;
-    GameRun run(options);
+    GameRun run(ThroughLauncher());
     ASSERT_EQ(run.Run().exitCode, 0);
     const fs::path mine = run.PlayerFolder() / "Description";
     c.spoil(mine);
@@ -172,7 +168,6 @@ TEST(PlayerFolder, ATreeThatCannotBePlayedIsNamedAndTheGameDoesNotStart) {
   };
   for (const auto& c : cases) {
     GameRunOptions options = ThroughLauncher();
-    options.frameLimit = 3;
     options.prepare = c.spoil;
     GameRun run(options);
     const GameRunResult result = run.Run();

@@ -8,6 +8,7 @@
 
 #include "platform/automation.h"
 #include "platform/question_box.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/unit/platform/kit_fixture.h"
 
 namespace {
@@ -23,9 +24,8 @@ constexpr char kCaption[] = "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45";
 class QuestionBoxTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velquor-question-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dump_ = pattern;
+    ASSERT_TRUE(scratch_.Made());
+    dump_ = scratch_.Path();
     setenv("VELQUOR_HEADLESS", "1", 1);
     setenv("VELQUOR_FRAME_DUMP", dump_.c_str(), 1);
     unsetenv("VELQUOR_WINDOW_ANSWER");
@@ -33,11 +33,7 @@ class QuestionBoxTest : public testing::Test {
     // Events queued before the box opens are what a headless box reads.
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
   }
-  void TearDown() override {
-    SDL_Quit();
-    std::error_code ignored;
-    fs::remove_all(dump_, ignored);
-  }
+  void TearDown() override { SDL_Quit(); }
 
   static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
   static SDL_Event Key(SDL_Keycode key) {
@@ -56,6 +52,7 @@ class QuestionBoxTest : public testing::Test {
     return event;
   }
 
+  test_support::ScratchFolder scratch_{"question"};
   fs::path dump_;
 };
 
