@@ -5,17 +5,20 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 
-.PHONY: deps run build test test-unit test-tsan test-fuzz bench clean
+.PHONY: deps configure run build test test-unit test-tsan test-fuzz bench clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQUOR_TESTS=OFF
+
+build: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# Builds the game and its demo data tree, then plays it.
-run: build
+# Builds only the game, its tools and the demo data tree (no benchmarks), then plays it.
+run: configure
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target velquor demo_tree
 	scripts/run-game $(RELEASE_DIR)
 
 test: deps test-unit test-tsan test-fuzz

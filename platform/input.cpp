@@ -5,6 +5,9 @@
 // character they type instead ('@' 0x91, ':' 0x92, '^' 0x90), since on a JIS keyboard they sit
 // where other layouts have '[', '\'' and '='.
 //
+// A press is kept until the game has read it: a key or button pressed and released between two
+// passes still reads as down for the pass after it, and a read lets the next pass forget it.
+//
 // The pointer is kept in window coordinates and mapped to back-buffer pixels when read, so a
 // window resized since the last motion still reads right.
 #include <SDL.h>
@@ -117,7 +120,10 @@ constexpr CharacterKey kCharacterKeys[] = {
 struct InputState {
   std::array<std::uint8_t, SDL_NUM_SCANCODES> keyScanCode{};  // 0: up; else the code it set
   std::array<std::uint8_t, 256> keyDownCount{};
+  std::array<bool, 256> keyTapped{};  // pressed since the game last read the input
   int buttons = 0;
+  int buttonsTapped = 0;
+  bool readSincePass = false;         // the game read the input since the last pass began
   double pointerX = 0, pointerY = 0;  // window coordinates
   double wheel = 0;                   // notches, away from the player positive
 };
@@ -130,6 +136,7 @@ void KeyDown(SDL_Scancode scancode, SDL_Keycode keycode) {
   if (code == 0) return;
   input.keyScanCode[scancode] = static_cast<std::uint8_t>(code);
   ++input.keyDownCount[code];
+  input.keyTapped[code] = true;
 }
 
 void KeyUp(SDL_Scancode scancode) {
@@ -204,7 +211,10 @@ void HandleInputEvent(const SDL_Event& event) {
       input.pointerX = event.motion.x;
       input.pointerY = event.motion.y;
       break;
-    case SDL_MOUSEBUTTONDOWN: input.buttons |= ButtonBit(event.button.button); break;
+    case SDL_MOUSEBUTTONDOWN:
+      input.buttons |= ButtonBit(event.button.button);
+      input.buttonsTapped |= ButtonBit(event.button.button);
+      break;
     case SDL_MOUSEBUTTONUP: input.buttons &= ~ButtonBit(event.button.button); break;
     case SDL_MOUSEWHEEL: {
       const double notches = event.wheel.preciseY;
@@ -223,6 +233,13 @@ void ResetInput() {
   BackBufferToWindow(width / 2.0, height / 2.0, &input.pointerX, &input.pointerY);
 }
 
+void BeginInputPass() {
+  if (!input.readSincePass) return;
+  input.keyTapped.fill(false);
+  input.buttonsTapped = 0;
+  input.readSincePass = false;
+}
+
 bool AltKeyDown() { return input.keyDownCount[0x38] != 0 || input.keyDownCount[0xB8] != 0; }
 
 void SetPointerWindowPosition(double windowX, double windowY) {
@@ -234,18 +251,32 @@ void SetPointerWindowPosition(double windowX, double windowY) {
 
 using kit::input;
 
+namespace {
+
+// Down now, or pressed since the game last read the input.
+bool KeyReadsDown(int code) {
+  input.readSincePass = true;
+  return input.keyDownCount[code] != 0 || input.keyTapped[code];
+}
+
+}  // namespace
+
 int ReadAllKeys(unsigned char keys[256]) {
   if (!kit::Running() || keys == nullptr) return -1;
-  for (int code = 0; code < 256; ++code) keys[code] = input.keyDownCount[code] != 0 ? 1 : 0;
+  for (int code = 0; code < 256; ++code) keys[code] = KeyReadsDown(code) ? 1 : 0;
   return 0;
 }
 
 int IsKeyDown(int scanCode) {
   if (!kit::Running() || scanCode < 0 || scanCode > 255) return 0;
-  return input.keyDownCount[scanCode] != 0 ? 1 : 0;
+  return KeyReadsDown(scanCode) ? 1 : 0;
 }
 
-int ReadMouseButtons() { return kit::Running() ? input.buttons : 0; }
+int ReadMouseButtons() {
+  if (!kit::Running()) return 0;
+  input.readSincePass = true;
+  return input.buttons | input.buttonsTapped;
+}
 
 int ReadMousePosition(int* x, int* y) {
   if (!kit::Running()) return -1;

@@ -7,6 +7,7 @@ namespace kit {
 
 void HandleInputEvent(const SDL_Event& event);
 void ResetInput();
+void BeginInputPass();  // called by PumpMessages: presses the game has read are forgotten
 bool AltKeyDown();
 void SetPointerWindowPosition(double windowX, double windowY);
 // DirectInput scan code of an SDL key (scancode and layout keycode); 0 when it has none.

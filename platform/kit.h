@@ -147,8 +147,9 @@ void ReleaseNamedMutex(std::intptr_t mutex);  // releasing twice is harmless
 inline constexpr int kMessageBoxYes = 6;
 inline constexpr int kMessageBoxNo = 7;
 inline constexpr int kMessageBoxCancel = 2;
-// One of kMessageBox*; closing the box is Cancel. VELQUOR_WINDOW_ANSWER=yes|no|cancel answers
-// without asking, and a headless run without it answers Yes.
+// One of kMessageBox*, asked in a box the kit draws; closing the box is Cancel.
+// VELQUOR_WINDOW_ANSWER=yes|no|cancel answers without asking; a headless run without it draws
+// the box once (question.png in the frame-dump folder) and answers the queued events, or Yes.
 int AskYesNoCancel(const char* text, const char* caption);
 int VirtualScreenWidth();
 int VirtualScreenHeight();

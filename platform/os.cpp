@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -23,6 +24,7 @@
 #include "platform/automation.h"
 #include "platform/codepage.h"
 #include "platform/os.h"
+#include "platform/question_box.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -119,8 +121,9 @@ void ReleaseNamedMutex(std::intptr_t mutex) {
 }
 
 // ---- The Yes/No/Cancel question --------------------------------------------------------------
-// VELQUOR_WINDOW_ANSWER (yes, no or cancel) answers without showing anything; a headless run
-// without it answers Yes, the button a player confirms with Enter. Closing the box is Cancel.
+// VELQUOR_WINDOW_ANSWER (yes, no or cancel) answers without showing anything. Otherwise the kit
+// draws the question itself (question_box.cpp); the system's box is the last resort, and where
+// nothing at all can be shown the answer is Yes, the button a player confirms with Enter.
 
 namespace {
 
@@ -136,13 +139,7 @@ int AnswerFromEnvironment() {
   return 0;
 }
 
-}  // namespace
-
-int AskYesNoCancel(const char* text, const char* caption) {
-  if (const int answer = AnswerFromEnvironment(); answer != 0) return answer;
-  if (HeadlessRun()) return kMessageBoxYes;
-  const std::string message = kit::Cp932ToUtf8(text != nullptr ? text : "");
-  const std::string title = kit::Cp932ToUtf8(caption != nullptr ? caption : "");
+int AskInSystemBox(const std::string& message, const std::string& title) {
   const SDL_MessageBoxButtonData buttons[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kMessageBoxYes, "はい"},
       {0, kMessageBoxNo, "いいえ"},
@@ -158,6 +155,17 @@ int AskYesNoCancel(const char* text, const char* caption) {
   int pressed = -1;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) return kMessageBoxYes;  // nothing could be shown
   return pressed < 0 ? kMessageBoxCancel : pressed;
+}
+
+}  // namespace
+
+int AskYesNoCancel(const char* text, const char* caption) {
+  if (const int answer = AnswerFromEnvironment(); answer != 0) return answer;
+  const std::string message = kit::Cp932ToUtf8(text != nullptr ? text : "");
+  const std::string title = kit::Cp932ToUtf8(caption != nullptr ? caption : "");
+  if (const std::optional<int> answer = kit::AskInDrawnBox(message, title)) return *answer;
+  if (HeadlessRun()) return kMessageBoxYes;
+  return AskInSystemBox(message, title);
 }
 
 // ---- Screen metrics --------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "platform/sound.h"
 #include "platform/stream_table.h"
 #include "platform/window.h"
+#include "platform/window_title.h"
 
 namespace kit {
 namespace {
@@ -47,7 +48,10 @@ struct WindowSettings {
   bool windowed = true;
   int backWidth = 640;
   int backHeight = 480;
-  std::string title;  // UTF-8
+  std::string title;  // UTF-8, as the game last set it
+  // The size the player last had in a window of this back-buffer size, given back on leaving
+  // full screen; 0 until the window first goes full screen.
+  int playerWidth = 0, playerHeight = 0;
 };
 
 struct Video {
@@ -114,15 +118,37 @@ void WindowSizeFor(int* width, int* height) {
   *height = std::max(1, static_cast<int>(*height * room));
 }
 
+// The title the game last set, else the program's name: a window is never left untitled.
+std::string WindowTitle() {
+  if (!settings.title.empty()) return settings.title;
+  std::error_code ignored;
+  const std::string name = std::filesystem::read_symlink("/proc/self/exe", ignored).filename();
+  return name.empty() ? "velquor" : name;
+}
+
+void ShowWindowTitle() {
+  if (video.window == nullptr) return;
+  const std::string title = WindowTitle();
+  SDL_SetWindowTitle(video.window, title.c_str());
+  WriteWindowTitleProperties(video.window, title);
+}
+
 void ApplyWindowMode() {
   if (video.window == nullptr) return;
+  const bool wasWindowed = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) == 0;
   if (!settings.windowed) {
+    if (wasWindowed)
+      SDL_GetWindowSize(video.window, &settings.playerWidth, &settings.playerHeight);
     SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
   SDL_SetWindowFullscreen(video.window, 0);
   int width = 0, height = 0;
   WindowSizeFor(&width, &height);
+  if (!wasWindowed && settings.playerWidth > 0 && settings.playerHeight > 0) {
+    width = settings.playerWidth;
+    height = settings.playerHeight;
+  }
   SDL_SetWindowSize(video.window, width, height);
   SDL_SetWindowPosition(video.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
@@ -206,24 +232,19 @@ SDL_Renderer* CreateRenderer() {
 }
 
 bool CreateVideo() {
-  if (Headless().headless) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // The offscreen window's own pixels stay in memory; no GL context is made to show them.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
+  UseHeadlessVideoDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int width = 0, height = 0;
   WindowSizeFor(&width, &height);
-  video.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+  video.window = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (video.window == nullptr) return false;
   video.renderer = CreateRenderer();
   if (video.renderer == nullptr || !CreateBackScreens()) return false;
+  ShowWindowTitle();  // after the renderer, which may have made the window anew
   SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
   SDL_StopTextInput();  // the game reads keys, never text: no input method may take them
   return true;
@@ -269,6 +290,15 @@ bool IsEnterKey(const SDL_KeyboardEvent& key) {
 }  // namespace
 
 // ---- Shared with the other modules ----
+
+void UseHeadlessVideoDriver() {
+  if (!Headless().headless) return;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The offscreen window's own pixels stay in memory; no GL context is made to show them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 Phase CurrentPhase() { return phase; }
 SDL_Renderer* Renderer() { return phase == Phase::Running ? video.renderer : nullptr; }
@@ -381,6 +411,7 @@ int ShutdownKit() {
 
 int PumpMessages() {
   if (!kit::Running()) return -1;
+  kit::BeginInputPass();
   kit::PollEvents();
   // An inactive window holds the loop here unless the game asked to keep running.
   while (!settings.runWhileInactive && !kit::windowActive && !kit::quitRequested &&
@@ -432,6 +463,7 @@ int SetBackBufferMode(int width, int height, int, int) {
   if (width == settings.backWidth && height == settings.backHeight) return 0;
   settings.backWidth = width;
   settings.backHeight = height;
+  settings.playerWidth = settings.playerHeight = 0;  // a new size: the window follows it
   if (!kit::Running()) return 0;
   // Images, fonts and sounds live apart from the back screens: only the screens are made anew.
   if (!kit::CreateBackScreens()) return -1;
@@ -449,7 +481,7 @@ int ChangeWindowMode(int windowed) {
 int SetWindowTitle(const char* title) {
   if (kit::Ended() || title == nullptr) return -1;
   settings.title = kit::Cp932ToUtf8(title);
-  if (video.window != nullptr) SDL_SetWindowTitle(video.window, settings.title.c_str());
+  kit::ShowWindowTitle();
   return 0;
 }
 

@@ -29,6 +29,8 @@ void BackBufferToWindow(double x, double y, double* windowX, double* windowY);
 bool BilinearSampling();
 // The one handler of window, key and pointer events, real or scripted.
 void DispatchEvent(const SDL_Event& event);
+// Before SDL's video starts: a headless run uses the offscreen driver and software renderer.
+void UseHeadlessVideoDriver();
 // Steps run by ShutdownKit, last registered first, while the renderer still exists: modules
 // free their textures there.
 void RegisterShutdownStep(void (*step)());

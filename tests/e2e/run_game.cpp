@@ -34,7 +34,7 @@ std::vector<std::string> ChildEnvironment(const GameRunOptions& options, const f
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable = *entry;
     if (variable.rfind("VELQUOR_", 0) == 0 || variable.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
-        variable.rfind("XDG_CONFIG_HOME=", 0) == 0) {
+        variable.rfind("XDG_CONFIG_HOME=", 0) == 0 || variable.rfind("XDG_DATA_HOME=", 0) == 0) {
       continue;
     }
     variables.push_back(variable);
@@ -47,6 +47,7 @@ std::vector<std::string> ChildEnvironment(const GameRunOptions& options, const f
   // never meet.
   add("XDG_RUNTIME_DIR", root.string());
   add("XDG_CONFIG_HOME", root.string());
+  add("XDG_DATA_HOME", (root / "data").string());
   if (options.virtualClock) add("VELQUOR_VIRTUAL_CLOCK", "1");
   if (!options.windowAnswer.empty()) add("VELQUOR_WINDOW_ANSWER", options.windowAnswer);
   if (!options.virtualScreen.empty()) add("VELQUOR_VIRTUAL_SCREEN", options.virtualScreen);
@@ -133,8 +134,15 @@ GameRunResult GameRun::Run() {
   for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
   envp.push_back(nullptr);
   const std::string binary = GameBinaryPath().string();
-  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
   const std::string treeText = tree_.string();
+  const std::string launcher = std::string(VELQUOR_SOURCE_DIR) + "/scripts/run-game";
+  const std::string buildDir = GameBinaryPath().parent_path().parent_path().string();
+  const std::vector<std::string> words =
+      options_.throughLauncher ? std::vector<std::string>{launcher, "--tree", treeText, buildDir}
+                               : std::vector<std::string>{binary};
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   const std::string outputText = outputPath.string();
   const std::string errorText = errorPath.string();
 
@@ -148,7 +156,7 @@ GameRunResult GameRun::Run() {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (child < 0) return result;

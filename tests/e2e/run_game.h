@@ -19,6 +19,9 @@ struct GameRunOptions {
   bool drawJournal = false;
   bool virtualClock = true;
   bool copyDemoTree = true;          // false: start from an empty working directory
+  // true: started as a player starts it, through scripts/run-game on the tree, with the
+  // player's folders under the run's own XDG_DATA_HOME; its standard output is the launcher's.
+  bool throughLauncher = false;
   int timeoutSeconds = 120;          // the run is killed (exit code -2) after this
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
   // Changes the working directory before the run (add or replace files, edit databases).
@@ -42,6 +45,9 @@ class GameRun {
   GameRun& operator=(const GameRun&) = delete;
 
   const std::filesystem::path& Tree() const { return tree_; }
+  GameRunOptions& Options() { return options_; }  // to change before the next Run
+  // Where the launcher keeps the player's files for the tree (throughLauncher runs).
+  std::filesystem::path PlayerFolder() const { return root_ / "data" / "velquor" / "tree"; }
   // Runs the program in the tree; may be called again (a second start on the same data).
   GameRunResult Run();
 

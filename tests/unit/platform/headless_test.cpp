@@ -128,6 +128,55 @@ TEST_F(ScriptedInputTest, ScriptedEventsArriveAtTheirFramesAndTimes) {
   EXPECT_EQ(y, -20);  // above the client area
 }
 
+// Presses and releases that both land between two passes, as on a busy machine.
+class QuickPressTest : public HeadlessTest {
+  void Configure() override {
+    Script(
+        "f1 key down Return\nf1 key up Return\n"
+        "f1 mouse down right\nf1 mouse up right\n"
+        "f3 key down Escape\n"
+        "f4 mouse down left\nf4 key up Escape\n");
+  }
+};
+
+TEST_F(QuickPressTest, APressReleasedWithinOneFrameReadsAsOnePress) {
+  ASSERT_EQ(PumpMessages(), 0);  // f0
+  EXPECT_EQ(IsKeyDown(0x1C), 0);
+  PresentFrame();
+  ASSERT_EQ(PumpMessages(), 0);  // f1: Enter and the right button went down and up again
+  unsigned char keys[256] = {};
+  ReadAllKeys(keys);
+  EXPECT_EQ(keys[0x1C], 1);
+  EXPECT_EQ(IsKeyDown(0x1C), 1) << "every read of the same pass sees the press";
+  EXPECT_EQ(ReadMouseButtons(), 2);
+  PresentFrame();
+  ASSERT_EQ(PumpMessages(), 0);  // f2: read once, so gone
+  EXPECT_EQ(IsKeyDown(0x1C), 0);
+  EXPECT_EQ(ReadMouseButtons(), 0);
+
+  // Held keys read as they are: down while held, up from the pass after the release.
+  PresentFrame();
+  ASSERT_EQ(PumpMessages(), 0);  // f3
+  EXPECT_EQ(IsKeyDown(0x01), 1);
+  PresentFrame();
+  ASSERT_EQ(PumpMessages(), 0);  // f4
+  EXPECT_EQ(IsKeyDown(0x01), 0);
+  EXPECT_EQ(ReadMouseButtons(), 1);
+}
+
+// A press the game did not read in that pass (a wait that only pumps) is kept until it reads.
+class UnreadPressTest : public HeadlessTest {
+  void Configure() override { Script("f0 mouse down left\nf0 mouse up left\n"); }
+};
+
+TEST_F(UnreadPressTest, APressIsKeptThroughPassesThatReadNothing) {
+  ASSERT_EQ(PumpMessages(), 0);
+  ASSERT_EQ(SleepPumping(100), 0);
+  EXPECT_EQ(ReadMouseButtons(), 1);
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(ReadMouseButtons(), 0);
+}
+
 class InactiveWindowTest : public HeadlessTest {
   void Configure() override { Script("f0 window blur\nt2000 window focus\n"); }
 };

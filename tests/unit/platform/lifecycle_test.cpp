@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/stream_table.h"
+#include "platform/window_title.h"
 #include "tests/unit/platform/kit_fixture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -124,6 +127,49 @@ TEST_F(FullScreenStartTest, FullScreenKeepsTheDesktopSize) {
   SDL_GetWindowSize(kit::Window(), &width, &height);
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
+}
+
+// Started in full screen with no title, as the game does: the window still has a name, and
+// leaving full screen gives back the size the player had in a window.
+TEST_F(FullScreenStartTest, TheWindowAlwaysHasATitleAndLeavingFullScreenKeepsThePlayersSize) {
+  const std::string program =
+      std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  EXPECT_EQ(SDL_GetWindowTitle(kit::Window()), program);
+  ASSERT_EQ(ChangeWindowMode(1), 0);
+  EXPECT_EQ(SDL_GetWindowTitle(kit::Window()), program);
+
+  SDL_SetWindowSize(kit::Window(), 500, 410);  // the player resizes the window
+  ASSERT_EQ(ChangeWindowMode(0), 0);
+  ASSERT_EQ(ChangeWindowMode(1), 0);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(kit::Window(), &width, &height);
+  EXPECT_EQ(width, 500);
+  EXPECT_EQ(height, 410);
+
+  ASSERT_EQ(SetWindowTitle("Velquor"), 0);
+  ASSERT_EQ(SetWindowTitle(""), 0);  // an empty title is no title: the program's name again
+  EXPECT_EQ(SDL_GetWindowTitle(kit::Window()), program);
+}
+
+TEST(WindowTitle, LegacyTitleIsLatin1OrCompoundText) {
+  const struct {
+    const char* utf8;
+    const char* bytes;
+    bool compound;
+  } cases[] = {
+      {"Velquor", "Velquor", false},
+      {"Caf\u00e9", "Caf\xe9", false},
+      {"Velquor ~Torrimel~ \u4f53\u9a13\u7248", "Velquor ~Torrimel~ \x1b$)B\xc2\xce\xb8\xb3\xc8\xc7",
+       true},
+      {"\u00e9\u4f53\u00e9", "\xe9\x1b$)B\xc2\xce\x1b-A\xe9", true},
+      {"a\U0001F600b\tc", "a?b?c", false},  // no legacy form: a question mark
+      {"\xff\xfe", "??", false},            // not UTF-8
+  };
+  for (const auto& c : cases) {
+    const kit::LegacyTitle title = kit::LegacyTitleOf(c.utf8);
+    EXPECT_EQ(title.bytes, c.bytes) << c.utf8;
+    EXPECT_EQ(title.compound, c.compound) << c.utf8;
+  }
 }
 
 TEST(KitLifeCycle, WorkingDirectoryIsRestoredAtTheEnd) {
