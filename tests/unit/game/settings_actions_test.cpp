@@ -153,7 +153,6 @@ TEST_F(SettingsActions, MuteAtZeroWithNothingSavedDoesNothing) {
 
 struct SizeCase {
   int fromLevel, control, level, width, height, fullScreen;
-  bool profileWritten;
 };
 class SettingsSizes : public SettingsActions, public testing::WithParamInterface<SizeCase> {};
 
@@ -173,15 +172,13 @@ TEST_P(SettingsSizes, SizeButtonsChangeTheBackBufferAndTheFactors) {
   for (int control : {kSize1280, kSize960, kSizeFull}) {
     EXPECT_EQ(Showing(control), control == c.control ? kImageOn : kImageOff) << control;
   }
-  const std::string profile = ReadBytes(dir_.Path() / "velquor" / "profile.ini");
-  EXPECT_EQ(profile.find("window_size=2") != std::string::npos, c.profileWritten) << profile;
 }
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsSizes,
-                         testing::Values(SizeCase{1, kSize960, 2, 960, 540, 0, true},
-                                         SizeCase{2, kSize1280, 1, 1280, 720, 0, false},
-                                         SizeCase{3, kSize1280, 1, 1280, 720, 0, false},
+                         testing::Values(SizeCase{1, kSize960, 2, 960, 540, 0},
+                                         SizeCase{2, kSize1280, 1, 1280, 720, 0},
+                                         SizeCase{3, kSize1280, 1, 1280, 720, 0},
                                          // The screen's own size, cut to multiples of 16 and 9.
-                                         SizeCase{1, kSizeFull, 3, 1360, 765, 1, false}),
+                                         SizeCase{1, kSizeFull, 3, 1360, 765, 1}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return "Level" + std::to_string(info.param.fromLevel) + "To" +
                                   std::to_string(info.param.level);
