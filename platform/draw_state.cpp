@@ -2,7 +2,8 @@
 // rectangle, kept until changed, and the part of the target a draw may touch.
 //
 // An empty clip rectangle draws nothing at all; that is decided here, because the renderer takes
-// an empty clip rectangle for no clipping.
+// an empty clip rectangle for no clipping. Selecting a target drops the clip: a clip set for one
+// target must not hide what is later drawn on another.
 #include "platform/draw_state.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ int SelectTarget(KitHandle target) {
   if (kit::CurrentPhase() == kit::Phase::Ended) return -1;
   if (target != kBackScreen && !kit::IsRenderImage(target)) return -1;
   state.target = target;
+  state.clipSet = false;  // a clip belongs to the target it was set on
   return 0;
 }
 

@@ -7,7 +7,8 @@
 //   - Loads before StartupKit answer -1. After ShutdownKit every call does nothing and
 //     PumpMessages answers -1.
 //   - Every text the game passes is CP932 bytes; the kit converts to UTF-8 for files and fonts.
-//   - Blend state, colour scale and clip are global and sticky until changed.
+//   - Blend state and colour scale are global and sticky until changed; the clip is sticky on its
+//     target until changed or another target (even the same one) is selected.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,7 @@ int IsWindowActive();                    // non-zero while the window has input 
 int ShowSystemCursor(int show);
 
 // ---- Drawing ---------------------------------------------------------------------------------
-int SelectTarget(KitHandle target);      // kBackScreen or a render image
+int SelectTarget(KitHandle target);      // kBackScreen or a render image; drops the clip
 int ClearTarget(int rectOrZero);         // clears the selected target to black (0: all of it)
 int PresentFrame();                      // shows the back screen (after the vertical blank)
 

@@ -64,9 +64,13 @@ extern KitHandle RubyEdgeFont;
 // volumes, the frame wait and the four fonts. 0 when the row was read. When "Description" cannot
 // be read every setting keeps its value.
 int LoadSettings();
+// Makes the message and ruby fonts (plain and edged) of FontName again.
+void MakeFonts();
+inline constexpr int kRubyFontSize = 14;
 // The row callback of the settings query; answers 0 so the query goes on.
 int OnSettingsRow(void* context, int columnCount, char** values, char** columnNames);
-// Writes the settings to the row; false (with a trace line) when they could not be stored.
+// Writes the settings to the row in one transaction, tracing the step and a failed commit;
+// false when they were not stored.
 bool StoreSettings();
 // Sets SeVolume from a level (held within 0..255) and applies it to the effect sounds; the
 // caller stores SeLevel itself.

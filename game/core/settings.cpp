@@ -88,18 +88,6 @@ void ReadFontName(const char* utf8) {
   CopyTextField(FontName, converted);
 }
 
-void MakeFonts() {
-  ReleaseHandle(MessageFont);
-  ReleaseHandle(MessageEdgeFont);
-  ReleaseHandle(RubyFont);
-  ReleaseHandle(RubyEdgeFont);
-  MessageFont = CreateFontToHandle(FontName, 28, -1, 2, -1, -1, 0, -1);
-  MessageEdgeFont = CreateFontToHandle(FontName, 28, -1, 3, -1, -1, 0, -1);
-  RubyFont = CreateFontToHandle(FontName, 7, -1, 2, -1, -1, 0, -1);
-  RubyEdgeFont = CreateFontToHandle(FontName, 3, -1, 3, -1, -1, 0, -1);
-  SetFontLetterSpacing(1, RubyEdgeFont);
-  SetFontLetterSpacing(1, RubyFont);
-}
 
 bool BindSettings(sqlite3_stmt* statement, const char* utf8Font) {
   const int numbers[] = {BgmLevel, SeLevel, MasterLevel, WindowSizeLevel, OpacityLevel,
@@ -118,6 +106,20 @@ bool BindSettings(sqlite3_stmt* statement, const char* utf8Font) {
 }
 
 }  // namespace
+
+void MakeFonts() {
+  ReleaseHandle(MessageFont);
+  ReleaseHandle(MessageEdgeFont);
+  ReleaseHandle(RubyFont);
+  ReleaseHandle(RubyEdgeFont);
+  MessageFont = CreateFontToHandle(FontName, 28, -1, 2, -1, -1, 0, -1);
+  MessageEdgeFont = CreateFontToHandle(FontName, 28, -1, 3, -1, -1, 0, -1);
+  // Ruby is half the message text's size, so it reads at the text's own scale in every style.
+  RubyFont = CreateFontToHandle(FontName, kRubyFontSize, -1, 2, -1, -1, 0, -1);
+  RubyEdgeFont = CreateFontToHandle(FontName, kRubyFontSize, -1, 3, -1, -1, 0, -1);
+  SetFontLetterSpacing(1, RubyEdgeFont);
+  SetFontLetterSpacing(1, RubyFont);
+}
 
 int VolumeOfLevel(int level) { return Truncated(level * 25.5); }
 
@@ -170,8 +172,10 @@ int OnSettingsRow(void*, int columnCount, char** values, char**) {
 int LoadSettings() {
   sqlite3* database = OpenGameDatabase("Description");
   if (!database) {
+    // A file that could not be opened is closed all the same, and that close succeeds.
     Trace("ごめんね失敗したみたいだ\n");
     Trace("失敗……？そんなはずは……\n");
+    Trace("開けたら〆る……だね\n");
     return -1;
   }
   Trace("実験は成功だね\n");
@@ -192,15 +196,25 @@ bool StoreSettings() {
     utf8Font[0] = '\0';
   }
   sqlite3* database = OpenGameDatabase("Description");
-  if (!database) return false;
+  if (!database) {
+    // Nothing to begin or commit: the traces tell as they do when the statement fails.
+    Trace("ごめんね失敗したみたいEXTREME\n");
+    Trace("あれ、完了できない？ %d\n", SQLITE_CANTOPEN);
+    return false;
+  }
+  // The row is written inside a transaction; a failed step is still followed by the commit,
+  // which then has nothing of it to keep.
+  sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* statement = nullptr;
-  bool stored = sqlite3_prepare_v2(database, kUpdateSettings, -1, &statement, nullptr) ==
-                    SQLITE_OK &&
-                BindSettings(statement, utf8Font) && sqlite3_step(statement) == SQLITE_DONE;
+  const bool stored = sqlite3_prepare_v2(database, kUpdateSettings, -1, &statement, nullptr) ==
+                          SQLITE_OK &&
+                      BindSettings(statement, utf8Font) && sqlite3_step(statement) == SQLITE_DONE;
+  Trace(stored ? "設定値を保存だね、任せて \n" : "ごめんね失敗したみたいEXTREME\n");
   sqlite3_finalize(statement);
-  CloseGameDatabase(database);
-  if (!stored) Trace("設定を保存できなかったよ\n");
-  return stored;
+  const int committed = sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+  if (committed != SQLITE_OK) Trace("あれ、完了できない？ %d\n", committed);
+  CloseGameDatabase(database);  // an uncommitted row is rolled back here
+  return stored && committed == SQLITE_OK;
 }
 
 void SetSeLevel(int level) {

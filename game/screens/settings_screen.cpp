@@ -265,18 +265,10 @@ int LeaveWithoutStoring(int returnTo) {
   return returnTo;
 }
 
-void StoreWithTrace() {
-  if (StoreSettings()) {
-    Trace("設定値を保存だね、任せて \n");
-  } else {
-    Trace("ごめんね失敗したみたいEXTREME\n");
-  }
-}
-
 int LeaveNormally(int returnTo) {
   ClearTarget(0);
   const bool leavingTheStory = ScreenState == kTitleState || ScreenState == kQuitState;
-  if (!leavingTheStory) StoreWithTrace();
+  if (!leavingTheStory) StoreSettings();
   SettingsPage = kGeneralPage;
   InputLock = 1;
   // After return to title or game end this drops what the screen changed.

@@ -84,14 +84,15 @@ int CommandBlood(const ScriptTokens&) {
 }
 
 // The waits are stored from the last entry down, because the sequence uses its pauses from
-// entry count - 1 down to 0; entry 0, the last pause, gets no length from the script.
+// entry count - 1 down to 0; entry 0, the last pause, gets no length from the script. One shot
+// or none reads no wait, so the list may be left out then.
 int CommandShoot(const ScriptTokens& tokens) {
-  const char* waitList = RequireToken(tokens, 2);
-  if (!waitList) return 1;
   const int count = TokenNumber(tokens, 1);
   if (!NumberInRange("射撃の回数", count, 0, kShotWaitCount)) return 1;
+  const char* waitList = count > 1 ? RequireToken(tokens, 2) : Token(tokens, 2);
+  if (count > 1 && !waitList) return 1;
   ScriptList parts;
-  SplitScriptList(waitList, parts);
+  SplitScriptList(waitList ? waitList : "", parts);
   int waits[kShootWaitSlots] = {};
   for (int i = 0; i < count - 1 && i < kShootWaitSlots; ++i) {
     const char* part = ListPart(parts, i);

@@ -30,6 +30,7 @@ void DecodeScriptLines(const unsigned char* data, std::size_t size, ScriptShifts
   };
   for (std::size_t at = 0; at < size; ++at) {
     const unsigned char raw = data[at];
+    if (raw == kEndOfFileMark) break;
     if (raw == kLineFeed) {
       endLine();
       continue;

@@ -28,6 +28,7 @@ unsigned char EncodeScriptByte(unsigned char plain, std::size_t position, Script
 using ScriptLineSink = std::function<void(std::string_view line, bool terminated)>;
 
 // Unscrambles a whole script file into its lines, the one rule the game and the tool both use.
+// A raw 0x1A ends the file, as a text-mode read ends there.
 void DecodeScriptLines(const unsigned char* data, std::size_t size, ScriptShifts shifts,
                        const ScriptLineSink& sink);
 

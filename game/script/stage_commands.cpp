@@ -167,10 +167,9 @@ int CommandFall(const ScriptTokens& tokens) {
     return -1;
   }
   const int n = TokenNumber(tokens, 1);
-  DisplaySlot* slot = SlotOrTrace(n);
-  if (!slot) return 0;
+  // The click-wait holds whether or not the slot is occupied: the player's click ends it.
   ClickWait = 1;
-  slot->mode = kSlotFall;
+  if (DisplaySlot* slot = SlotOrTrace(n)) slot->mode = kSlotFall;
   Trace("%d が落下するみたいだね。大丈夫かな...？\n", n);
   return 0;
 }

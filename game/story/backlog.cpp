@@ -252,12 +252,13 @@ std::uint8_t FillBacklogView(std::int32_t n) {
   return result;
 }
 
-void OpenBacklogView() {
+void OpenBacklogView(const char* levelTrace) {
   if (BacklogHead == nullptr) return;
   BacklogOpen = 1;
   ScreenState = kBacklogState;
   BacklogPage = 0;
   OldestLineShown = FillBacklogView(0);
+  if (levelTrace) Trace("%s", levelTrace);
   slider.x = kTrackX;
   slider.widht = kTrackWidth;
   slider.top = kTrackTop;

@@ -2,12 +2,13 @@
 // script until the player picks one of the overlay's rows; the story pass then jumps to the
 // picked item's label.
 //
-// The overlay is three rows of 1300 x 100 back-buffer pixels, placed without design scaling so
-// they stand at the same pixels in every window size. It shows the stored items while a choice
+// The overlay is three rows of 1300 x 100 pixels at 1920x1080, scaled with the design space at
+// other sizes (the pointer is hit-tested against the same scaled rows). It shows the stored items while a choice
 // is pending, and only a new press of the left button picks: the click that finished the message
 // before the choice never picks a row by itself.
 #include <cstring>
 
+#include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
 #include "game/story/message_window.h"
@@ -44,6 +45,13 @@ bool pickArmed = false;  // the left button was up since the overlay appeared
 int overlayRows = 0;
 
 int RowTop(int row) { return 100 + kRowHeight * row; }
+
+// The kit's default face, drawn scaled with the rows.
+KitHandle ChoiceFont() {
+  static KitHandle font = -1;
+  if (font <= 0) font = CreateFontToHandle("", -1, -1, 3, -1, 1, 0, -1);
+  return font;
+}
 
 // The plain pictures go with the plain window, the second set with the edged one.
 int RowImageBase() { return Viewpoint == 1 ? kEdgedSet : 0; }
@@ -145,9 +153,14 @@ const char* ChoiceLabel(int row) {
 
 int ChoiceRowAt(int x, int y, int rows) {
   // Unsigned differences: a pointer left of or above the client area is outside every row.
-  if (static_cast<unsigned>(x - kRowLeft) > static_cast<unsigned>(kRowWidth)) return 0;
-  for (int row = 1; row <= rows && row <= kChoiceRows; ++row)
-    if (static_cast<unsigned>(y - RowTop(row)) <= static_cast<unsigned>(kRowHeight)) return row;
+  const auto outside = [](int at, int from, int span) {
+    return static_cast<unsigned>(at - from) > static_cast<unsigned>(span);
+  };
+  if (outside(x, DesignX(kRowLeft), DesignX(kRowLeft + kRowWidth) - DesignX(kRowLeft))) return 0;
+  for (int row = 1; row <= rows && row <= kChoiceRows; ++row) {
+    const int top = DesignY(RowTop(row));
+    if (!outside(y, top, DesignY(RowTop(row) + kRowHeight) - top)) return row;
+  }
   return 0;
 }
 
@@ -180,10 +193,12 @@ void DrawChoices() {
     } else {
       SetBlendState(1, 128);
     }
-    BlitImage(kRowLeft, RowTop(row), picture, 1);
+    int width = 0, height = 0;
+    QueryImageSize(picture, &width, &height);
+    BlitDesignRect({kRowLeft, RowTop(row), kRowLeft + width, RowTop(row) + height}, picture);
   }
   SetBlendState(0, 0);
   for (int row = 1; row <= kChoiceRows; ++row)
-    DrawTextDefaultFont(kRowLeft + kTextIndent, RowTop(row) + kTextDrop,
-                        ChoiceOverlayTexts[row - 1], ChoiceTextColour, 0);
+    DrawTextScaled(DesignX(kRowLeft + kTextIndent), DesignY(RowTop(row) + kTextDrop), ScaleX,
+                   ScaleY, ChoiceOverlayTexts[row - 1], ChoiceTextColour, ChoiceFont(), 0);
 }

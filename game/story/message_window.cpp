@@ -141,11 +141,12 @@ TextStyle CurrentTextStyle() {
   if (m.whiteCentreMode) {
     return {MessageFont, TextBlack, 0, RubyFont, TextBlack, TextRateX(), TextRateY()};
   }
+  // The ruby fonts are made at half the text's size, so ruby is drawn at the text's scale.
   if (EdgedTextMode || m.centreMode || Viewpoint == 1) {
-    return {MessageEdgeFont, TextColour, TextBlack, RubyEdgeFont, TextColour,
-            TextRateX() * 0.125, TextRateY() * 0.125};
+    return {MessageEdgeFont, TextColour, TextBlack, RubyEdgeFont, TextColour, TextRateX(),
+            TextRateY()};
   }
-  return {MessageFont, TextColour, 0, RubyFont, TextColour, 0.125 / ScaleX, 0.125 / ScaleY};
+  return {MessageFont, TextColour, 0, RubyFont, TextColour, TextRateX(), TextRateY()};
 }
 
 // The visible part of a line: the whole line, or its first `shown` bytes on a character boundary.

@@ -111,7 +111,7 @@ void DrawBacklogView();
 // The backlog view's images (loaded with the message window's).
 void LoadBacklogImages();
 // The last steps of both ways into the view: only with an entry, opens logMode.
-void OpenBacklogView();
+void OpenBacklogView(const char* levelTrace = nullptr);  // the wheel names its level after the fill
 // One pass of the backlog view (ScreenState 2), before the frame.
 void RunBacklogPass();
 

@@ -115,8 +115,7 @@ void OpenBacklogFromWheel() {
     Trace("logが空みたいだ\n");
     return;
   }
-  Trace(MessageState.whiteCentreMode ? "log Level 1\n" : "log Level MAx\n");
-  OpenBacklogView();
+  OpenBacklogView(MessageState.whiteCentreMode ? "log Level 1\n" : "log Level MAx\n");
 }
 
 void HandleCtrlAndAuto() {
@@ -201,9 +200,13 @@ void ApplyMusicLevel() {
   StoreVolumeLevel("bgm_vol", BgmLevel);
 }
 
+// A step goes down while the level is above 0 and up while it is below 10, so a stored level
+// outside 0..10 still moves towards the range.
+bool LevelMayStep(int level, int step) { return step < 0 ? level > 0 : level < 10; }
+
 void StepMusicLevel(int step) {
   const int level = BgmLevel + step;
-  if (level < 0 || level > 10) {
+  if (!LevelMayStep(BgmLevel, step)) {
     Trace(step < 0 ? "ごめんね、BGM音量はこれより下げられないかな・・・\n"
                    : "ごめんね、BGM音量はこれより上げられないや・・・\n");
     return;
@@ -214,7 +217,7 @@ void StepMusicLevel(int step) {
 
 void StepEffectLevel(int step) {
   const int level = SeLevel + step;
-  if (level < 0 || level > 10) {
+  if (!LevelMayStep(SeLevel, step)) {
     Trace(step < 0 ? "ごめんね、SE音量はこれより下げられないかな・・・\n"
                    : "ごめんね、SE音量はこれより上げられないかな・・・\n");
     return;

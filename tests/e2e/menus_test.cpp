@@ -87,7 +87,7 @@ TEST_F(MenusOnDemoTree, StoryMenusFromStartToTheChosenBranch) {
       "f715 wheel 1\nf725 wheel -1\n"
       // Skip on: the story runs to the choice by itself; one click picks the second row.
       "f740 mouse move 1150 575\nf745 mouse click left\nf750 mouse move 600 350\n"
-      "f1000 mouse click left\nf1060 mouse click left\n";
+      "f980 mouse move 600 240\nf1000 mouse click left\nf1060 mouse click left\n";
   GameRun run(options);
   const GameRunResult result = run.Run();
   const std::string& out = result.output;
@@ -119,13 +119,13 @@ TEST_F(MenusOnDemoTree, StoryMenusFromStartToTheChosenBranch) {
   EXPECT_NE(ImageOf(journal, 500, kAutoButton), autoOff);
   EXPECT_EQ(ImageOf(journal, 712, kAutoButton), autoOff);
   EXPECT_NE(ImageOf(journal, 770, kSkipButton), ImageOf(journal, 700, kSkipButton));
-  // The two choice rows at their fixed pixels, the pointer's row highlighted; no third row.
-  EXPECT_NE(DrawsOfFrame(journal, 990, "BlitImage 310 200 ").find("blend=1,128"),
+  // The two choice rows scaled to the 1280x720 window, the pointer's row highlighted; no third row.
+  EXPECT_NE(DrawsOfFrame(journal, 990, "BlitImageStretched 206 133 1073 200 ").find("blend=1,128"),
             std::string::npos);
-  EXPECT_NE(DrawsOfFrame(journal, 990, "BlitImage 310 300 ").find("blend=1,255"),
+  EXPECT_NE(DrawsOfFrame(journal, 990, "BlitImageStretched 206 200 1073 266 ").find("blend=1,255"),
             std::string::npos);
-  EXPECT_EQ(journal.find("BlitImage 310 400 "), std::string::npos);
-  EXPECT_EQ(DrawsOfFrame(journal, 1010, "BlitImage 310 "), "");
+  EXPECT_EQ(journal.find("BlitImageStretched 206 266 "), std::string::npos);
+  EXPECT_EQ(DrawsOfFrame(journal, 1010, "BlitImageStretched 206 "), "");
 
   // Captured frames: the backlog frame differs from the story frames around it.
   ASSERT_GE(result.frames.size(), 100u);

@@ -64,17 +64,27 @@ TEST(ChoiceItems, SelectWithoutItemsNeverWaits) {
 
 // ---- The overlay ----
 
-TEST(ChoiceRows, RowsAreFixedPixelsComparedUnsigned) {
+TEST(ChoiceRows, RowsAreComparedUnsignedAndScaleWithTheScreen) {
   struct Case {
     int x, y, rows, row;
-  } cases[] = {
+  };
+  ScaleX = ScaleY = 1.0;
+  const Case fullSize[] = {
       {500, 250, 3, 1},  {500, 300, 3, 1},  {500, 301, 3, 2},  {500, 500, 3, 3},
       {310, 200, 3, 1},  {1610, 400, 3, 2}, {1611, 250, 3, 0}, {309, 250, 3, 0},
       {500, 199, 3, 0},  {500, 501, 3, 0},  {-5, 250, 3, 0},   {500, -300, 3, 0},
       {500, 450, 2, 0},  {500, 350, 2, 2},  {500, 250, 0, 0},
   };
-  for (const Case& c : cases)
+  for (const Case& c : fullSize)
     EXPECT_EQ(ChoiceRowAt(c.x, c.y, c.rows), c.row) << c.x << "," << c.y << " of " << c.rows;
+  // 1280x720: rows span x 206..1073 and y 133..200, 200..266, 266..333.
+  ScaleX = ScaleY = 1280 / 1920.0;
+  const Case smaller[] = {
+      {206, 133, 3, 1}, {1073, 200, 3, 1}, {1074, 150, 3, 0}, {205, 150, 3, 0},
+      {500, 201, 3, 2}, {500, 333, 3, 3},  {500, 334, 3, 0},  {500, 132, 3, 0},
+  };
+  for (const Case& c : smaller)
+    EXPECT_EQ(ChoiceRowAt(c.x, c.y, c.rows), c.row) << c.x << "," << c.y << " at 1280";
 }
 
 class ChoiceStoryTest : public StoryFixture {
@@ -101,11 +111,11 @@ class ChoiceStoryTest : public StoryFixture {
 };
 
 // The button that finished the message is still down when the choice appears, over row 1; only
-// the new click, over row 2, picks. The rows keep their pixels in a 1280x720 window.
+// the new click, over row 2, picks. In a 1280x720 window the rows are scaled like the screen.
 TEST_F(ChoiceStoryTest, NewPressPicksTheRowAndTheStoryJumpsToItsLabel) {
   StartKit(1280, 720,
-           "f0 mouse move 500 250\nf12 mouse down left\nf16 mouse up left\n"
-           "f17 mouse move 500 350\nf22 mouse click left\n");
+           "f0 mouse move 500 170\nf12 mouse down left\nf16 mouse up left\n"
+           "f17 mouse move 500 240\nf22 mouse click left\n");
   WriteChoiceScript("@@select,one@@L1,two@@L2");
   Frames(16);
   EXPECT_EQ(ChoicePending, 1);

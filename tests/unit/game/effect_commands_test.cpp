@@ -122,6 +122,13 @@ TEST_F(EffectCommandsTest, FilterRunBloodAndShoot) {
        }},
       {"@@shoot,-1,1", 1, u8"射撃の回数", nullptr, [] { EXPECT_EQ(ScreenEffect, 0); }},
       {"@@shoot,2", 1, u8"の引数2が足りない", nullptr, [] { EXPECT_EQ(ScreenEffect, 0); }},
+      // One shot or none reads no wait: the list may be left out.
+      {"@@shoot,1", 1, u8"あはは、綺麗だね\n", nullptr,
+       [] {
+         EXPECT_EQ(ShotsLeft, 1);
+         EXPECT_EQ(ScreenEffect, 7);
+       }},
+      {"@@shoot,0", 1, u8"あはは、綺麗だね\n", nullptr, [] { EXPECT_EQ(ShotsLeft, 0); }},
   });
 }
 

@@ -1,4 +1,8 @@
+#include <SDL_image.h>
+
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/scene/effects.h"
 #include "tests/unit/game/story_fixture.h"
@@ -8,7 +12,7 @@ namespace {
 class MessageWindowTest : public StoryFixture {
  protected:
   // Starts the kit with the pointer in the middle of the screen, outside the top-left strip.
-  void Start() {
+  void Start(int width = 1920, int height = 1080) {
     Image("./01/Window_Message.png", 64, 16);
     Image("./01/Click_Wait.png", 8, 8);
     for (const char* kind : {"Skip", "Load", "Save", "Auto", "Config", "Log", "Return"}) {
@@ -16,7 +20,7 @@ class MessageWindowTest : public StoryFixture {
         Image(std::string("./01/") + kind + "_" + state + ".png", 16, 4);
       }
     }
-    StartKit(1920, 1080, "f0 mouse move 960 540\n");
+    StartKit(width, height, "f0 mouse move 960 540\n");
     PumpMessages();
     InitMessageWindow();
     MessageState = {};
@@ -241,5 +245,75 @@ TEST_F(MessageWindowTest, OpacityLevels) {
     EXPECT_EQ(WindowAlpha, alpha) << "level " << level;
   }
 }
+
+// The rows of the frame's column band [x1, x2) in which the two captures differ.
+SDL_Surface* LoadRgb(const char* file) {
+  SDL_Surface* loaded = IMG_Load(file);
+  SDL_Surface* converted = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
+  SDL_FreeSurface(loaded);
+  return converted;
+}
+
+std::vector<int> RowsThatDiffer(const char* a, const char* b, int x1, int x2) {
+  SDL_Surface* first = LoadRgb(a);
+  SDL_Surface* second = LoadRgb(b);
+  std::vector<int> rows;
+  for (int y = 0; first && second && y < first->h; ++y) {
+    const auto* p = static_cast<const unsigned char*>(first->pixels) + y * first->pitch;
+    const auto* q = static_cast<const unsigned char*>(second->pixels) + y * second->pitch;
+    if (!std::equal(p + 3 * x1, p + 3 * x2, q + 3 * x1)) rows.push_back(y);
+  }
+  SDL_FreeSurface(first);
+  SDL_FreeSurface(second);
+  return rows;
+}
+
+struct RubyStyle {
+  const char* name;
+  std::uint8_t whiteCentre, edged;
+};
+
+class RubyTest : public MessageWindowTest,
+                 public testing::WithParamInterface<std::tuple<RubyStyle, int>> {};
+
+// Ruby stands just above its line, starting at the line's x, about half as high as the text.
+TEST_P(RubyTest, RubyIsLegibleAboveItsLine) {
+  const auto [style, width] = GetParam();
+  const int height = width * 9 / 16;
+  Start(width, height);
+  MakeFonts();
+  EdgedTextMode = style.edged;
+  SetMessage({"ab"});
+  CompleteMessage();
+  MessageState.whiteCentreMode = style.whiteCentre;
+  std::strcpy(MessageState.rubyLines[0], "\x82\xA0\x82\xA2\x82\xA4");  // three kana
+  for (const char* file : {"plain.png", "ruby.png"}) {
+    MessageState.rubyShown = file[0] == 'r';
+    ClearTarget(0);
+    UpdateMessageWindow();
+    PresentFrame();
+    ASSERT_EQ(CaptureTargetToPng(0, 0, width, height, file, -1), 0);
+  }
+  const int lineY = static_cast<int>(870 * height / 1080.0);
+  const int textX = static_cast<int>(206 * width / 1920.0);
+  const std::vector<int> rows = RowsThatDiffer("plain.png", "ruby.png", 0, width / 2);
+  ASSERT_FALSE(rows.empty());
+  const int textHeight = 28 * height / 720;
+  EXPECT_GE(rows.back() - rows.front() + 1, textHeight * 3 / 10) << "glyph rows";
+  EXPECT_LE(rows.back() - rows.front() + 1, textHeight * 8 / 10);
+  EXPECT_GE(rows.front(), lineY - textHeight) << "stands just above the line";
+  EXPECT_LE(rows.back(), lineY + textHeight / 4);
+  EXPECT_TRUE(RowsThatDiffer("plain.png", "ruby.png", 0, textX).empty()) << "starts at the line's x";
+  EXPECT_FALSE(RowsThatDiffer("plain.png", "ruby.png", textX, textX + textHeight).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StylesAndSizes, RubyTest,
+    testing::Combine(testing::Values(RubyStyle{"Plain", 0, 0}, RubyStyle{"WhiteCentre", 1, 0},
+                                     RubyStyle{"Edged", 0, 1}),
+                     testing::Values(1280, 1920)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::to_string(std::get<1>(info.param));
+    });
 
 }  // namespace

@@ -111,6 +111,7 @@ TEST(SettingsRow, MissingDatabaseKeepsValuesAndIsNotCreated) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(OutputHas(out, u8"ごめんね失敗したみたいだ\n"));
   EXPECT_TRUE(OutputHas(out, u8"失敗……？そんなはずは……\n"));
+  EXPECT_TRUE(OutputHas(out, u8"開けたら〆る……だね\n"));
   EXPECT_EQ(MasterLevel, 3);
   EXPECT_FALSE(std::filesystem::exists("Description"));
 }
@@ -205,8 +206,38 @@ TEST(Settings, StoreWithoutDatabaseFailsAndCreatesNothing) {
   WorkDir dir;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(StoreSettings());
-  testing::internal::GetCapturedStdout();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(OutputHas(out, u8"ごめんね失敗したみたいEXTREME\n"));
+  EXPECT_TRUE(OutputHas(out, u8"あれ、完了できない？ "));
   EXPECT_FALSE(std::filesystem::exists("Description"));
+}
+
+// The row is written inside a transaction: while another connection is reading, the update
+// itself succeeds and the commit is what fails, with its trace, and the row stays as it was.
+TEST(Settings, StoreCommitsAndTracesACommitThatFails) {
+  WorkDir dir;
+  MakeSettingsRow("5, 5, 10, 1, 5, 1, 0, 2, '', 0, 0, ''");
+  BgmLevel = 9;
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open("Description", &reader), SQLITE_OK);
+  sqlite3_stmt* reading = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM t_parameter", -1, &reading, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(StoreSettings());
+  const std::string out = testing::internal::GetCapturedStdout();
+  sqlite3_finalize(reading);
+  sqlite3_close(reader);
+  const std::size_t stepped = out.find(Utf8(u8"設定値を保存だね、任せて \n"));
+  ASSERT_NE(stepped, std::string::npos) << out;
+  EXPECT_LT(stepped, out.find(Utf8(u8"あれ、完了できない？ 5\n")));
+  EXPECT_EQ(QueryInt("Description", "SELECT dgm_vol FROM t_parameter"), 5);
+
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(StoreSettings());
+  EXPECT_FALSE(OutputHas(testing::internal::GetCapturedStdout(), u8"完了できない"));
+  EXPECT_EQ(QueryInt("Description", "SELECT dgm_vol FROM t_parameter"), 9);
 }
 
 }  // namespace

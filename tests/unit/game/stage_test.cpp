@@ -262,6 +262,17 @@ TEST_F(StageTest, FallWithoutABackgroundStillEndsItsWait) {
   EXPECT_EQ(Run("@@fall"), -1);
 }
 
+// The click-wait and the trace come whether or not the slot is occupied.
+TEST_F(StageTest, FallOnAnEmptySlotStillWaitsForAClick) {
+  StartKit();
+  ClickWait = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run("@@fall,7"), 0);
+  EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"7 が落下するみたいだね"));
+  EXPECT_EQ(ClickWait, 1);
+  EXPECT_EQ(WaitFlag, 0);
+}
+
 TEST_F(StageTest, BlinkEndsClosedAfterTwoMoreEndsAndTheNextStartsClosed) {
   StartKit();
   FrameDelay = 10;
@@ -431,6 +442,34 @@ TEST_F(StageTest, SlotsAreDrawnScaledWithTheirBrightness) {
   UpdateStage();
   journal = TakeJournal();
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "-16 -9 1440 810 image="), 1);
+}
+
+// The blink's step divides in integers; the zoom's rectangle divides in real numbers and
+// truncates only the scaled result, so a factor that does not divide 1920 moves the edge.
+TEST_F(StageTest, BlinkStepAndZoomRectangleArithmetic) {
+  StartKit(1280, 720);
+  FullStage();
+  const struct {
+    int period, frameDelay;
+    double step;
+  } blinks[] = {{54, 10, 100}, {7, 30, 256}, {100, 5, 100}, {13, 0, 4100}, {540, 30, 3}};
+  for (const auto& b : blinks) {
+    FrameDelay = b.frameDelay;
+    Run("@@blink,0," + std::to_string(b.period) + ",false");
+    EXPECT_EQ(BlinkStep, b.step) << b.period << " at " << b.frameDelay;
+  }
+  Slot(1).mode = kSlotStatic;
+  const struct {
+    int factor;
+    const char* rect;  // of the 64 x 36 picture at (0, 0)
+  } zooms[] = {{1, "-42 -24 2560 1440 image="}, {2, "-21 -12 1920 1080 image="},
+               {17, "-2 -1 1355 762 image="}};
+  for (const auto& z : zooms) {
+    Run("@@zoom,11," + std::to_string(z.factor));
+    TakeJournal();
+    UpdateStage();
+    EXPECT_EQ(CountDraws(TakeJournal(), "BlitImageStretched", z.rect), 1) << z.factor;
+  }
 }
 
 TEST_F(StageTest, BlinkBandsClipTheWholeStageUntilItEnds) {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "tests/unit/game/story_fixture.h"
@@ -239,6 +240,53 @@ TEST_F(StoryScreenTest, VolumeKeysStepEvery300MsAndStopAtTheirLimits) {
   PassesFromTo(1000, 4000);
   EXPECT_EQ(SeLevel, 10);
   EXPECT_EQ(SeVolume, 255);
+}
+
+// A stored level outside 0..10 still steps towards the range; a step away from it is refused.
+TEST_F(StoryScreenTest, VolumeKeysMoveAStoredLevelOutsideTheRangeTowardsIt) {
+  const struct {
+    int scanCode;
+    std::int32_t* level;
+    int from, expected;
+  } cases[] = {
+      {0xD0, &BgmLevel, 14, 13}, {0xC8, &BgmLevel, 14, 14}, {0xC8, &BgmLevel, -3, -2},
+      {0xD0, &BgmLevel, -3, -3}, {0xCB, &SeLevel, 14, 13},  {0xCD, &SeLevel, 14, 14},
+      {0xCD, &SeLevel, -3, -2},  {0xCB, &SeLevel, -3, -3},
+  };
+  std::string input = kPointerInTheMiddle;
+  int at = 0;
+  for (const auto& c : cases) {
+    char keys[80];
+    std::snprintf(keys, sizeof keys, "t%d key down 0x%X\nt%d key up 0x%X\n", at + 100, c.scanCode,
+                  at + 150, c.scanCode);
+    input += keys;
+    at += 500;
+  }
+  Start(input);
+  MasterLevel = 10;
+  at = 0;
+  for (const auto& c : cases) {
+    *c.level = c.from;
+    PassesFromTo(at, at + 490);
+    EXPECT_EQ(*c.level, c.expected) << std::hex << c.scanCode << std::dec << " from " << c.from;
+    at += 500;
+  }
+}
+
+TEST_F(StoryScreenTest, WheelAwayNamesTheLogLevelAfterFillingTheView) {
+  Start(std::string(kPointerInTheMiddle) + "t100 wheel 1\n");
+  char lines[kMessageLines][kMessageLineSize] = {"a"};
+  AppendBacklog("", lines, 1, 1);
+  testing::internal::CaptureStdout();
+  PassesFromTo(0, 150);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::size_t level = out.find(Utf8(u8"log Level MAx"));
+  const std::size_t fill = out.find(Utf8(u8"ホイールを回した数すら"));
+  const std::size_t mode = out.find(Utf8(u8"logModeに移行するよ"));
+  ASSERT_NE(level, std::string::npos);
+  ASSERT_NE(fill, std::string::npos);
+  EXPECT_LT(fill, level);
+  EXPECT_LT(level, mode);
 }
 
 TEST_F(StoryScreenTest, AtKeyReturnsToTheTitleOnce) {

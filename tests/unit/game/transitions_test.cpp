@@ -258,4 +258,36 @@ TEST_F(TransitionsTest, WipeCoversTheSectorFromTwelveOClock) {
   }
 }
 
+// The disc is painted onto its own large render image; a clip left on the back screen by an
+// earlier effect must not cut it down to the screen-sized corner that lands off screen.
+struct EarlierEffect {
+  const char* name;
+  std::vector<const char*> lines;  // each run, then passes for it to finish
+  int passes;
+};
+
+class WipeAfterTest : public TransitionsTest, public testing::WithParamInterface<EarlierEffect> {};
+
+TEST_P(WipeAfterTest, WipeCoversItsSectorWhateverClipAnEarlierEffectLeft) {
+  StartEffects(320, 180);
+  WriteOverlayImages();
+  SolidBackground(0, 0, 200);
+  for (const char* line : GetParam().lines) {
+    Run(line);
+    Passes(GetParam().passes);
+  }
+  ASSERT_EQ(WaitFlag, 0);
+  Run("@@timePassed");
+  Passes(50);
+  EXPECT_TRUE(Dark(PixelAt(240, 45)));
+  EXPECT_TRUE(Dark(PixelAt(240, 135)));
+  EXPECT_FALSE(Dark(PixelAt(80, 135)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, WipeAfterTest,
+                         testing::Values(EarlierEffect{"Nothing", {}, 0},
+                                         EarlierEffect{"Blink", {"@@blink,0,54,true"}, 40},
+                                         EarlierEffect{"Overlay", {"@@armerOn", "@@armerOff"}, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -171,21 +171,38 @@ TEST_F(DrawTest, PartialClipLimitsDrawsAndStaysUntilReset) {
   EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 20, 40), kBlack, 0);
   EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 9, 25), kBlack, 0);
 
-  // Sticky across frames and targets, until reset.
+  // Sticky across frames until reset.
   ClearTarget(0);
-  const KitHandle canvas = CreateRenderImage(320, 240, 0);
-  SelectTarget(canvas);
-  PaintBox(0, 0, 320, 240, PackColour(0, 255, 0), 1);
-  SelectTarget(kBackScreen);
-  ResetClipRect();
-  BlitImage(0, 0, canvas, 1);
+  BlitImage(0, 0, white, 1);
   frame = Frame();
-  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 15, 25), kGreen, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 15, 25), kWhite, 0);
   EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 100, 100), kBlack, 0);
+  ResetClipRect();
 
   SetClipRect(-100, -100, 5000, 5000);  // larger than the target: all of it
   BlitImage(0, 0, white, 1);
   EXPECT_COLOUR_NEAR(PixelAt(Frame().get(), 300, 200), kWhite, 0);
+}
+
+// A clip belongs to the target it was set on: a larger render image is painted whole after the
+// back screen's clip, and the back screen is whole again after the render image's clip.
+TEST_F(DrawTest, SelectingTargetDropsTheClip) {
+  Fill(kBlack);
+  SetClipRect(0, 0, 320, 240);
+  const KitHandle canvas = CreateRenderImage(640, 480, 0);
+  ASSERT_EQ(SelectTarget(canvas), 0);
+  PaintBox(0, 0, 640, 480, PackColour(0, 255, 0), 1);
+  SetClipRect(0, 0, 10, 10);
+  ASSERT_EQ(SelectTarget(kBackScreen), 0);
+  BlitImage(-320, -240, canvas, 1);  // the canvas's bottom-right quarter
+  kit_test::Surface frame = Frame();
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 0, 0), kGreen, 0);
+  EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 319, 239), kGreen, 0);
+
+  SetClipRect(0, 0, 10, 10);
+  SelectTarget(kBackScreen);  // the same target again: whole
+  PaintBox(0, 0, 320, 240, PackColour(255, 0, 0), 1);
+  EXPECT_COLOUR_NEAR(PixelAt(Frame().get(), 300, 200), kRed, 0);
 }
 
 TEST_F(DrawTest, StretchedBlitScalesAndMirrorsWithReversedCorners) {
