@@ -9,11 +9,14 @@
 
 #include "archive/stream_table.h"
 #include "game/core/database.h"
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
-#include "game/screens/screens.h"
+#include "game/core/settings.h"
+#include "game/program.h"
+#include "game/scene/battle_overlay.h"
 #include "game/scene/stage.h"
+#include "game/screens/screens.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "game/core/database.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
+#include "game/core/settings.h"
 #include "game/core/text_field.h"
 
 namespace {

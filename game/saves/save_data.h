@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/core/script_buffer.h"
 #include "game/story/message_window.h"
-#include "game/script/script.h"
 #include "platform/kit.h"
 
 inline constexpr int kSaveSlotCount = 100;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/saves/save_data.h"
 #include "game/core/text_field.h"
+#include "game/saves/save_data.h"
 
 SaveSlotRecord PageSlots[kSlotsPerPage + 1];
 std::uint8_t SlotHasData[kSlotsPerPage] = {};

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/core/database.h"
-#include "game/saves/save_data.h"
 #include "game/core/text_field.h"
+#include "game/saves/save_data.h"
 
 std::string ThumbnailPathOf(int slotId) {
   return "./save/save" + std::to_string(slotId) + ".png";

@@ -13,11 +13,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
-#include "game/scene/stage.h"
 #include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/story/window_buttons.h"
 
 BattleOverlay usaArmer = {};
 std::int32_t AlertStep = 5;
@@ -455,10 +456,8 @@ void SetBattleOverlay(bool on) {
   }
   // A start-up that already completed completes again, so the wait just set always ends.
   usaArmer.StartupComplete = 0;
-  InitMessageWindow();
   LoadBattleOverlayImages();
   ScreenEffect = kEffectOverlayBoot;
-  CopyTextField(MessageState.shownSpeaker, "mess");
 }
 
 void OpenZoomWindow(int x, int y, int w, int h) {

@@ -6,11 +6,13 @@
 // the next pass, so the story never waits for a sequence that can no longer end.
 #include <cstring>
 
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
-#include "game/scene/stage.h"
 #include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
 
 std::int32_t ScreenEffect = kEffectNone;
 std::uint8_t PastActive = 0;

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/scene/stage.h"
 #include "game/core/text_field.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
 
 std::int32_t SlideDirection = 1;
 KitHandle SlideImage = -1;

@@ -8,14 +8,16 @@
 // inside a group do nothing while a press outside every group closes the font list.
 #include <cstring>
 
-#include "game/screens/menu_input.h"
-#include "game/story/message_window.h"
-#include "game/screens/modal_screen.h"
+#include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/settings.h"
+#include "game/core/text_field.h"
+#include "game/scene_reset.h"
+#include "game/screens/menu_input.h"
+#include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
 #include "game/screens/settings_screen.h"
-#include "game/scene/stage.h"
-#include "game/core/text_field.h"
+#include "game/story/message_window.h"
 
 std::int32_t SavedBgmLevel = 0;
 std::int32_t SavedSeLevel = 0;

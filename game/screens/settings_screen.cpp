@@ -10,10 +10,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/core/input_state.h"
+#include "game/core/settings.h"
 #include "game/screens/menu_input.h"
-#include "game/story/message_window.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
+#include "game/story/backlog.h"
 
 std::int32_t SettingsPage = kGeneralPage;
 std::uint8_t LeaveSettings = 0;

@@ -9,12 +9,10 @@
 
 #include "game/core/database.h"
 #include "game/core/game_state.h"
+#include "game/core/script_buffer.h"
+#include "game/core/text_field.h"
 #include "game/script/script.h"
 #include "game/script/script_codec.h"
-#include "game/core/text_field.h"
-
-ScriptBuffer TheScriptBuffer;
-std::int32_t ReadThroughLine = 0;
 
 namespace {
 

@@ -8,11 +8,12 @@
 // before the choice never picks a row by itself.
 #include <cstring>
 
-#include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/story/message_window.h"
-#include "game/script/script.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/script/script.h"
+#include "game/story/choices.h"
+#include "game/story/window_buttons.h"
 
 ChoiceEntry ChoiceTable[kChoiceCapacity];
 std::int32_t ChoiceCount = 0;

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "game/core/music.h"
+#include "game/core/script_buffer.h"
+#include "game/core/settings.h"
+#include "game/story/backlog.h"
 #include "tests/unit/game/settings_fixture.h"
 
 namespace {

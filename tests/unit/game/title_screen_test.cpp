@@ -3,8 +3,11 @@
 // 250 ms focus interval lets the focus move every sixth pass of a held key.
 #include <string>
 
+#include "game/core/input_state.h"
+#include "game/core/script_buffer.h"
 #include "game/saves/save_data.h"
 #include "game/screens/screens.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {
