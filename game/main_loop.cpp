@@ -141,7 +141,7 @@ void DrawNormalFrame() {
 
 void DrawMovieFrame() {
   FrameDelay = kMovieFrameDelay;
-  BlitImageStretched(0, 0, static_cast<int>(1920 * ScaleX), static_cast<int>(1080 * ScaleY),
+  BlitImageStretched(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight),
                      EndMovieHandle, 0);
   FinishFrame();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "game/core/database.h"
+#include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
 #include "game/core/settings.h"
@@ -48,11 +49,6 @@ int ColumnNumber(char** values, int column) {
   return static_cast<int>(value);
 }
 
-int Truncated(double value) {
-  if (!(value > INT_MIN)) return INT_MIN;
-  if (!(value < INT_MAX)) return INT_MAX;
-  return static_cast<int>(value);
-}
 
 void SetBackBufferSize(int width, int height) {
   ScreenWidth = width;
@@ -120,10 +116,10 @@ bool BindSettings(sqlite3_stmt* statement, const char* utf8Font) {
 
 }  // namespace
 
-int VolumeOfLevel(int level) { return Truncated(level * 25.5); }
+int VolumeOfLevel(int level) { return TruncToInt(level * 25.5); }
 
 int AppliedVolume(int masterLevel, int volume) {
-  return Truncated((masterLevel * 0.1) * volume);
+  return TruncToInt((masterLevel * 0.1) * volume);
 }
 
 int FrameDelayOfSpeed(int speed, int otherwise) {
