@@ -165,7 +165,8 @@ int OnSettingsRow(void*, int columnCount, char** values, char**) {
 }
 
 int LoadSettings() {
-  sqlite3* database = OpenGameDatabase("Description");
+  GameDatabase connection(kDescriptionFile);
+  sqlite3* database = connection.get();
   if (!database) {
     Trace("ごめんね失敗したみたいだ\n");
     Trace("失敗……？そんなはずは……\n");
@@ -178,7 +179,7 @@ int LoadSettings() {
   } else {
     Trace("設定を読み込んでおいたよ\n読み込んだフォント名は%sだけどあってるかな？\n", FontName);
   }
-  if (sqlite3_close(database) == SQLITE_OK) Trace("開けたら〆る……だね\n");
+  if (connection.Close()) Trace("開けたら〆る……だね\n");
   return rc == SQLITE_OK ? 0 : -1;
 }
 
@@ -188,14 +189,14 @@ bool StoreSettings() {
       0) {
     utf8Font[0] = '\0';
   }
-  sqlite3* database = OpenGameDatabase("Description");
-  if (!database) return false;
+  GameDatabase connection(kDescriptionFile);
+  if (!connection.get()) return false;
   sqlite3_stmt* statement = nullptr;
-  bool stored = sqlite3_prepare_v2(database, kUpdateSettings, -1, &statement, nullptr) ==
+  bool stored = sqlite3_prepare_v2(connection.get(), kUpdateSettings, -1, &statement, nullptr) ==
                     SQLITE_OK &&
                 BindSettings(statement, utf8Font) && sqlite3_step(statement) == SQLITE_DONE;
   sqlite3_finalize(statement);
-  CloseGameDatabase(database);
+  connection.Close();
   if (!stored) Trace("設定を保存できなかったよ\n");
   return stored;
 }

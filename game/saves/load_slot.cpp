@@ -339,7 +339,8 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
     Trace("スロット%dはロードできないよ(1..%d)\n", slotId, kSaveSlotCount);
     return false;
   }
-  sqlite3* database = OpenSaveDatabase();
+  GameDatabase connection(kDescriptionFile);
+  sqlite3* database = connection.get();
   if (!database) {
     Trace("error\n\n");
     return false;
@@ -348,13 +349,11 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   const int rc = ReadHeader(database, slotId, header);
   if (rc != SQLITE_ROW) {
     Trace("セーブテーブルの取得に失敗したね %d\n", rc);
-    sqlite3_close(database);
     return false;
   }
   ScriptBuffer loaded;
   if (LoadScript(header.scriptPath, loaded) != 0) {
     Trace("セーブデータのスクリプトが読めないから、今の場面のままタイトルに戻るね\n");
-    sqlite3_close(database);
     return false;
   }
 
@@ -366,6 +365,6 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   RestoreMusic(header);
   RestoreLastingEffects(database, slotId);
   ClickWait = 1;
-  sqlite3_close(database);
+  connection.Close();
   return true;
 }

@@ -338,7 +338,8 @@ bool SaveToSlot(int slotId) {
     Trace("スロット%dにはセーブできないよ(1..%d)\n", slotId, kSaveSlotCount);
     return false;
   }
-  sqlite3* database = OpenSaveDatabase();
+  GameDatabase connection(kDescriptionFile);
+  sqlite3* database = connection.get();
   if (!database) {
     Trace("まずここで躓いてるね\n");
     return false;
@@ -347,7 +348,7 @@ bool SaveToSlot(int slotId) {
   const int line = TheScriptBuffer.lineIndex - 1;
   Trace("%d ", line);
   const bool stored = WriteSlotRows(database, slotId, line, thumbnail);
-  sqlite3_close(database);
+  connection.Close();
   if (!stored) return false;
 
   // The picture follows the rows: a save that failed never replaced the slot's thumbnail.

@@ -16,8 +16,6 @@ std::string ThumbnailPathOf(int slotId) {
   return "./save/save" + std::to_string(slotId) + ".png";
 }
 
-sqlite3* OpenSaveDatabase() { return OpenGameDatabase("Description"); }
-
 int RunSaveStatement(sqlite3* database, const char* sql) {
   return sqlite3_exec(database, sql, nullptr, nullptr, nullptr);
 }
