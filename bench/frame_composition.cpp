@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/scratch_run.h"
+#include "game/program.h"
 #include "platform/kit.h"
 
 namespace {

@@ -20,10 +20,13 @@
 #include <string>
 
 #include "bench/scratch_run.h"
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
+#include "game/core/settings.h"
+#include "game/program.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
+#include "game/story/window_buttons.h"
 #include "platform/kit.h"
 
 namespace {

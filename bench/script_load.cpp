@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/core/script_buffer.h"
 #include "game/script/script.h"
 #include "game/script/script_codec.h"
 #include "tests/support/scratch_folder.h"

@@ -17,10 +17,12 @@
 
 #include "bench/scratch_run.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/scene/stage.h"
+#include "game/script/script.h"
+#include "game/story/message_window.h"
+#include "game/story/story_screen.h"
 #include "platform/kit.h"
 #include "tests/unit/game/png_fixture.h"
 

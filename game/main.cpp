@@ -1,4 +1,4 @@
 // The velquor program. It reads no command line and no environment.
-#include "game/core/game_state.h"
+#include "game/program.h"
 
 int main() { return GameMain(); }

@@ -2,15 +2,24 @@
 // and composes and presents one frame, until the window closes, Escape is seen in the story or
 // the backlog, or the game is asked to end.
 #include "game/core/design_space.h"
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/story/message_window.h"
+#include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/script_buffer.h"
+#include "game/program.h"
 #include "game/saves/save_data.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
+#include "game/scene_reset.h"
 #include "game/screens/screens.h"
 #include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/story/backlog.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
+#include "game/story/story_screen.h"
+#include "game/story/window_buttons.h"
 
 namespace {
 
@@ -132,7 +141,7 @@ void DrawNormalFrame() {
 
 void DrawMovieFrame() {
   FrameDelay = kMovieFrameDelay;
-  BlitImageStretched(0, 0, static_cast<int>(1920 * ScaleX), static_cast<int>(1080 * ScaleY),
+  BlitImageStretched(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight),
                      EndMovieHandle, 0);
   FinishFrame();
 }

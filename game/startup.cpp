@@ -9,11 +9,14 @@
 
 #include "archive/stream_table.h"
 #include "game/core/database.h"
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
-#include "game/screens/screens.h"
+#include "game/core/settings.h"
+#include "game/program.h"
+#include "game/scene/battle_overlay.h"
 #include "game/scene/stage.h"
+#include "game/screens/screens.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
 
 namespace {
 
@@ -35,19 +38,19 @@ void ChooseWindow() {
   if (VirtualScreenW >= 1280 && VirtualScreenH >= 720) {
     WindowSizeLevel = 1;
     SetScreenSize(1280, 720);
-    RunGameStatement("Description", "UPDATE  t_parameter SET window_size = 1 ;");
+    RunGameStatement(kDescriptionFile, "UPDATE  t_parameter SET window_size = 1 ;");
   } else {
     WindowSizeLevel = 2;
     SetScreenSize(960, 540);
-    RunGameStatement("Description", "UPDATE t_parameter SET window_size = 2 ;");
+    RunGameStatement(kDescriptionFile, "UPDATE t_parameter SET window_size = 2 ;");
   }
 }
 
 // The archive key of m_pass, converted to CP932. With no row or an empty key no key is set.
 void ConfigureArchiveKey() {
   char key[256] = {};
-  sqlite3* database = OpenGameDatabase("Description");
-  if (database) {
+  GameDatabase connection(kDescriptionFile);
+  if (sqlite3* database = connection.get()) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(database, "SELECT arcive FROM m_pass", -1, &statement, nullptr) ==
             SQLITE_OK &&
@@ -58,7 +61,6 @@ void ConfigureArchiveKey() {
       }
     }
     sqlite3_finalize(statement);
-    CloseGameDatabase(database);
   }
   if (key[0] == '\0') {
     Trace("アーカイブの鍵が見つからないから、鍵なしで読むね\n");
@@ -84,7 +86,7 @@ void ApplyKitSettings() {
 void InitAfterKit() {
   LoadSettings();
   if (StartupMode == kChoseFullScreen || FullScreenFlag) {
-    RunGameStatement("Description", "UPDATE t_parameter SET window_size = 3 ;");
+    RunGameStatement(kDescriptionFile, "UPDATE t_parameter SET window_size = 3 ;");
     WindowSizeLevel = 3;
     FullScreenFlag = 1;
     SetScreenSize(1920, 1080);

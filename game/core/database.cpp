@@ -4,23 +4,26 @@
 
 #include "platform/kit.h"
 
-sqlite3* OpenGameDatabase(const char* fileName) {
-  sqlite3* database = nullptr;
-  const int rc = sqlite3_open_v2(fileName, &database, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc == SQLITE_OK) return database;
+GameDatabase::GameDatabase(const char* fileName) {
+  const int rc = sqlite3_open_v2(fileName, &database_, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) return;
   Trace("データベース%sが開けないよ(%d)\n", fileName, rc);
-  sqlite3_close(database);
-  return nullptr;
+  sqlite3_close(database_);
+  database_ = nullptr;
 }
 
-void CloseGameDatabase(sqlite3* database) { sqlite3_close(database); }
+GameDatabase::~GameDatabase() { Close(); }
+
+bool GameDatabase::Close() {
+  const bool closed = sqlite3_close(database_) == SQLITE_OK;
+  database_ = nullptr;
+  return closed;
+}
 
 bool RunGameStatement(const char* fileName, const char* sql) {
-  sqlite3* database = OpenGameDatabase(fileName);
-  if (!database) return false;
-  const bool ran = sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-  CloseGameDatabase(database);
-  return ran;
+  GameDatabase database(fileName);
+  if (!database.get()) return false;
+  return sqlite3_exec(database.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 PreparedStatement::PreparedStatement(sqlite3* database, const char* sql) {

@@ -5,10 +5,27 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Opens the file for reading and writing; nullptr (after a trace line) when it cannot be
-// opened. A file that does not exist is never created: the game carries on with what it has.
-sqlite3* OpenGameDatabase(const char* fileName);
-void CloseGameDatabase(sqlite3* database);
+inline constexpr char kDescriptionFile[] = "Description";  // settings, saves, read lines, key
+inline constexpr char kVectorFile[] = "vector";            // the script scramble's shifts
+
+// A connection to one of the files, opened for reading and writing and closed however its
+// owner's scope is left. get() is nullptr (after a trace line) when the file cannot be opened; a
+// file that does not exist is never created: the game carries on with what it has. Statements
+// are declared after their connection, so they are finalized before it closes.
+class GameDatabase {
+ public:
+  explicit GameDatabase(const char* fileName);
+  ~GameDatabase();
+  GameDatabase(const GameDatabase&) = delete;
+  GameDatabase& operator=(const GameDatabase&) = delete;
+
+  sqlite3* get() const { return database_; }
+  // Closes the connection before the scope ends; true when it closed cleanly.
+  bool Close();
+
+ private:
+  sqlite3* database_ = nullptr;
+};
 
 // Runs one statement on its own connection; true when it ran.
 bool RunGameStatement(const char* fileName, const char* sql);

@@ -60,43 +60,6 @@ extern KitHandle MessageEdgeFont;
 extern KitHandle RubyFont;
 extern KitHandle RubyEdgeFont;
 
-// Reads the settings row and applies it: the back-buffer size for a stored window size, the
-// volumes, the frame wait and the four fonts. 0 when the row was read. When "Description" cannot
-// be read every setting keeps its value.
-int LoadSettings();
-// Makes the message and ruby fonts (plain and edged) of FontName again.
-void MakeFonts();
-inline constexpr int kRubyFontSize = 14;
-// The row callback of the settings query; answers 0 so the query goes on.
-int OnSettingsRow(void* context, int columnCount, char** values, char** columnNames);
-// Writes the settings to the row in one transaction, tracing the step and a failed commit;
-// false when they were not stored.
-bool StoreSettings();
-// Sets SeVolume from a level (held within 0..255) and applies it to the effect sounds; the
-// caller stores SeLevel itself.
-void SetSeLevel(int level);
-// Applies a master level to the music and the effect sounds; the caller stores MasterLevel.
-void ApplyMasterVolume(int level);
-// Puts back the default settings (nothing is stored).
-void ResetSettings();
-
-// trunc(level x 25.5): the 0..255 value of a 0..10 level (volumes and the window opacity).
-int VolumeOfLevel(int level);
-// trunc((masterLevel x 0.1) x volume): the loudness a sound is played at.
-int AppliedVolume(int masterLevel, int volume);
-// The frame wait of a text speed (1, 2, 3 give 5, 10, 30 ms); otherwise for any other speed.
-int FrameDelayOfSpeed(int speed, int otherwise);
-// ScaleX and ScaleY from the back-buffer size.
-void UpdateScaleFactors();
-
-// ---- Program ----
-int GameMain();      // the whole run; 0 after a normal end or Cancel, -1 when it cannot run
-void InitAfterKit();  // the set-up once the kit has started
-void RunMainLoop();   // until the window closes, Escape in the story or the game ends
-// The frame of one pass for the ScreenState its step left: drawn in its fixed order, presented,
-// then the save thumbnail, a pending screenshot and the pressed button's image.
-void ComposeFrame();
-
 // ---- Story flags ----
 extern std::int32_t ClickWait;
 extern std::uint8_t WaitFlag;
@@ -106,18 +69,3 @@ extern std::uint8_t AutoActive;
 extern std::uint8_t WindowHidden;
 extern std::uint8_t ReturnedToTitle;
 extern std::uint8_t ReplayActive;
-
-// ---- Story screen (the story pass) ----
-extern std::int32_t LastActionTime;   // MillisecondClock of the last story-screen action
-extern std::int32_t MouseX;           // back-buffer pixels, as read at the start of the pass
-extern std::int32_t MouseY;
-extern std::uint8_t CursorShown;
-extern std::uint8_t CursorAboveWindow;
-extern std::uint8_t ScreenshotPending;
-// The pointer lies in the top-left strip (x <= 1280, y <= 72 back-buffer pixels, unsigned, so a
-// pointer left of or above the window is outside), where a click never advances the story.
-bool PointerInTopLeftStrip();
-// One pass of the story screen (ScreenState 1), before the frame.
-void RunStoryPass();
-// The cursor's visibility; first step of the story and backlog passes.
-void UpdateCursorVisibility();

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "game/script/command_tokens.h"
 #include "game/core/game_state.h"
-#include "game/script/script.h"
 #include "game/core/text_field.h"
 
 KitHandle SeRing[kSeRingSize] = {};
@@ -23,8 +21,6 @@ namespace {
 float FadeStepInUse = 0.0f;
 constexpr float kSmallestFadeStep = 0.01f;
 
-bool SoundsAreSilenced() { return SkipActive || ReplayActive; }
-
 int ApplyMaster(int volume) {
   return static_cast<int>(std::trunc(MasterLevel * 0.1 * volume));
 }
@@ -35,6 +31,8 @@ void ReleaseMusicHandle() {
 }
 
 }  // namespace
+
+bool SoundsAreSilenced() { return SkipActive || ReplayActive; }
 
 int EffectLoudness() { return ApplyMaster(SeVolume); }
 int MusicLoudness() { return ApplyMaster(BgmVolume); }
@@ -137,52 +135,4 @@ bool StoryIsWaiting() {
     return false;
   }
   return true;
-}
-
-// ---- Script commands ----
-
-int CommandSeLoad(const ScriptTokens& tokens) {
-  const char* file = RequireToken(tokens, 1);
-  if (file) LoadIntoSeRing(file);
-  return 1;
-}
-
-int CommandSeStop(const ScriptTokens&) {
-  for (KitHandle entry : SeRing) HaltSound(entry);
-  return 1;
-}
-
-int CommandSePlay(const ScriptTokens& tokens) {
-  if (!RequireToken(tokens, 1)) return 1;
-  const int index = TokenNumber(tokens, 1);
-  if (!NumberInRange("SEの番号", index, 0, kSeRingSize - 1)) return 1;
-  if (!SoundsAreSilenced()) StartSound(SeRing[index], kPlayOnce, 1);
-  return 1;
-}
-
-int CommandBgm(const ScriptTokens& tokens) {
-  const char* file = RequireToken(tokens, 1);
-  if (!file) return 1;
-  if (TokenIs(tokens, 1, "NULL")) {
-    StartMusicFade();
-    return 1;
-  }
-  StartMusic(file, !TokenIs(tokens, 2, "noLoop"));
-  return 1;
-}
-
-void RunMesCatSound(const ScriptTokens& tokens) {
-  const char* kind = Token(tokens, 3);
-  if (!kind) return;
-  if (TokenIs(tokens, 3, "SE") || TokenIs(tokens, 3, "BGM")) {
-    const char* file = RequireToken(tokens, 4);
-    if (!file) return;
-    if (TokenIs(tokens, 3, "SE")) {
-      LoadIntoSeRing(file);
-    } else {
-      StartMusic(file, true);
-    }
-    return;
-  }
-  LoadIntoSeRing(kind);
 }

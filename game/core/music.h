@@ -49,7 +49,5 @@ void StartChime(bool wait);
 // The story pass's wait test: true while the script must not go on.
 bool StoryIsWaiting();
 
-// Script commands of this module (declared with the others in game/script.h):
-// CommandSeLoad, CommandSeStop, CommandSePlay, CommandBgm, and the sound part of @@mescat.
-struct ScriptTokens;
-void RunMesCatSound(const ScriptTokens& tokens);
+// True while effect sounds and music stay silent: the story is skipping or replaying.
+bool SoundsAreSilenced();

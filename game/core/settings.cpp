@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "game/core/database.h"
+#include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
+#include "game/core/settings.h"
 #include "game/core/text_field.h"
 
 namespace {
@@ -47,11 +49,6 @@ int ColumnNumber(char** values, int column) {
   return static_cast<int>(value);
 }
 
-int Truncated(double value) {
-  if (!(value > INT_MIN)) return INT_MIN;
-  if (!(value < INT_MAX)) return INT_MAX;
-  return static_cast<int>(value);
-}
 
 void SetBackBufferSize(int width, int height) {
   ScreenWidth = width;
@@ -121,10 +118,10 @@ void MakeFonts() {
   SetFontLetterSpacing(1, RubyFont);
 }
 
-int VolumeOfLevel(int level) { return Truncated(level * 25.5); }
+int VolumeOfLevel(int level) { return TruncToInt(level * 25.5); }
 
 int AppliedVolume(int masterLevel, int volume) {
-  return Truncated((masterLevel * 0.1) * volume);
+  return TruncToInt((masterLevel * 0.1) * volume);
 }
 
 int FrameDelayOfSpeed(int speed, int otherwise) {
@@ -170,7 +167,8 @@ int OnSettingsRow(void*, int columnCount, char** values, char**) {
 }
 
 int LoadSettings() {
-  sqlite3* database = OpenGameDatabase("Description");
+  GameDatabase connection(kDescriptionFile);
+  sqlite3* database = connection.get();
   if (!database) {
     // A file that could not be opened is closed all the same, and that close succeeds.
     Trace("ごめんね失敗したみたいだ\n");
@@ -185,7 +183,7 @@ int LoadSettings() {
   } else {
     Trace("設定を読み込んでおいたよ\n読み込んだフォント名は%sだけどあってるかな？\n", FontName);
   }
-  if (sqlite3_close(database) == SQLITE_OK) Trace("開けたら〆る……だね\n");
+  if (connection.Close()) Trace("開けたら〆る……だね\n");
   return rc == SQLITE_OK ? 0 : -1;
 }
 
@@ -195,8 +193,8 @@ bool StoreSettings() {
       0) {
     utf8Font[0] = '\0';
   }
-  sqlite3* database = OpenGameDatabase("Description");
-  if (!database) {
+  GameDatabase connection(kDescriptionFile);
+  if (!connection.get()) {
     // Nothing to begin or commit: the traces tell as they do when the statement fails.
     Trace("ごめんね失敗したみたいEXTREME\n");
     Trace("あれ、完了できない？ %d\n", SQLITE_CANTOPEN);
@@ -204,16 +202,17 @@ bool StoreSettings() {
   }
   // The row is written inside a transaction; a failed step is still followed by the commit,
   // which then has nothing of it to keep.
-  sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection.get(), "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* statement = nullptr;
-  const bool stored = sqlite3_prepare_v2(database, kUpdateSettings, -1, &statement, nullptr) ==
-                          SQLITE_OK &&
-                      BindSettings(statement, utf8Font) && sqlite3_step(statement) == SQLITE_DONE;
+  const bool stored =
+      sqlite3_prepare_v2(connection.get(), kUpdateSettings, -1, &statement, nullptr) ==
+          SQLITE_OK &&
+      BindSettings(statement, utf8Font) && sqlite3_step(statement) == SQLITE_DONE;
   Trace(stored ? "設定値を保存だね、任せて \n" : "ごめんね失敗したみたいEXTREME\n");
   sqlite3_finalize(statement);
-  const int committed = sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+  const int committed = sqlite3_exec(connection.get(), "COMMIT", nullptr, nullptr, nullptr);
   if (committed != SQLITE_OK) Trace("あれ、完了できない？ %d\n", committed);
-  CloseGameDatabase(database);  // an uncommitted row is rolled back here
+  connection.Close();  // an uncommitted row is rolled back here
   return stored && committed == SQLITE_OK;
 }
 

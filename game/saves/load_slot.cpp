@@ -9,14 +9,20 @@
 #include <utility>
 
 #include "game/core/database.h"
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
 #include "game/core/music.h"
-#include "game/saves/save_data.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/saves/save_data.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
+#include "game/script/script.h"
+#include "game/story/backlog.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 
 namespace {
 
@@ -333,7 +339,8 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
     Trace("スロット%dはロードできないよ(1..%d)\n", slotId, kSaveSlotCount);
     return false;
   }
-  sqlite3* database = OpenSaveDatabase();
+  GameDatabase connection(kDescriptionFile);
+  sqlite3* database = connection.get();
   if (!database) {
     Trace("error\n\n");
     return false;
@@ -342,13 +349,11 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   const int rc = ReadHeader(database, slotId, header);
   if (rc != SQLITE_ROW) {
     Trace("セーブテーブルの取得に失敗したね %d\n", rc);
-    sqlite3_close(database);
     return false;
   }
   ScriptBuffer loaded;
   if (LoadScript(header.scriptPath, loaded) != 0) {
     Trace("セーブデータのスクリプトが読めないから、今の場面のままタイトルに戻るね\n");
-    sqlite3_close(database);
     return false;
   }
 
@@ -360,6 +365,6 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   RestoreMusic(header);
   RestoreLastingEffects(database, slotId);
   ClickWait = 1;
-  sqlite3_close(database);
+  connection.Close();
   return true;
 }

@@ -12,10 +12,12 @@
 #include <utility>
 
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
+#include "game/core/script_buffer.h"
+#include "game/core/text_field.h"
 #include "game/saves/save_data.h"
 #include "game/script/script.h"
-#include "game/core/text_field.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 
 SaveSlotRecord& ResumeRecord = PageSlots[kResumeRecordIndex];
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/core/script_buffer.h"
 #include "game/story/message_window.h"
-#include "game/script/script.h"
 #include "platform/kit.h"
 
 inline constexpr int kSaveSlotCount = 100;
@@ -94,8 +94,6 @@ bool WriteResumeFile(const SaveSlotRecord& record);
 int ResumeFromFile();
 
 // ---- Access to the save tables, shared by saving, loading and the page query ----
-// "Description" opened for one operation (never created); nullptr after a trace line.
-sqlite3* OpenSaveDatabase();
 // Runs a statement without parameters ("BEGIN", "COMMIT", "ROLLBACK"); SQLITE_OK when it ran.
 int RunSaveStatement(sqlite3* database, const char* sql);
 // CP932 text as UTF-8 for a text parameter (whatever converts; a trace line on invalid bytes).

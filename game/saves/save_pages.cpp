@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/saves/save_data.h"
+#include "game/core/database.h"
 #include "game/core/text_field.h"
+#include "game/saves/save_data.h"
 
 SaveSlotRecord PageSlots[kSlotsPerPage + 1];
 std::uint8_t SlotHasData[kSlotsPerPage] = {};
@@ -89,7 +90,8 @@ void QuerySavePage(int pageIndex) {
   const int first = pageIndex * kSlotsPerPage + 1;
   for (int s = 0; s < kSlotsPerPage; ++s) SetIdText(PageSlots[s], first + s);
 
-  sqlite3* database = OpenSaveDatabase();
+  GameDatabase connection(kDescriptionFile);
+  sqlite3* database = connection.get();
   if (!database) {
     Trace("ごめんねセーブファイルの取得に失敗したみたいだL\n");
     return;
@@ -103,5 +105,4 @@ void QuerySavePage(int pageIndex) {
   if (sqlite3_exec(database, sql, OnSaveListRow, PageSlots, nullptr) != SQLITE_OK) {
     Trace("失敗……？そんなはずは……\n");
   }
-  sqlite3_close(database);
 }

@@ -10,14 +10,16 @@
 #include <string>
 
 #include "game/core/database.h"
-#include "game/scene/effects.h"
-#include "game/core/game_state.h"
-#include "game/story/message_window.h"
 #include "game/core/music.h"
-#include "game/saves/save_data.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/saves/save_data.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 
 namespace {
 
@@ -336,7 +338,8 @@ bool SaveToSlot(int slotId) {
     Trace("スロット%dにはセーブできないよ(1..%d)\n", slotId, kSaveSlotCount);
     return false;
   }
-  sqlite3* database = OpenSaveDatabase();
+  GameDatabase connection(kDescriptionFile);
+  sqlite3* database = connection.get();
   if (!database) {
     Trace("まずここで躓いてるね\n");
     return false;
@@ -345,7 +348,7 @@ bool SaveToSlot(int slotId) {
   const int line = TheScriptBuffer.lineIndex - 1;
   Trace("%d ", line);
   const bool stored = WriteSlotRows(database, slotId, line, thumbnail);
-  sqlite3_close(database);
+  connection.Close();
   if (!stored) return false;
 
   // The picture follows the rows: a save that failed never replaced the slot's thumbnail.

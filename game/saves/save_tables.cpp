@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "game/core/database.h"
-#include "game/saves/save_data.h"
 #include "game/core/text_field.h"
+#include "game/saves/save_data.h"
 
 std::string ThumbnailPathOf(int slotId) {
   return "./save/save" + std::to_string(slotId) + ".png";
 }
-
-sqlite3* OpenSaveDatabase() { return OpenGameDatabase("Description"); }
 
 int RunSaveStatement(sqlite3* database, const char* sql) {
   return sqlite3_exec(database, sql, nullptr, nullptr, nullptr);

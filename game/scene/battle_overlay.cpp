@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/scene/effects.h"
+#include "game/core/design_space.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
-#include "game/scene/stage.h"
 #include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/story/window_buttons.h"
 
 BattleOverlay usaArmer = {};
 std::int32_t AlertStep = 5;
@@ -29,8 +31,6 @@ constexpr int kBattleViewpoint = 3;
 constexpr double kRingStep = 0.17452777777777778;  // a half turn in 18 steps
 constexpr double kRingHalfTurn = 3.1415;
 constexpr int kLoadStages = 3;
-constexpr int kDesignWidth = 1920;
-constexpr int kDesignHeight = 1080;
 constexpr int kCentreStep = 120;
 constexpr int kFrameAlpha = 200;
 constexpr int kWindowAlpha = 180;
@@ -47,16 +47,11 @@ bool ZoomWaitHeld = false;
 int CanvasWidth = 0;
 int CanvasHeight = 0;
 
-int Trunc(double value) {
-  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
-int X(double designX) { return Trunc(designX * ScaleX); }
-int Y(double designY) { return Trunc(designY * ScaleY); }
 // A step that is never 0, so every reveal reaches its end at any screen size.
 int AtLeastOne(int step) { return step > 0 ? step : 1; }
 
 void BlitDesign(double x1, double y1, double x2, double y2, KitHandle image) {
-  BlitImageStretched(X(x1), Y(y1), X(x2), Y(y2), image, 1);
+  BlitImageStretched(DesignX(x1), DesignY(y1), DesignX(x2), DesignY(y2), image, 1);
 }
 void BlitScreen(KitHandle image) {
   BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, image, 1);
@@ -190,7 +185,7 @@ void RevealCentreMessage() {
       u.CentreReveal = kDesignWidth;
     }
   }
-  SetClipRect(0, 0, X(u.CentreReveal), ScreenHeight);
+  SetClipRect(0, 0, DesignX(u.CentreReveal), ScreenHeight);
   BlitScreen(u.CentreMessage);
   FullClip();
 }
@@ -262,28 +257,29 @@ void OpenMonitor() {
   BattleOverlay& u = usaArmer;
   if (!u.MonitorEnabled) return;
   if (u.MonitorReveal <= 320 * ScaleY) {
-    u.MonitorReveal += AtLeastOne(Y(16));
+    u.MonitorReveal += AtLeastOne(DesignY(16));
   } else if (!u.MonitorStarted) {
     u.MonitorStarted = 1;
     Trace("メインモニター正常起動\n");
   }
   SetBlendState(1, WindowAlpha);
-  SetClipRect(0, Y(770), ScreenWidth, Trunc(u.MonitorReveal + 770 * ScaleY));
-  if (!WindowHidden) BlitImageStretched(0, Y(770), ScreenWidth, Y(1090), u.MonitorImage, 1);
+  SetClipRect(0, DesignY(770), ScreenWidth, TruncToInt(u.MonitorReveal + 770 * ScaleY));
+  if (!WindowHidden)
+    BlitImageStretched(0, DesignY(770), ScreenWidth, DesignY(1090), u.MonitorImage, 1);
 }
 
 void OpenModeLamps() {
   BattleOverlay& u = usaArmer;
   if (!u.MonitorStarted) return;
   SetBlendState(1, 255);
-  if (u.ModePanelReveal <= X(406)) {
-    if (u.ModePanelReveal >= X(140) && !u.ModesReady) {
+  if (u.ModePanelReveal <= DesignX(406)) {
+    if (u.ModePanelReveal >= DesignX(140) && !u.ModesReady) {
       u.ModesReady = 1;
       Trace("……各種モード設定確認\n");
     }
-    u.ModePanelReveal += AtLeastOne(X(20));
+    u.ModePanelReveal += AtLeastOne(DesignX(20));
   }
-  SetClipRect(X(757), Y(59), Trunc(u.ModePanelReveal + 757 * ScaleX), Y(87));
+  SetClipRect(DesignX(757), DesignY(59), TruncToInt(u.ModePanelReveal + 757 * ScaleX), DesignY(87));
   BlitDesign(757, 59, 879, 87, u.StandbyLamp);
   BlitDesign(899, 59, 1021, 87, u.SuppressionLamp);
   BlitDesign(1041, 59, 1163, 87, u.HighFrationLamp);
@@ -299,7 +295,7 @@ void OpenRadar() {
     }
     u.RadarReveal += 26;
   }
-  SetClipRect(X(28), Y(212), X(u.RadarReveal + 28.0), Y(776));
+  SetClipRect(DesignX(28), DesignY(212), DesignX(u.RadarReveal + 28.0), DesignY(776));
   BlitDesign(190, 212, 358, 369, u.EcmLamp);
   BlitDesign(28, 282, 430, 564, u.RadarPanel);
 }
@@ -314,7 +310,7 @@ void OpenBodyGauge() {
     }
     u.BodyGaugeReveal += 16;
   }
-  SetClipRect(X(60), Y(80), X(u.BodyGaugeReveal + 60.0), Y(136));
+  SetClipRect(DesignX(60), DesignY(80), DesignX(u.BodyGaugeReveal + 60.0), DesignY(136));
   BlitDesign(60, 80, 390, 136, u.BodyGauge);
 }
 
@@ -328,7 +324,7 @@ void OpenWeaponGauge() {
       Trace("……武装電源チェック\n");
     }
   }
-  SetClipRect(X(60), Y(136), X(u.WeaponGaugeReveal + 60.0), Y(192));
+  SetClipRect(DesignX(60), DesignY(136), DesignX(u.WeaponGaugeReveal + 60.0), DesignY(192));
   BlitDesign(60, 136, 390, 192, u.WeaponGauge);
 }
 
@@ -455,10 +451,8 @@ void SetBattleOverlay(bool on) {
   }
   // A start-up that already completed completes again, so the wait just set always ends.
   usaArmer.StartupComplete = 0;
-  InitMessageWindow();
   LoadBattleOverlayImages();
   ScreenEffect = kEffectOverlayBoot;
-  CopyTextField(MessageState.shownSpeaker, "mess");
 }
 
 void OpenZoomWindow(int x, int y, int w, int h) {
@@ -466,14 +460,15 @@ void OpenZoomWindow(int x, int y, int w, int h) {
   OpenZoomWindowIfClosed();
   std::snprintf(u.ZoomTag, sizeof u.ZoomTag, "pointed,%d,%d,%d,%d", x, y, w, h);
   u.ZoomRect = {x, y, w, h};
-  const int left = X(x);
-  const int top = Y(y);
+  const int left = DesignX(x);
+  const int top = DesignY(y);
   const KitHandle canvas = CreateRenderImage(ScreenWidth, ScreenHeight, 1);
   if (SelectTarget(canvas) == 0) {
-    SetClipRect(left, top, X(static_cast<double>(x) + w), Y(static_cast<double>(y) + h));
+    SetClipRect(left, top, DesignX(static_cast<double>(x) + w),
+                DesignY(static_cast<double>(y) + h));
     DrawStageAsItStands();
   }
-  ReplaceImage(u.ZoomImage, CutSubImage(left, top, X(w), Y(h), canvas));
+  ReplaceImage(u.ZoomImage, CutSubImage(left, top, DesignX(w), DesignY(h), canvas));
   ReleaseHandle(canvas);
   SelectTarget(kBackScreen);
   FullClip();
@@ -547,11 +542,11 @@ void FinishOverlayBoot() {
   u.RadarReveal = 402;
   u.BodyGaugeReveal = 330;
   u.WeaponGaugeReveal = 330;
-  u.CircleGrowX = X(kDesignWidth);
-  u.CircleGrowY = Y(kDesignHeight);
+  u.CircleGrowX = DesignX(kDesignWidth);
+  u.CircleGrowY = DesignY(kDesignHeight);
   u.FrameReveal = ScreenWidth;
   u.RingAngle = 0;
-  u.ModePanelReveal = X(406);
+  u.ModePanelReveal = DesignX(406);
   ReleaseBootWait();  // the start-up is over: it has no wait left to end
 }
 

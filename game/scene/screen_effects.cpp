@@ -6,11 +6,14 @@
 // the next pass, so the story never waits for a sequence that can no longer end.
 #include <cstring>
 
-#include "game/scene/effects.h"
+#include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
-#include "game/scene/stage.h"
 #include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
 
 std::int32_t ScreenEffect = kEffectNone;
 std::uint8_t PastActive = 0;
@@ -46,15 +49,14 @@ constexpr int kSoundNameLimit = 300;
 // The sequence (kEffectBlood or kEffectShooting) whose wait the story is held by, or 0.
 std::int32_t FlashWaitOwner = kEffectNone;
 
-int Trunc(double value) { return static_cast<int>(value); }
 
 void DrawOverScreen(KitHandle image) {
-  BlitImageStretched(0, 0, Trunc(1920 * ScaleX), Trunc(1080 * ScaleY), image, 1);
+  BlitImageStretched(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight), image, 1);
 }
 
 void PaintScreen(ColourValue colour, int alpha) {
   SetBlendState(1, alpha);
-  PaintBox(0, 0, Trunc(1920 * ScaleX), Trunc(1080 * ScaleY), colour, 1);
+  PaintBox(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight), colour, 1);
   SetBlendState(0, alpha);
 }
 

@@ -100,8 +100,6 @@ inline void LoadImageOnce(KitHandle& image, const char* path) {
 void EmptyStage();
 // The bare stage, and no screen effect, past, blue, run or circle wipe left running.
 void ClearStageAndEffects();
-// Puts the game back into the state of a fresh title screen.
-void ResetScene();
 
 // ---- Animation and drawing ----
 // Steps every slot's animation once and draws the stage; once per pass.

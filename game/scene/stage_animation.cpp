@@ -2,6 +2,7 @@
 // first. Animations are counted in passes, so their speed follows the frame wait.
 #include <cmath>
 
+#include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/scene/stage.h"
 
@@ -16,15 +17,12 @@ std::int32_t ZoomFactor = 1;
 
 namespace {
 
-constexpr int kDesignWidth = 1920;
-constexpr int kDesignHeight = 1080;
 constexpr int kShakeBound = 80;     // design px either side of the base x
 constexpr int kMoveBandLeft = 140;  // a move stops inside 140..500 design px
 constexpr int kMoveBandRight = 500;
 constexpr int kMoveStep = 20;
 constexpr int kBlinkClosed = 540;
 
-int Trunc(double value) { return static_cast<int>(value); }
 
 // The fall sound is loaded once and played from the start at every fall end.
 KitHandle FallSound = 0;
@@ -93,7 +91,7 @@ void StepShake(DisplaySlot& slot, int slotNumber) {
     WaitFlag = 0;
     return;
   }
-  const int bound = Trunc(kShakeBound * ScaleX);
+  const int bound = DesignX(kShakeBound);
   if (slot.x > base + bound) {
     ShakeCount += 1;
     Trace("今%d回目+だよ\n", ShakeCount);
@@ -132,7 +130,7 @@ void StepFall(DisplaySlot& slot) {
   FallCount += 1;
   slot.bright = 255;
   if (FallCount * speed <= slot.h + kDesignHeight) {
-    slot.y = Trunc(FallCount * speed);
+    slot.y = TruncToInt(FallCount * speed);
     return;
   }
   ShakeLimit = 3;
@@ -170,12 +168,12 @@ bool StepSlot(DisplaySlot& slot, int slotNumber) {
 }
 
 void RestoreFullClip() {
-  SetClipRect(0, 0, Trunc(kDesignWidth * ScaleX), Trunc(kDesignHeight * ScaleY));
+  SetClipRect(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight));
 }
 
 // The eyelids: two black bands of BlinkPosition design px close and open over the stage.
 void StepBlink(DisplaySlot& background) {
-  BlinkPosition = Trunc(BlinkPosition + BlinkStep);
+  BlinkPosition = TruncToInt(BlinkPosition + BlinkStep);
   bool atEnd = false;
   if (BlinkPosition <= 1) {
     BlinkPosition = 0;
@@ -197,7 +195,7 @@ void StepBlink(DisplaySlot& background) {
     }
   }
   if (background.mode == kSlotBlink) {
-    const int band = Trunc(BlinkPosition * ScaleY);
+    const int band = DesignY(BlinkPosition);
     SetClipRect(0, band, ScreenWidth, ScreenHeight - band);
   }
 }
@@ -205,21 +203,21 @@ void StepBlink(DisplaySlot& background) {
 void DrawBackground(DisplaySlot& slot) {
   if (slot.mode == kSlotZoom) {
     const int f = ZoomFactor > 0 ? ZoomFactor : 1;
-    BlitImageStretched(slot.x - Trunc(static_cast<double>(slot.w) / f * ScaleX),
-                       slot.y - Trunc(static_cast<double>(slot.h) / f * ScaleX),
-                       slot.x + Trunc((static_cast<double>(kDesignWidth) / f + kDesignWidth) * ScaleX),
-                       slot.y + Trunc((static_cast<double>(kDesignHeight) / f + kDesignHeight) * ScaleY),
+    BlitImageStretched(slot.x - TruncToInt(static_cast<double>(slot.w) / f * ScaleX),
+                       slot.y - TruncToInt(static_cast<double>(slot.h) / f * ScaleX),
+                       slot.x + DesignX(static_cast<double>(kDesignWidth) / f + kDesignWidth),
+                       slot.y + DesignY(static_cast<double>(kDesignHeight) / f + kDesignHeight),
                        slot.image, 1);
     return;
   }
   if (slot.mode == kSlotBlink) StepBlink(slot);
-  BlitImageStretched(slot.x, slot.y, slot.x + Trunc(kDesignWidth * ScaleX),
-                     slot.y + Trunc(kDesignHeight * ScaleY), slot.image, 1);
+  BlitImageStretched(slot.x, slot.y, slot.x + DesignX(kDesignWidth),
+                     slot.y + DesignY(kDesignHeight), slot.image, 1);
 }
 
 void DrawSprite(const DisplaySlot& slot) {
-  BlitImageStretched(Trunc(slot.x * ScaleX), Trunc(slot.y * ScaleX),
-                     Trunc((slot.x + slot.w) * ScaleX), Trunc((slot.y + slot.h) * ScaleX),
+  BlitImageStretched(TruncToInt(slot.x * ScaleX), TruncToInt(slot.y * ScaleX),
+                     TruncToInt((slot.x + slot.w) * ScaleX), TruncToInt((slot.y + slot.h) * ScaleX),
                      slot.image, 1);
 }
 

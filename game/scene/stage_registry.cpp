@@ -1,16 +1,15 @@
-// The image registry, the display slots and the scene reset.
+// The image registry and the display slots.
 //
 // The registry owns the images it loads; a slot only copies a handle. An image is released once
 // neither a registry entry nor a slot refers to it any more, so the stage's memory stays flat
 // however often backgrounds and characters change, and no image a slot still draws is released.
 #include <cstring>
 
-#include "game/scene/effects.h"
-#include "game/core/game_state.h"
-#include "game/story/message_window.h"
 #include "game/core/music.h"
-#include "game/scene/stage.h"
 #include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
 
 ImageRegistryEntry ImageRegistry[kStageSize] = {};
 DisplaySlot DisplaySlots[kStageSize] = {};
@@ -191,27 +190,4 @@ void ClearStageAndEffects() {
   BlueActive = 0;
   RunActive = 0;
   CircleWipeActive = 0;
-}
-
-void ResetScene() {
-  ReturnScreen = ScreenState;
-  ScreenState = kTitleState;
-  ReturnedToTitle = 1;
-  ClearStageAndEffects();
-  SkipActive = 0;
-  InitMessageWindow();
-  AutoActive = 0;
-  WindowHidden = 0;
-  WaitFlag = 0;
-  ChimeWaitActive = 0;
-  MessageState.centreMode = 0;
-  MessageState.whiteCentreMode = 0;
-  SlideDirection = 1;
-  ClearChoice();
-  if (BacklogHead) ClearBacklog();
-  HaltSound(BgmHandle);
-  if (!PointerInTopLeftStrip()) ClickWait = 0;
-  ResetBattleOverlay();
-  SetBlendState(0, 0);
-  SetColourScale(255, 255, 255);
 }

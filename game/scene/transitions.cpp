@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/scene/effects.h"
+#include "game/core/design_space.h"
 #include "game/core/game_state.h"
-#include "game/scene/stage.h"
 #include "game/core/text_field.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
 
 std::int32_t SlideDirection = 1;
 KitHandle SlideImage = -1;
@@ -43,7 +45,6 @@ constexpr int kBackgroundSlot = 1;
 // The radius the wipe's disc was painted with; the disc is painted again only for a new size.
 int CircleRadius = 0;
 
-int Trunc(double value) { return static_cast<int>(value); }
 
 // Passes in which the curtain travels a whole screen; 0 when the picture shows at once.
 double PassesForTime(int time) {
@@ -82,7 +83,8 @@ void DrawCurtain(double width, double height) {
   const double x = SlideOffsetX;
   const double y = SlideOffsetY;
   if (x >= width || x + width <= 0 || y >= height || y + height <= 0) return;
-  BlitImageStretched(Trunc(x), Trunc(y), Trunc(width + x), Trunc(height + y), CurtainImage, 0);
+  BlitImageStretched(TruncToInt(x), TruncToInt(y), TruncToInt(width + x), TruncToInt(height + y),
+                     CurtainImage, 0);
 }
 
 bool MeansNoBackground(const char* fileName) {
@@ -93,7 +95,7 @@ bool MeansNoBackground(const char* fileName) {
 void PrepareCircleImage() {
   const double width = ScreenWidth;
   const double height = ScreenHeight;
-  const int radius = Trunc(std::sqrt(width * width + height * height));
+  const int radius = TruncToInt(std::sqrt(width * width + height * height));
   if (CircleImage > 0 && radius == CircleRadius) return;
   if (CircleImage > 0) ReleaseHandle(CircleImage);
   const int side = 2 * (radius + 10);
@@ -129,11 +131,11 @@ void StartSlideTransition(const char* fileName, int direction, int time) {
 }
 
 void DrawSlideTransition() {
-  const double width = 1920 * ScaleX;
-  const double height = 1080 * ScaleY;
+  const double width = kDesignWidth * ScaleX;
+  const double height = kDesignHeight * ScaleY;
   MoveCurtain(width, height);
   SetBlendState(0, 255);
-  BlitImageStretched(0, 0, Trunc(width), Trunc(height), SlideImage, 0);
+  BlitImageStretched(0, 0, TruncToInt(width), TruncToInt(height), SlideImage, 0);
   DrawCurtain(width, height);
   SlideCount += 1;
   if (width - SlideOffsetX <= 0 && !SlideFinished) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "game/core/design_space.h"
-#include "game/core/input_codes.h"
 #include "game/core/game_state.h"
+#include "game/core/input_codes.h"
 
 namespace modal {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/story/message_window.h"
-#include "game/screens/modal_screen.h"
 #include "game/core/music.h"
-#include "game/screens/screens.h"
 #include "game/core/text_field.h"
+#include "game/screens/modal_screen.h"
+#include "game/screens/screens.h"
+#include "game/story/message_window.h"
 
 char MusicTitles[kMusicTitleCapacity][kMusicTitleSize];
 std::int32_t MusicTitleCount = 0;

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "game/core/game_state.h"
-#include "game/screens/modal_screen.h"
-#include "game/saves/save_data.h"
-#include "game/screens/screens.h"
+#include "game/core/input_state.h"
 #include "game/core/text_field.h"
+#include "game/saves/save_data.h"
+#include "game/screens/modal_screen.h"
+#include "game/screens/screens.h"
 
 std::int32_t CurrentSavePage = 1;
 std::int32_t ChosenLoadSlot = 200;

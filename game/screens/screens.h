@@ -1,4 +1,6 @@
-// The screens that run their own loops: title, settings, save, load, CG gallery, music room.
+// screens/: the screens that run their own loops: title, settings, save, load, CG gallery, music
+// room, and the screenshot. This header holds their entry points; menu_input.h and
+// modal_screen.h what their loops share; settings_screen.h the settings screen's controls.
 #pragma once
 
 #include <cstdint>

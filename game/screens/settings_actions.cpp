@@ -8,14 +8,16 @@
 // inside a group do nothing while a press outside every group closes the font list.
 #include <cstring>
 
-#include "game/screens/menu_input.h"
-#include "game/story/message_window.h"
-#include "game/screens/modal_screen.h"
+#include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/settings.h"
+#include "game/core/text_field.h"
+#include "game/scene_reset.h"
+#include "game/screens/menu_input.h"
+#include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
 #include "game/screens/settings_screen.h"
-#include "game/scene/stage.h"
-#include "game/core/text_field.h"
+#include "game/story/message_window.h"
 
 std::int32_t SavedBgmLevel = 0;
 std::int32_t SavedSeLevel = 0;
@@ -31,6 +33,27 @@ bool PointerIn(int left, int top, int right, int bottom) {
 bool PointerAbove(int bottom) { return MenuMouseY <= DesignY(bottom); }
 bool PointerBelow(int top) { return MenuMouseY >= DesignY(top); }
 bool PointerBetween(int top, int bottom) { return PointerBelow(top) && PointerAbove(bottom); }
+
+// The hit tests read the rectangles the screen draws. A column runs from the top of its first
+// rectangle to the bottom of its last; a pointer in the column but between two of them (or
+// beside a row that has no action) acts on nothing and is no miss either.
+bool PointerInSpan(const DesignRect& first, const DesignRect& last) {
+  return PointerIn(first.left, first.top, last.right, last.bottom);
+}
+bool PointerIn(const DesignRect& r) { return PointerInSpan(r, r); }
+bool PointerAboveEndOf(const DesignRect& r) { return PointerAbove(r.bottom); }
+bool PointerBelowStartOf(const DesignRect& r) { return PointerBelow(r.top); }
+bool PointerInRowOf(const DesignRect& r) { return PointerBetween(r.top, r.bottom); }
+bool PointerInColumnOf(const DesignRect& r) {
+  return MenuMouseX >= DesignX(r.left) && MenuMouseX <= DesignX(r.right);
+}
+const DesignRect& Control(int control) { return ControlRect(control); }
+// The whole bar, its first segment to its last.
+DesignRect Bar(int bar) {
+  const DesignRect first = SegmentRect(bar, 0);
+  const DesignRect last = SegmentRect(bar, kBarSegments - 1);
+  return {first.left, first.top, last.right, last.bottom};
+}
 
 void PlayClick() { StartSound(ClickSound, kPlayOnce, 1); }
 
@@ -96,15 +119,14 @@ void GameEnd() {
 }
 
 bool HandleBottomRow() {
-  if (!PointerIn(485, 952, 1435, 1027)) return false;
-  const int x = MenuMouseX;
-  if (x <= DesignX(700)) {
+  if (!PointerInSpan(Control(kGeneralTab), Control(kGameEnd))) return false;
+  if (PointerInColumnOf(Control(kGeneralTab))) {
     PageTab(kGeneralPage, kGeneralTab, kTextTab, kHoverGeneralTab);
-  } else if (x >= DesignX(730) && x <= DesignX(945)) {
+  } else if (PointerInColumnOf(Control(kTextTab))) {
     PageTab(kTextPage, kTextTab, kGeneralTab, kHoverTextTab);
-  } else if (x >= DesignX(975) && x <= DesignX(1190)) {
+  } else if (PointerInColumnOf(Control(kReturnToTitle))) {
     ReturnToTitle();
-  } else if (x >= DesignX(1220)) {
+  } else if (PointerInColumnOf(Control(kGameEnd))) {
     GameEnd();
   }
   return true;
@@ -352,11 +374,14 @@ void BarPick(int bar) {
 
 // ---- Reset ----
 
+// Reset is hit by its corner and its scaled size, which can differ by a pixel from its
+// scaled right and bottom edges.
 bool PointerOnReset() {
-  const int left = DesignX(1290);
-  const int top = DesignY(829);
-  return MenuMouseX >= left && MenuMouseX <= left + DesignX(242) && MenuMouseY >= top &&
-         MenuMouseY <= top + DesignY(72);
+  const DesignRect& r = Control(kResetButton);
+  const int left = DesignX(r.left);
+  const int top = DesignY(r.top);
+  return MenuMouseX >= left && MenuMouseX <= left + DesignX(r.right - r.left) &&
+         MenuMouseY >= top && MenuMouseY <= top + DesignY(r.bottom - r.top);
 }
 
 void ResetButton() {
@@ -412,9 +437,11 @@ void FontField() {
 }
 
 void FontListRows() {
+  const DesignRect& field = Control(kFontField);
+  const int height = field.bottom - field.top;
   for (int row = 0; row < kFontListRows; ++row) {
-    const int top = 807 + 72 * row;
-    if (PointerIn(113, top, 647, top + 72)) {
+    const int top = field.top + height * row;
+    if (PointerIn(field.left, top, field.right, top + height)) {
       if (modal::LeftButtonDown()) ChooseFace(row);
       return;
     }
@@ -425,40 +452,40 @@ void FontListRows() {
 // ---- Pages ----
 
 void HandleGeneralPage() {
-  if (PointerIn(113, 182, 355, 901)) {
-    if (PointerAbove(254)) {
+  if (PointerInSpan(Control(kSize1280), Control(kFifthPairOn))) {
+    if (PointerAboveEndOf(Control(kSize1280))) {
       SizeButton(kSizeChoices[0]);
-    } else if (PointerBetween(347, 419)) {
+    } else if (PointerInRowOf(Control(kCursorOn))) {
       FlagButton(kFlagChoices[kChooseCursorOn]);
-    } else if (PointerBetween(509, 581)) {
+    } else if (PointerInRowOf(Control(kAutoHideOn))) {
       FlagButton(kFlagChoices[kChooseAutoHideOn]);
     }
-  } else if (PointerIn(383, 182, 625, 901)) {
-    if (PointerAbove(254)) {
+  } else if (PointerInSpan(Control(kSize960), Control(kFifthPairOff))) {
+    if (PointerAboveEndOf(Control(kSize960))) {
       SizeButton(kSizeChoices[1]);
-    } else if (PointerBetween(347, 419)) {
+    } else if (PointerInRowOf(Control(kCursorOff))) {
       FlagButton(kFlagChoices[kChooseCursorOff]);
-    } else if (PointerBetween(509, 581)) {
+    } else if (PointerInRowOf(Control(kAutoHideOff))) {
       FlagButton(kFlagChoices[kChooseAutoHideOff]);
     }
-  } else if (PointerIn(652, 182, 894, 254)) {
+  } else if (PointerIn(Control(kSizeFull))) {
     SizeButton(kSizeChoices[2]);
-  } else if (PointerIn(986, 298, 1018, 654)) {
-    if (PointerAbove(330)) {
+  } else if (PointerInSpan(Control(kMusicMute), Control(kMasterMute))) {
+    if (PointerAboveEndOf(Control(kMusicMute))) {
       MuteButton(kSoundBars[kMusicBar]);
-    } else if (PointerBetween(460, 492)) {
+    } else if (PointerInRowOf(Control(kEffectMute))) {
       MuteButton(kSoundBars[kEffectBar]);
-    } else if (PointerBelow(622)) {
+    } else if (PointerBelowStartOf(Control(kMasterMute))) {
       MuteButton(kSoundBars[kMasterBar]);
     } else {
       FallbackEnding();
     }
-  } else if (PointerIn(1029, 298, 1803, 652)) {
-    if (PointerAbove(328)) {
+  } else if (PointerInSpan(Bar(kMusicBar), Bar(kMasterBar))) {
+    if (PointerAboveEndOf(Bar(kMusicBar))) {
       BarPick(kMusicBar);
-    } else if (PointerBetween(460, 490)) {
+    } else if (PointerInRowOf(Bar(kEffectBar))) {
       BarPick(kEffectBar);
-    } else if (PointerBelow(622)) {
+    } else if (PointerBelowStartOf(Bar(kMasterBar))) {
       BarPick(kMasterBar);
     } else {
       FallbackEnding();
@@ -473,23 +500,23 @@ void HandleGeneralPage() {
 void HandleTextPage() {
   if (FontListOpen) {
     FontListRows();
-  } else if (PointerIn(113, 807, 647, 879)) {
+  } else if (PointerIn(Control(kFontField))) {
     FontField();
-  } else if (PointerIn(113, 232, 355, 497)) {
-    if (PointerAbove(304)) {
+  } else if (PointerInSpan(Control(kSkipOn), Control(kSpeed1))) {
+    if (PointerAboveEndOf(Control(kSkipOn))) {
       FlagButton(kFlagChoices[kChooseSkipOn]);
-    } else if (PointerBelow(425)) {
+    } else if (PointerBelowStartOf(Control(kSpeed1))) {
       SpeedButton(kSpeedChoices[0]);
     }
-  } else if (PointerIn(383, 232, 625, 497)) {
-    if (PointerAbove(304)) {
+  } else if (PointerInSpan(Control(kSkipOff), Control(kSpeed2))) {
+    if (PointerAboveEndOf(Control(kSkipOff))) {
       FlagButton(kFlagChoices[kChooseSkipOff]);
-    } else if (PointerBelow(425)) {
+    } else if (PointerBelowStartOf(Control(kSpeed2))) {
       SpeedButton(kSpeedChoices[1]);
     }
-  } else if (PointerIn(652, 425, 894, 497)) {
+  } else if (PointerIn(Control(kSpeed3))) {
     SpeedButton(kSpeedChoices[2]);
-  } else if (PointerIn(117, 623, 891, 653)) {
+  } else if (PointerIn(Bar(kOpacityBar))) {
     BarPick(kOpacityBar);
   } else {
     FallbackEnding();

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/core/input_state.h"
+#include "game/core/settings.h"
 #include "game/screens/menu_input.h"
-#include "game/story/message_window.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
+#include "game/story/backlog.h"
 
 std::int32_t SettingsPage = kGeneralPage;
 std::uint8_t LeaveSettings = 0;
@@ -282,67 +284,52 @@ int LeaveNormally(int returnTo) {
   return returnTo;
 }
 
+// What a hovered control shows once the pointer has moved on: a choice shows on while its setting
+// holds and off otherwise; a button shows off unless its state holds, then it keeps its image;
+// the page tabs and reset always show off.
+enum AfterHover { kOnWhileHeld, kKeptWhileHeld, kAlwaysOff };
 struct HoverRestore {
   int hoverId;
   int control;
+  AfterHover after;
+  bool (*held)();
 };
+constexpr bool Never() { return false; }
 constexpr HoverRestore kHoverControls[] = {
-    {kHoverSize1280, kSize1280},       {kHoverSize960, kSize960},
-    {kHoverSizeFull, kSizeFull},       {kHoverCursorOn, kCursorOn},
-    {kHoverCursorOff, kCursorOff},     {kHoverAutoHideOn, kAutoHideOn},
-    {kHoverAutoHideOff, kAutoHideOff}, {kHoverGeneralTab, kGeneralTab},
-    {kHoverTextTab, kTextTab},         {kHoverMusicMute, kMusicMute},
-    {kHoverEffectMute, kEffectMute},   {kHoverMasterMute, kMasterMute},
-    {kHoverSkipOn, kSkipOn},           {kHoverSkipOff, kSkipOff},
-    {kHoverSpeed1, kSpeed1},           {kHoverSpeed2, kSpeed2},
-    {kHoverSpeed3, kSpeed3},           {kHoverReturnToTitle, kReturnToTitle},
-    {kHoverGameEnd, kGameEnd},         {kHoverFontField, kFontField},
-    {kHoverReset, kResetButton},
+    {kHoverSize1280, kSize1280, kOnWhileHeld, [] { return WindowSizeLevel == 1; }},
+    {kHoverSize960, kSize960, kOnWhileHeld, [] { return WindowSizeLevel == 2; }},
+    {kHoverSizeFull, kSizeFull, kOnWhileHeld, [] { return FullScreenFlag != 0; }},
+    {kHoverCursorOn, kCursorOn, kOnWhileHeld, [] { return CustomCursor != 0; }},
+    {kHoverCursorOff, kCursorOff, kOnWhileHeld, [] { return CustomCursor == 0; }},
+    {kHoverAutoHideOn, kAutoHideOn, kOnWhileHeld, [] { return CursorAutoHide != 0; }},
+    {kHoverAutoHideOff, kAutoHideOff, kOnWhileHeld, [] { return CursorAutoHide == 0; }},
+    {kHoverGeneralTab, kGeneralTab, kAlwaysOff, Never},
+    {kHoverTextTab, kTextTab, kAlwaysOff, Never},
+    {kHoverMusicMute, kMusicMute, kOnWhileHeld, [] { return BgmLevel == 0; }},
+    {kHoverEffectMute, kEffectMute, kOnWhileHeld, [] { return SeLevel == 0; }},
+    {kHoverMasterMute, kMasterMute, kOnWhileHeld, [] { return MasterLevel == 0; }},
+    {kHoverSkipOn, kSkipOn, kKeptWhileHeld, [] { return SkipReadOnly != 0; }},
+    {kHoverSkipOff, kSkipOff, kKeptWhileHeld, [] { return SkipReadOnly == 0; }},
+    {kHoverSpeed1, kSpeed1, kKeptWhileHeld, [] { return TextSpeed == 1; }},
+    {kHoverSpeed2, kSpeed2, kKeptWhileHeld, [] { return TextSpeed == 2; }},
+    {kHoverSpeed3, kSpeed3, kKeptWhileHeld, [] { return TextSpeed == 3; }},
+    {kHoverReturnToTitle, kReturnToTitle, kKeptWhileHeld,
+     [] { return ScreenState == kTitleState; }},
+    {kHoverGameEnd, kGameEnd, kKeptWhileHeld, [] { return ScreenState == kQuitState; }},
+    {kHoverFontField, kFontField, kKeptWhileHeld, [] { return FontListOpen != 0; }},
+    {kHoverReset, kResetButton, kAlwaysOff, Never},
 };
 
 // The image a hovered control shows once the pointer has moved on; -1 leaves it as it is.
-int StateImageAfterHover(int control) {
-  const auto onIf = [](bool on) { return on ? kImageOn : kImageOff; };
-  const auto offUnless = [](bool keep) { return keep ? -1 : kImageOff; };
-  switch (control) {
-    case kSize1280:
-      return onIf(WindowSizeLevel == 1);
-    case kSize960:
-      return onIf(WindowSizeLevel == 2);
-    case kSizeFull:
-      return onIf(FullScreenFlag != 0);
-    case kCursorOn:
-      return onIf(CustomCursor != 0);
-    case kCursorOff:
-      return onIf(CustomCursor == 0);
-    case kAutoHideOn:
-      return onIf(CursorAutoHide != 0);
-    case kAutoHideOff:
-      return onIf(CursorAutoHide == 0);
-    case kMusicMute:
-      return onIf(BgmLevel == 0);
-    case kEffectMute:
-      return onIf(SeLevel == 0);
-    case kMasterMute:
-      return onIf(MasterLevel == 0);
-    case kSkipOn:
-      return offUnless(SkipReadOnly != 0);
-    case kSkipOff:
-      return offUnless(SkipReadOnly == 0);
-    case kSpeed1:
-      return offUnless(TextSpeed == 1);
-    case kSpeed2:
-      return offUnless(TextSpeed == 2);
-    case kSpeed3:
-      return offUnless(TextSpeed == 3);
-    case kReturnToTitle:
-      return offUnless(ScreenState == kTitleState);
-    case kGameEnd:
-      return offUnless(ScreenState == kQuitState);
-    case kFontField:
-      return offUnless(FontListOpen != 0);
+int StateImageAfterHover(const HoverRestore& entry) {
+  const bool held = entry.held();
+  switch (entry.after) {
+    case kOnWhileHeld:
+      return held ? kImageOn : kImageOff;
+    case kKeptWhileHeld:
+      return held ? -1 : kImageOff;
     default:
-      return kImageOff;  // the page tabs and reset
+      return kImageOff;
   }
 }
 
@@ -425,7 +412,7 @@ void AnimateSettingsButtons() {
   if (MenuHoverId == kHoverExit) ShownExitImage = ExitButtonImages[kMenuOff];
   for (const HoverRestore& entry : kHoverControls) {
     if (entry.hoverId != MenuHoverId) continue;
-    const int image = StateImageAfterHover(entry.control);
+    const int image = StateImageAfterHover(entry);
     if (image >= 0) ShowControl(entry.control, image);
   }
   MenuHoverPending = 0;

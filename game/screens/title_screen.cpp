@@ -8,12 +8,16 @@
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/story/message_window.h"
+#include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/script_buffer.h"
+#include "game/core/settings.h"
 #include "game/saves/save_data.h"
+#include "game/scene/stage.h"
 #include "game/screens/screens.h"
 #include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
 
 std::int32_t TitleFocus = kTitleNoFocus;
 

@@ -3,12 +3,16 @@
 // timing belong to the effects themselves.
 #include <cstring>
 
-#include "game/script/command_tokens.h"
-#include "game/scene/effects.h"
-#include "game/core/game_state.h"
-#include "game/story/message_window.h"
 #include "game/core/music.h"
+#include "game/core/script_buffer.h"
+#include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/transitions.h"
+#include "game/script/command_tokens.h"
 #include "game/script/script.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 
 namespace {
 
@@ -155,7 +159,10 @@ int CommandRun(const ScriptTokens& tokens) {
 }
 
 int CommandArmerOn(const ScriptTokens&) {
+  // The overlay starts over an empty message window without a name.
+  InitMessageWindow();
   SetBattleOverlay(true);
+  CopyTextField(MessageState.shownSpeaker, "mess");
   SetViewpoint(kBattleViewpoint);
   Trace("ウサちゃん起動するんだね\n");
   return 1;

@@ -3,14 +3,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/script/command_tokens.h"
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
+#include "game/core/input_state.h"
 #include "game/core/music.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/script_buffer.h"
+#include "game/core/settings.h"
 #include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/transitions.h"
+#include "game/scene_reset.h"
+#include "game/script/command_tokens.h"
+#include "game/script/script.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 
 KitHandle EndMovieHandle = -1;
 
@@ -170,17 +176,6 @@ int CommandNeScript(const ScriptTokens& tokens) {
   // The tokens point into their own copy of the line, which the load does not touch.
   LoadScript(path, *RunningBuffer);
   RunningBuffer->lineIndex = -1;
-  return 1;
-}
-
-int CommandChaim(const ScriptTokens& tokens) {
-  Trace("変わったチャイムっぽい！\n");
-  if (!RequireToken(tokens, 1)) return 0;
-  if (ReplayActive) return 1;
-  StartChime(TokenIs(tokens, 1, "wait"));
-  InputLock = 1;
-  ClickWait = 1;
-  LastActionTime = MillisecondClock() - 6000;
   return 1;
 }
 

@@ -9,12 +9,10 @@
 
 #include "game/core/database.h"
 #include "game/core/game_state.h"
+#include "game/core/script_buffer.h"
+#include "game/core/text_field.h"
 #include "game/script/script.h"
 #include "game/script/script_codec.h"
-#include "game/core/text_field.h"
-
-ScriptBuffer TheScriptBuffer;
-std::int32_t ReadThroughLine = 0;
 
 namespace {
 
@@ -24,7 +22,8 @@ constexpr std::size_t kMaxLineBytes = kScriptLineSize - 1;
 // elem and key of the first m_pass row; 0 and 0 (the file taken as it is) when there is none.
 ScriptShifts ReadScriptShifts() {
   ScriptShifts shifts;
-  sqlite3* database = OpenGameDatabase("vector");
+  GameDatabase connection(kVectorFile);
+  sqlite3* database = connection.get();
   if (!database) {
     Trace("vectorが読めないから、スクリプトはそのまま読むね\n");
     return shifts;
@@ -37,7 +36,6 @@ ScriptShifts ReadScriptShifts() {
     shifts.key = sqlite3_column_int(statement, 1);
   }
   sqlite3_finalize(statement);
-  CloseGameDatabase(database);
   return shifts;
 }
 
@@ -104,8 +102,8 @@ void FetchReadThroughLine(const char* path, const std::string& baseName) {
 
   int rc = SQLITE_CANTOPEN;
   std::int32_t value = 0;
-  sqlite3* database = OpenGameDatabase("Description");
-  if (!database) {
+  GameDatabase connection(kDescriptionFile);
+  if (sqlite3* database = connection.get(); !database) {
     Trace("error\n\n");
   } else {
     sqlite3_stmt* statement = nullptr;
@@ -117,8 +115,8 @@ void FetchReadThroughLine(const char* path, const std::string& baseName) {
       if (rc == SQLITE_ROW) value = sqlite3_column_int(statement, 0);
     }
     sqlite3_finalize(statement);
-    CloseGameDatabase(database);
   }
+  connection.Close();
   ReadThroughLine = value;
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
     Trace("読み込んだ既読行数は%d、\n", value);

@@ -3,13 +3,16 @@
 // screen, and the window's viewpoint.
 #include <cstring>
 
-#include "game/script/command_tokens.h"
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
 #include "game/core/music.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/scene/stage.h"
+#include "game/script/command_tokens.h"
+#include "game/script/script.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 
 namespace {
 

@@ -10,8 +10,12 @@
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/story/message_window.h"
+#include "game/core/input_state.h"
 #include "game/core/text_field.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
+#include "game/story/story_screen.h"
+#include "game/story/window_buttons.h"
 
 BacklogEntry BacklogRing[kBacklogCapacity];
 BacklogEntry* BacklogHead = nullptr;

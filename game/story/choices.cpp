@@ -3,17 +3,19 @@
 // picked item's label.
 //
 // The overlay is three rows of 1300 x 100 pixels at 1920x1080, scaled with the design space at
-// other sizes (the pointer is hit-tested against the same scaled rows). It shows the stored items while a choice
-// is pending, and only a new press of the left button picks: the click that finished the message
-// before the choice never picks a row by itself.
+// other sizes (the pointer is hit-tested against the same scaled rows). It shows the stored items
+// while a choice is pending, and only a new press of the left button picks: the click that
+// finished the message before the choice never picks a row by itself.
 #include <cstring>
 
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/story/message_window.h"
-#include "game/script/script.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/script/script.h"
+#include "game/story/choices.h"
+#include "game/story/window_buttons.h"
 
 ChoiceEntry ChoiceTable[kChoiceCapacity];
 std::int32_t ChoiceCount = 0;

@@ -4,11 +4,15 @@
 
 #include <cstring>
 
-#include "game/scene/effects.h"
 #include "game/core/game_state.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/input_state.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/story/backlog.h"
+#include "game/story/window_buttons.h"
 
 MessageWindowState MessageState = {};
 std::uint8_t EdgedTextMode = 0;

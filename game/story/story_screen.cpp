@@ -8,18 +8,18 @@
 
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/story/message_window.h"
+#include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/script_buffer.h"
+#include "game/core/settings.h"
 #include "game/saves/save_data.h"
+#include "game/scene_reset.h"
 #include "game/script/script.h"
-#include "game/scene/stage.h"
-
-std::int32_t LastActionTime = 0;
-std::int32_t MouseX = 0;
-std::int32_t MouseY = 0;
-std::uint8_t CursorShown = 0;
-std::uint8_t CursorAboveWindow = 0;
-std::uint8_t ScreenshotPending = 0;
+#include "game/story/backlog.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
+#include "game/story/story_screen.h"
+#include "game/story/window_buttons.h"
 
 namespace {
 
@@ -318,13 +318,6 @@ void RunNextScriptLine() {
 }
 
 }  // namespace
-
-bool PointerInTopLeftStrip() {
-  int x = 0;
-  int y = 0;
-  ReadMousePosition(&x, &y);
-  return static_cast<unsigned>(x) <= 1280u && static_cast<unsigned>(y) <= 72u;
-}
 
 void UpdateCursorVisibility() {
   ReadMousePosition(&MouseX, &MouseY);

@@ -9,10 +9,13 @@
 
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/story/message_window.h"
+#include "game/core/input_state.h"
 #include "game/core/music.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/script_buffer.h"
+#include "game/scene_reset.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 
 std::int32_t Viewpoint = 0;
 KitHandle WindowButtonSet[kViewpointCount][kWindowButtonCount][kButtonImageCount];

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/run_game.h"
+#include "game/story/window_buttons.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/core/game_state.h"
+#include "game/core/script_buffer.h"
 #include "game/script/script.h"
 #include "tests/support/scratch_folder.h"
 

@@ -1,6 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "game/core/input_state.h"
+#include "game/core/script_buffer.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/story/window_buttons.h"
 #include "tests/unit/game/effects_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@ class CgGallery : public StoryFixture {
   void SetUp() override {
     Image("./05/CGBack.jpg", 4, 4);
     Image("./05/CG_Gray.png", 4, 4);
-    setenv("VELQUOR_FRAME_LIMIT", "200", 1);  // a loop that never leaves ends the run instead
+    GuardLoop(200);
   }
 
   static int Visit() {

@@ -2,6 +2,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/script_buffer.h"
+#include "game/scene_reset.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

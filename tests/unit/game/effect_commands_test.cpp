@@ -4,6 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/transitions.h"
+#include "game/scene_reset.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 #include "tests/unit/game/effects_fixture.h"
 
 namespace {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/effects.h"
-#include "game/story/message_window.h"
+#include "game/program.h"
 #include "tests/unit/game/story_fixture.h"
 
 struct Rgb {

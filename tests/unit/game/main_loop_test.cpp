@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "game/core/game_state.h"
-#include "game/script/script.h"
+#include "game/core/input_state.h"
+#include "game/core/settings.h"
+#include "game/program.h"
 #include "game/scene/stage.h"
+#include "game/script/script.h"
 #include "tests/unit/game/png_fixture.h"
 #include "tests/unit/game/work_dir.h"
 

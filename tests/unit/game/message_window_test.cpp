@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "game/scene/effects.h"
+#include "game/core/script_buffer.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

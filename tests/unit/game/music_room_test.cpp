@@ -257,7 +257,7 @@ class MusicRoomLoop : public StoryFixture {};
 TEST_F(MusicRoomLoop, EscapeLeavesWithTheTrackAndTheImagesReleased) {
   ASSERT_TRUE(MakeTone("bgm/Menu.mp3", 1.0));
   WriteBytes("bgm/BgmList_1.txt", "TrackA\nTrackB\n");
-  setenv("VELQUOR_FRAME_LIMIT", "300", 1);  // a loop that never leaves ends the run instead
+  GuardLoop(300);
   StartKit(1920, 1080, "f3 mouse move 380 290\nf4 mouse click left\nf8 key press Escape\n");
   ScreenState = 9;
   ReturnScreen = 1;

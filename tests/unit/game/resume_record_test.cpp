@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "game/core/script_buffer.h"
 #include "game/saves/save_data.h"
+#include "game/script/script.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/save_fixture.h"
 
 namespace {

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/scene/effects.h"
+#include "game/core/script_buffer.h"
 #include "game/saves/save_data.h"
+#include "game/script/script.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/story_fixture.h"
 
 class SaveFixture : public StoryFixture {

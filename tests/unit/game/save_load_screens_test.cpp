@@ -38,7 +38,7 @@ TEST(SaveLoadLayout, SlotsTabsAndExitAtTwoSizes) {
 class SaveLoadScreenTest : public SaveFixture {
  protected:
   void Open(int state, const std::string& input) {
-    setenv("VELQUOR_FRAME_LIMIT", "300", 1);  // a loop that never ends ends the run instead
+    GuardLoop(300);
     StartKit(1920, 1080, input);
     RunWhileInactive(1);
     FullScreenFlag = 0;

@@ -6,10 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "game/scene/effects.h"
 #include "game/core/music.h"
+#include "game/core/script_buffer.h"
 #include "game/saves/save_data.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 #include "tests/unit/game/save_fixture.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/scene/screen_effects.h"
+#include "game/scene/transitions.h"
 #include "tests/unit/game/effects_fixture.h"
 
 namespace {

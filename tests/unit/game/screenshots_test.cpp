@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/core/input_state.h"
+#include "game/program.h"
 #include "game/screens/screens.h"
 #include "tests/unit/game/story_fixture.h"
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
+#include "game/core/script_buffer.h"
 #include "game/script/script.h"
+#include "game/story/message_window.h"
 #include "unit/game/work_dir.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/game_state.h"
+#include "game/core/script_buffer.h"
 #include "game/script/script.h"
 #include "game/script/script_codec.h"
 #include "unit/game/work_dir.h"

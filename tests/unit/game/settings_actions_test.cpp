@@ -4,8 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "game/story/message_window.h"
 #include "game/core/music.h"
+#include "game/core/settings.h"
+#include "game/story/backlog.h"
 #include "tests/unit/game/settings_fixture.h"
 
 namespace {

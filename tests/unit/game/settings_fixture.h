@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/core/settings.h"
 #include "game/screens/menu_input.h"
 #include "game/screens/screens.h"
 #include "game/screens/settings_screen.h"

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "game/core/music.h"
+#include "game/core/script_buffer.h"
+#include "game/core/settings.h"
+#include "game/story/backlog.h"
 #include "tests/unit/game/settings_fixture.h"
 
 namespace {
@@ -13,7 +16,7 @@ class SettingsScreen : public SettingsFixture {
  protected:
   // Runs one visit of the screen in state 6, opened from the story, with the input events.
   int Run(const std::string& row, const std::string& input) {
-    setenv("VELQUOR_FRAME_LIMIT", "300", 1);  // a loop that never leaves ends the run instead
+    GuardLoop(300);
     WriteSettingsImages();
     MakeSettingsRow(row);
     StartKit(1920, 1080, input);

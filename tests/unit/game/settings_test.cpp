@@ -8,6 +8,7 @@
 
 #include "game/core/game_state.h"
 #include "game/core/music.h"
+#include "game/core/settings.h"
 #include "unit/game/work_dir.h"
 
 namespace {

@@ -1,6 +1,10 @@
 #include <vector>
 
-#include "game/scene/effects.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/transitions.h"
+#include "game/scene_reset.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

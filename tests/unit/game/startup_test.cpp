@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/core/game_state.h"
+#include "game/program.h"
 #include "unit/game/work_dir.h"
 
 namespace {

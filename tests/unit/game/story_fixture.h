@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "game/core/game_state.h"
-#include "game/story/message_window.h"
 #include "game/core/music.h"
-#include "game/script/script.h"
-#include "game/scene/stage.h"
+#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/scene/stage.h"
+#include "game/script/script.h"
+#include "game/story/message_window.h"
+#include "game/story/story_screen.h"
 #include "platform/kit.h"
 #include "tests/unit/game/png_fixture.h"
 #include "tests/unit/game/work_dir.h"
@@ -40,10 +42,30 @@ class StoryFixture : public ::testing::Test {
     started_ = true;
   }
 
+  // A frame limit guards a screen's loop: one that never leaves ends the run instead. Reaching
+  // the limit ends the loop the same way a closed window does, so every guarded run must also
+  // have left well before it, or a test of leaving could not fail.
+  void GuardLoop(long frames) {
+    setenv("VELQUOR_FRAME_LIMIT", std::to_string(frames).c_str(), 1);
+    loopGuard_ = frames;
+  }
+
   void TearDown() override {
     if (started_) ShutdownKit();
+    if (started_ && loopGuard_ > 0) {
+      EXPECT_LT(LastJournalFrame(), loopGuard_ / 2) << "the loop ran into its frame limit";
+    }
     unsetenv("VELQUOR_INPUT_SCRIPT");
     unsetenv("VELQUOR_DRAW_JOURNAL");
+    unsetenv("VELQUOR_FRAME_LIMIT");
+  }
+
+  // The frame of the last journalled draw; 0 with none.
+  long LastJournalFrame() {
+    std::ifstream in(dir_.Path() / "journal.txt");
+    long last = 0;
+    for (std::string line; std::getline(in, line);) last = std::atol(line.c_str());
+    return last;
   }
 
   // The draw operations journalled since the last call, one line each.
@@ -97,4 +119,5 @@ class StoryFixture : public ::testing::Test {
   WorkDir dir_;
   bool started_ = false;
   std::size_t journalSeen_ = 0;
+  long loopGuard_ = 0;
 };

@@ -1,5 +1,8 @@
 #include <cstring>
 
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

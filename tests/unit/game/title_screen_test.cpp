@@ -3,8 +3,11 @@
 // 250 ms focus interval lets the focus move every sixth pass of a held key.
 #include <string>
 
+#include "game/core/input_state.h"
+#include "game/core/script_buffer.h"
 #include "game/saves/save_data.h"
 #include "game/screens/screens.h"
+#include "game/story/message_window.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {
@@ -13,7 +16,7 @@ class TitleTest : public StoryFixture {
  protected:
   // Runs one visit of the title in a 1920x1080 window, as the main loop's title state does.
   int RunTitle(const std::string& input) {
-    setenv("VELQUOR_FRAME_LIMIT", "400", 1);  // a loop that never leaves ends the run instead
+    GuardLoop(400);
     StartKit(1920, 1080, input);
     RunWhileInactive(1);  // as the game's start-up sets it
     FullScreenFlag = 0;

@@ -1,6 +1,11 @@
 #include <string>
 
+#include "game/core/input_state.h"
+#include "game/core/script_buffer.h"
 #include "game/screens/screens.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
+#include "game/story/window_buttons.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

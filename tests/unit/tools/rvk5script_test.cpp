@@ -11,6 +11,7 @@
 #include "game/script/script_codec.h"
 #include "platform/kit.h"
 #include "unit/game/work_dir.h"
+#include "game/core/script_buffer.h"
 
 namespace {
 

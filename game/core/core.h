@@ -1,0 +1,21 @@
+// core/: the records every other folder of the game reads and nothing here calls back into them.
+//   game_state     start-up values, the screen state, the settings values and the story flags
+//   input_state    the pointer and the time of the last story action, read after the story pass
+//   script_buffer  the loaded script's lines and how far it has been read
+//   design_space   the 1920x1080 layout and its clamped scaling to the back buffer
+//   settings       the settings row and what follows from it
+//   music          the effect-sound ring, the music, its fade and the chime
+//   database       the two database files
+//   text_field     bounded CP932 field copies
+//   input_codes    scan codes and mouse bits
+#pragma once
+
+#include "game/core/database.h"
+#include "game/core/design_space.h"
+#include "game/core/game_state.h"
+#include "game/core/input_codes.h"
+#include "game/core/input_state.h"
+#include "game/core/music.h"
+#include "game/core/script_buffer.h"
+#include "game/core/settings.h"
+#include "game/core/text_field.h"

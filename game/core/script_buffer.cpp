@@ -1,0 +1,4 @@
+#include "game/core/script_buffer.h"
+
+ScriptBuffer TheScriptBuffer;
+std::int32_t ReadThroughLine = 0;

@@ -1,0 +1,12 @@
+// scene/: what the story draws under and over its message window. Its modules use each other, so
+// they share one folder; they read core/ and nothing above it.
+//   stage           the image registry, the display slots and their animation
+//   screen_effects  tints, speed lines, shooting, blood and the effects' hold on the story's wait
+//   battle_overlay  the battle overlay with its zoom and communication windows
+//   transitions     the slide transition and the circle wipe
+#pragma once
+
+#include "game/scene/battle_overlay.h"
+#include "game/scene/screen_effects.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"

@@ -1,0 +1,74 @@
+// The screen effects drawn over the stage while the story runs: the past and blue tints, the
+// speed lines, shooting, blood and the circle wipe's place among them. Every animation is counted
+// in passes of the main loop; only the speed lines and the pauses between shots read the
+// millisecond clock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit.h"
+
+// The effect in progress (saved with a slot).
+enum ScreenEffectValue : std::int32_t {
+  kEffectNone = 0,
+  kEffectPast = 1,         // until the past filter is switched off
+  kEffectOverlayBoot = 2,  // until the battle overlay has started up
+  kEffectCircleWipe = 4,   // until the first pass after the wipe
+  kEffectBlood = 5,        // ends by itself (110 passes)
+  kEffectRun = 6,          // until the run is switched off
+  kEffectShooting = 7,     // ends by itself after the last flash
+  kEffectBlue = 8,         // until the blue filter is switched off
+};
+extern std::int32_t ScreenEffect;
+
+// The lasting effects. A tint or the speed lines are drawn while their flag is set or while
+// ScreenEffect holds their value.
+extern std::uint8_t PastActive;
+extern std::uint8_t BlueActive;
+extern std::uint8_t RunActive;
+extern std::uint8_t CircleWipeActive;
+extern std::uint8_t OverlayActive;
+
+// The speed lines: the frame shown (0 or 1) and the clock of its last change.
+extern std::int32_t SpeedLineFrame;
+extern std::int32_t SpeedLineTime;
+
+// The flash shared by shooting and blood: its alpha and signed step per pass, the colours, and
+// the blood image's alpha.
+extern std::int32_t FlashAlpha;
+extern std::int32_t FlashStep;
+extern ColourValue FlashColour;
+extern ColourValue BloodColour;
+extern std::int32_t BloodAlpha;
+
+// Shooting: pauses still to come, their lengths in ms (used from entry ShotsLeft - 1 down to 0,
+// so the shoot command stores them reversed), the clock at the start of the pause, whether a
+// pause runs, and the shot sound (-1 for none).
+inline constexpr int kShotWaitCount = 7;
+extern std::int32_t ShotsLeft;
+extern std::int32_t ShotWaits[kShotWaitCount];
+extern std::int32_t ShotTime;
+extern std::uint8_t ShotPause;
+extern KitHandle ShotSound;
+
+// Starts count + 1 white flashes with count pauses between them (waits: at least count lengths
+// in ms); the sound plays at the start of each flash ("null": silent). The story waits until the
+// last flash. A count outside 0..7 is refused with a trace.
+void StartShooting(int count, const int* waits, const char* soundName);
+// Starts the blood flash; the story waits until it has faded (110 passes).
+void StartBlood();
+// True while an effect has to be stepped even with ScreenEffect 0: the past, blue, run and
+// overlay flags, a running circle wipe, or a flash cut off with the story still waiting for it.
+bool IsEffectActive();
+// The effects of this pass in their fixed order: past, blue, speed lines, shooting, blood, the
+// circle wipe, then the battle overlay.
+void DrawScreenEffects();
+
+// Blood, shooting, the circle wipe, the overlay's start-up and the zoom window's opening set
+// WaitFlag and clear it when they end. One that can no longer end gives its wait up instead.
+
+bool FlashHoldsWait();    // a blood or shooting sequence has still to end
+// Clears WaitFlag for an effect that gave its wait up, unless another effect still holds it.
+void GiveUpEffectWait();
+// WaitFlag was just cleared for everything (a reset): no flash holds it any more.
+void ForgetFlashWait();

@@ -1,0 +1,38 @@
+// The slide transition and the circle wipe.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit.h"
+
+// 1 none, 2 the curtain slides left, 3 right, 4 up, 5 down.
+extern std::int32_t SlideDirection;
+extern KitHandle SlideImage;
+extern KitHandle CurtainImage;
+extern double SlidePasses;        // passes in which the curtain travels a screen; 0: no curtain
+extern std::int32_t SlideCount;
+extern double SlideOffsetX;       // the curtain's offset (px)
+extern double SlideOffsetY;
+extern std::int32_t SlideStartTime;
+extern std::uint8_t SlideFinished;
+inline constexpr int kEffectImageSize = 52;
+extern char EffectImage[kEffectImageSize];  // the slide's picture; "null" while a tint shows
+
+// Shows the picture under a black curtain that slides off in the direction within time tenths
+// of a second (0 or less: the picture at once). An empty name and direction 1 end the slide.
+void StartSlideTransition(const char* fileName, int direction, int time);
+// One pass of the slide (while SlideDirection is not 1), right after the stage.
+void DrawSlideTransition();
+
+inline constexpr int kCircleNextBackgroundSize = 200;
+extern std::uint8_t CircleOpening;
+extern double CircleStart;        // the covered sector, in percent clockwise from twelve
+extern double CircleEnd;
+extern KitHandle CircleImage;
+extern char CircleNextBackground[kCircleNextBackgroundSize];
+
+// A dark disc sweeps over the screen in 100 passes, the next background ("null": none) is put
+// in place under it, and it sweeps off in 100 more. The story waits meanwhile.
+void StartCircleWipe(const char* fileName);
+// One pass of the wipe (part of DrawScreenEffects while CircleWipeActive is set).
+void StepCircleWipe();

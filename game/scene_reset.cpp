@@ -1,0 +1,36 @@
+// The scene reset: back to the title with an empty stage, no effects, an empty message, no
+// choice, no backlog, no music and the battle overlay put back.
+#include "game/scene_reset.h"
+
+#include "game/core/game_state.h"
+#include "game/core/input_state.h"
+#include "game/core/music.h"
+#include "game/scene/battle_overlay.h"
+#include "game/scene/stage.h"
+#include "game/scene/transitions.h"
+#include "game/story/backlog.h"
+#include "game/story/choices.h"
+#include "game/story/message_window.h"
+
+void ResetScene() {
+  ReturnScreen = ScreenState;
+  ScreenState = kTitleState;
+  ReturnedToTitle = 1;
+  ClearStageAndEffects();
+  SkipActive = 0;
+  InitMessageWindow();
+  AutoActive = 0;
+  WindowHidden = 0;
+  WaitFlag = 0;
+  ChimeWaitActive = 0;
+  MessageState.centreMode = 0;
+  MessageState.whiteCentreMode = 0;
+  SlideDirection = 1;
+  ClearChoice();
+  if (BacklogHead) ClearBacklog();
+  HaltSound(BgmHandle);
+  if (!PointerInTopLeftStrip()) ClickWait = 0;
+  ResetBattleOverlay();
+  SetBlendState(0, 0);
+  SetColourScale(255, 255, 255);
+}

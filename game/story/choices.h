@@ -1,0 +1,36 @@
+// The choices of a "@@select": the stored items, the overlay that shows up to three rows and the
+// pick that jumps to a row's label.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit.h"
+
+extern std::int32_t ChoicePending;
+int PickChoice();
+// The label of choice row 1..3, or nullptr.
+const char* ChoiceLabel(int row);
+void LoadChoiceImages();
+// The choice overlay; once per pass.
+void DrawChoices();
+
+inline constexpr int kChoiceCapacity = 4;  // items a "@@select" stores
+inline constexpr int kChoiceRows = 3;      // rows of the overlay that can be picked
+inline constexpr int kChoiceFieldSize = 53;
+struct ChoiceEntry {
+  char choiceText[kChoiceFieldSize];
+  char choiceLabel[kChoiceFieldSize];
+};
+extern ChoiceEntry ChoiceTable[kChoiceCapacity];
+extern std::int32_t ChoiceCount;         // items stored by the last "@@select"
+extern std::int32_t ChoiceOverlayShown;  // the overlay is drawn and can be picked
+extern char ChoiceOverlayTexts[4][100];  // texts of rows 1..3
+extern KitHandle ChoiceRowImages[kChoiceRows];
+extern ColourValue ChoiceTextColour;
+extern KitHandle ChoiceImages[6];  // Off, On, Over, then the same for the edged window
+// Shows the stored items in the overlay (up to three rows); a pick then needs a new press.
+void ShowChoiceOverlay();
+// Ends a pending choice and hides the overlay (a scene reset, a load).
+void ClearChoice();
+// The overlay row (1..rows) that holds the back-buffer point, or 0. Rows scale with the screen.
+int ChoiceRowAt(int x, int y, int rows);

@@ -1,0 +1,36 @@
+// The seven buttons of the message window and the viewpoints that choose their pictures.
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/design_space.h"
+#include "platform/kit.h"
+
+extern std::int32_t Viewpoint;  // 0..3; 3 is the battle view without a frame
+
+enum WindowButtonKind { kSaveButton, kLoadButton, kAutoButton, kSkipButton, kConfigButton,
+                        kLogButton, kReturnButton, kWindowButtonCount };
+enum WindowButtonImage { kButtonOff, kButtonOn, kButtonOver, kButtonOut };
+extern KitHandle ShownButtonImage[kWindowButtonCount];  // the image drawn this pass, by kind
+// Where each button is drawn and hit, by kind; the same in every viewpoint.
+extern const DesignRect WindowButtonRects[kWindowButtonCount];
+
+void LoadWindowButtons();
+void SetViewpoint(int viewpoint);
+// The message window's buttons for this pass: 1 when a click acted.
+int HandleWindowButtons();
+// Shows the image of a button in the current viewpoint.
+void ShowWindowButton(int kind, int image);
+// After every present: a hovered or pressed button shows its state image again.
+void RestorePressedButton();
+
+inline constexpr int kViewpointCount = 4;
+inline constexpr int kButtonImageCount = 4;  // Off, On, Over, Out
+// Every button picture by viewpoint, kind and image. Viewpoints 0, 2 and 3 share the plain
+// files; viewpoint 1 has the "2" pictures (Config and Log keep their plain ones).
+extern KitHandle WindowButtonSet[kViewpointCount][kWindowButtonCount][kButtonImageCount];
+extern std::int32_t HoveredButton;       // kind + 1 of the button pointed at this pass; 0 none
+extern std::uint8_t ButtonHoverPending;  // RestorePressedButton has a picture to put back
+// The button whose rectangle holds the back-buffer point, or -1 (the gaps between buttons and
+// the space between Log and Return hit none).
+int WindowButtonAt(int x, int y);
