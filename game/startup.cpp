@@ -11,6 +11,7 @@
 #include "game/core/database.h"
 #include "game/scene/effects.h"
 #include "game/core/game_state.h"
+#include "game/saves/save_data.h"
 #include "game/story/message_window.h"
 #include "game/screens/screens.h"
 #include "game/scene/stage.h"
@@ -117,6 +118,7 @@ int GameMain() {
   int alreadyRunning = 0;
   InstanceMutex = CreateNamedMutex("DEZE", &alreadyRunning);
   if (alreadyRunning) return -1;
+  RemoveLeftoverWrites();
 
   InputLock = 1;
   LoadSettings();

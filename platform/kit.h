@@ -161,11 +161,16 @@ int CopyFileTo(const char* from, const char* to, int failIfExists);  // 1 done, 
 int RemoveFile(const char* path);                  // 0 done, -1 failed
 int MakeDirectory(const char* path);               // 0 done, -1 failed (also when it exists)
 int RenameFile(const char* from, const char* to);  // replaces the target atomically; 0 or -1
+// Removes what killed or failed writes of an earlier run left in the folder (CP932 path):
+// the kit's "<name>.tmp<pid>" files. Answers how many were removed.
+int RemoveStaleTemporaries(const char* folder);
 // Profile values are not kept (nothing reads them): 1 for a complete call, 0 for a missing text.
 int WriteProfileValue(const char* section, const char* key, const char* value);
 // A buffered read-only file for the game's direct reads (scripts, the track list).
 struct KitFile;
-KitFile* OpenKitFile(const char* path);    // binary; nullptr on failure
+KitFile* OpenKitFile(const char* path);    // binary; nullptr on failure or not a regular file
+std::size_t ReadKitFileBlock(KitFile* file, void* destination, std::size_t size);  // as fread
+int KitFileFailed(KitFile* file);          // 1 after a read error (ferror)
 int ReadKitFileLine(KitFile* file, char* destination, int size);  // fgets: 0 at the end
 int ReadKitFileByte(KitFile* file);        // -1 at the end
 void CloseKitFile(KitFile* file);
