@@ -164,11 +164,11 @@ class VorbisDecoder final : public Decoder {
 
  private:
   // Mono is doubled; of more channels the front left and right are kept (Vorbis puts the centre
-  // between them for three, five and six channels).
+  // between them for three channels and for five or more).
   static void Interleave(float** channels, int count, int frames, float* out) {
     const float* left = channels[0];
     const float* right = count == 1 ? channels[0]
-                       : (count == 3 || count == 5 || count == 6) ? channels[2] : channels[1];
+                       : (count == 3 || count >= 5) ? channels[2] : channels[1];
     for (int i = 0; i < frames; ++i) {
       out[2 * i] = left[i];
       out[2 * i + 1] = right[i];

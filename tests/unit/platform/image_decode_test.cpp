@@ -97,19 +97,24 @@ void WriteFlatJpeg(const std::string& path, const JpegKind& kind, Rgba colour) {
   jpeg_stdio_dest(&info, file);
   info.image_width = 32;
   info.image_height = 24;
-  info.input_components = kind.space == JCS_GRAYSCALE ? 1 : 3;
-  info.in_color_space = kind.space;
+  // Four inks are written as Adobe's files hold them, inverted: with no black, the stored inks
+  // are the red, green and blue themselves.
+  const bool inks = kind.space == JCS_CMYK || kind.space == JCS_YCCK;
+  info.input_components = kind.space == JCS_GRAYSCALE ? 1 : inks ? 4 : 3;
+  info.in_color_space = inks ? JCS_CMYK : kind.space;
   jpeg_set_defaults(&info);
+  if (inks) jpeg_set_colorspace(&info, kind.space);
   jpeg_set_quality(&info, 95, TRUE);
   if (kind.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row;
   for (unsigned x = 0; x < info.image_width; ++x) {
     row.push_back(static_cast<JSAMPLE>(colour.r));
-    if (info.input_components == 3) {
+    if (info.input_components >= 3) {
       row.push_back(static_cast<JSAMPLE>(colour.g));
       row.push_back(static_cast<JSAMPLE>(colour.b));
     }
+    if (info.input_components == 4) row.push_back(255);
   }
   while (info.next_scanline < info.image_height) {
     JSAMPROW pointer = row.data();
@@ -191,6 +196,8 @@ TEST_F(ImageDecodeTest, EveryJpegKindGivesTheSamePixels) {
       {"baseline", JCS_RGB, false},
       {"progressive", JCS_RGB, true},
       {"grey", JCS_GRAYSCALE, false},
+      {"cmyk", JCS_CMYK, false},
+      {"ycck", JCS_YCCK, false},
   };
   for (const JpegKind& kind : kinds) {
     SCOPED_TRACE(kind.name);

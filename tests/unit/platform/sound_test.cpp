@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound_decoders.h"
 #include "sound_fixtures.h"
 
 namespace {
@@ -343,6 +344,38 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"OggScrambledMiddle", "ogg", &ScrambledMiddle, true},
                     DamagedCase{"Mp3ScrambledMiddle", "mp3", &ScrambledMiddle, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Channel layouts -----------------------------------------------------------------------------
+
+// Surround files keep their front pair: the front right carries a loud tone and the centre a
+// softer one, so a right channel taken from the centre comes out at half the level.
+TEST_F(SoundTest, SurroundKeepsTheFrontRight) {
+  for (const char* layout : {"5.1", "6.1", "7.1"}) {
+    SCOPED_TRACE(layout);
+    std::string silent;
+    const int channels = std::string(layout) == "5.1" ? 6 : std::string(layout) == "6.1" ? 7 : 8;
+    for (int i = 3; i < channels; ++i) silent += "|0";
+    const std::string file = std::string("surround") + layout + ".ogg";
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i 'aevalsrc=0|0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t)" +
+                       silent + ":c=" + layout + ":s=48000:d=0.3' -c:a libvorbis " + file));
+    const std::string bytes = ReadFile(file);
+    const std::vector<unsigned char> data(bytes.begin(), bytes.end());
+    auto decoder = kit::sound::OpenDecoder(data);
+    ASSERT_NE(decoder, nullptr);
+    std::vector<float> frames(2 * 8192);
+    int got = 0;
+    for (int step; got < 8192 && (step = decoder->Read(&frames[2 * got], 8192 - got)) > 0;)
+      got += step;
+    ASSERT_GT(got, 4000);
+    float left = 0, right = 0;
+    for (int i = 0; i < got; ++i) {
+      left = std::max(left, std::fabs(frames[2 * i]));
+      right = std::max(right, std::fabs(frames[2 * i + 1]));
+    }
+    EXPECT_LT(left, 0.05f);
+    EXPECT_GT(right, 0.4f);
+  }
+}
 
 // ---- Memory ------------------------------------------------------------------------------------
 
