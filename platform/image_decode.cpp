@@ -83,7 +83,8 @@ bool ReadJpegSize(const std::vector<unsigned char>& bytes, int* width, int* heig
 // The decoders write ARGB8888 (bytes B, G, R, A in memory) straight into the picture, row after
 // row, with the same conversions the image library of the kit applies (palettes, greys, 16-bit
 // channels and transparency expanded; no gamma), and look between rows whether the picture is
-// still wanted. Their faults end the decode silently: the picture then draws nothing.
+// still wanted. Their faults end the decode with no pixels: the picture then draws nothing, and
+// AwaitImageDecode answers -1 for it.
 
 Surface NewPicture(const ImageHeader& header) {
   return Surface(SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32,

@@ -77,6 +77,10 @@ int OpenSplitImage(const char* path, int count, int xCount, int yCount, int cell
 KitHandle CreateRenderImage(int width, int height, int withAlpha);  // usable by SelectTarget
 KitHandle CutSubImage(int x, int y, int width, int height, KitHandle source);  // outlives source
 int QueryImageSize(KitHandle image, int* width, int* height);
+// A load answers once the header reads and the pixels decode later; this waits for them: 0 when
+// the image can be drawn, -1 when its picture turned out damaged (the handle stays, drawing
+// nothing) or the handle is bad.
+int AwaitImageDecode(KitHandle image);
 // filter 1: Gaussian blur with sample width (8, 16 or 32) and strength (100 = 1 pixel).
 int FilterImageInto(KitHandle source, KitHandle destination, int filter, int sampleWidth,
                     int strength);

@@ -84,4 +84,20 @@ inline void WriteSolidPng(const std::filesystem::path& path, int width, int heig
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
+// A PNG whose header is whole and whose pixel data is not a deflate stream: it opens with its
+// size and fails only when decoded.
+inline void WriteDamagedPng(const std::filesystem::path& path, int width, int height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<std::uint8_t> header;
+  PutBig32(header, static_cast<std::uint32_t>(width));
+  PutBig32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", {0x78, 0x9C, 1, 2, 3, 4, 5, 6, 7, 8});
+  PutChunk(png, "IEND", {});
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
 }  // namespace png_fixture
