@@ -1,4 +1,4 @@
-// Whole-file writes for the files the kit makes (pictures, the profile): the bytes go to a
+// Whole-file writes for the files the kit makes (pictures): the bytes go to a
 // temporary name beside the target and are renamed into place only once every write, the sync
 // and the close have succeeded, so a reader finds the old file or the whole new one.
 #pragma once
