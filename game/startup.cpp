@@ -12,6 +12,7 @@
 #include "game/core/game_state.h"
 #include "game/core/settings.h"
 #include "game/program.h"
+#include "game/saves/save_data.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/stage.h"
 #include "game/screens/screens.h"
@@ -119,6 +120,7 @@ int GameMain() {
   int alreadyRunning = 0;
   InstanceMutex = CreateNamedMutex("DEZE", &alreadyRunning);
   if (alreadyRunning) return -1;
+  RemoveLeftoverWrites();
 
   InputLock = 1;
   LoadSettings();

@@ -2,19 +2,54 @@
 // RGB PNG file; the frame dumps of headless runs are written the same way.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/file_write.h"
 #include "platform/kit.h"
 #include "platform/capture.h"
 #include "platform/os.h"
 #include "platform/window.h"
 
 namespace kit {
+
+namespace {
+
+// The PNG library writes through a stream that cannot report a failed close, so the picture is
+// made in memory and written out by a writer that checks every step.
+std::vector<unsigned char>& BufferOf(SDL_RWops* stream) {
+  return *static_cast<std::vector<unsigned char>*>(stream->hidden.unknown.data1);
+}
+
+size_t AppendToBuffer(SDL_RWops* stream, const void* bytes, size_t size, size_t count) {
+  const auto* first = static_cast<const unsigned char*>(bytes);
+  BufferOf(stream).insert(BufferOf(stream).end(), first, first + size * count);
+  return count;
+}
+
+Sint64 BufferSize(SDL_RWops* stream) { return static_cast<Sint64>(BufferOf(stream).size()); }
+Sint64 BufferEnd(SDL_RWops* stream, Sint64, int) { return BufferSize(stream); }
+int FreeStream(SDL_RWops* stream) {
+  SDL_FreeRW(stream);
+  return 0;
+}
+
+bool EncodePng(SDL_Surface* surface, std::vector<unsigned char>& png) {
+  SDL_RWops* stream = SDL_AllocRW();
+  if (stream == nullptr) return false;
+  stream->type = SDL_RWOPS_UNKNOWN;
+  stream->hidden.unknown.data1 = &png;
+  stream->size = BufferSize;
+  stream->seek = BufferEnd;
+  stream->read = nullptr;
+  stream->write = AppendToBuffer;
+  stream->close = FreeStream;
+  return IMG_SavePNG_RW(surface, stream, 1) == 0 && !png.empty();
+}
+
+}  // namespace
 
 bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::string& utf8Path) {
   SDL_Renderer* renderer = Renderer();
@@ -29,13 +64,11 @@ bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::str
   bool saved = SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, surface->pixels,
                                     surface->pitch) == 0;
   SDL_SetRenderTarget(renderer, previous);
-  // A reader never finds half a file: written beside the target and renamed into place.
-  const std::string temporary = utf8Path + ".tmp" + std::to_string(getpid());
-  saved = saved && IMG_SavePNG(surface, temporary.c_str()) == 0;
+  std::vector<unsigned char> png;
+  saved = saved && EncodePng(surface, png);
   SDL_FreeSurface(surface);
-  saved = saved && std::rename(temporary.c_str(), utf8Path.c_str()) == 0;
-  if (!saved) std::remove(temporary.c_str());
-  return saved;
+  // A reader never finds half a file: written beside the target and renamed into place.
+  return saved && WriteFileReplacing(utf8Path, png.data(), png.size());
 }
 
 }  // namespace kit

@@ -5,7 +5,8 @@
 // on the kit's decoding workers (image_decode.cpp): a load answers its handle as soon as the file
 // is read and its header known, and the first use that needs the pixels waits for them and makes
 // the texture. The size comes from the header, so asking it waits for nothing. A picture that
-// turns out not to decode keeps its handle and size and draws nothing.
+// turns out not to decode keeps its handle and size and draws nothing; a caller that must know
+// asks AwaitImageDecode, which waits for that one picture.
 // A loaded image keeps its decoded pixels beside its texture: the blur works on them, sub-images
 // are cut from them, and nothing needs reloading when the back buffer changes. A render image
 // keeps no pixels; they are read back from the renderer when a cut or a blur needs them.
@@ -527,6 +528,12 @@ int QueryImageSize(KitHandle handle, int* width, int* height) {
   if (width != nullptr) *width = image->width;
   if (height != nullptr) *height = image->height;
   return 0;
+}
+
+int AwaitImageDecode(KitHandle handle) {
+  const kit::Image* image = kit::Ready(handle);
+  if (image == nullptr) return -1;
+  return image->texture != nullptr || image->movie != nullptr ? 0 : -1;
 }
 
 int FilterImageInto(KitHandle source, KitHandle destination, int filter, int sampleWidth,

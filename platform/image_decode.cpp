@@ -83,7 +83,8 @@ bool ReadJpegSize(const std::vector<unsigned char>& bytes, int* width, int* heig
 // The decoders write ARGB8888 (bytes B, G, R, A in memory) straight into the picture, row after
 // row, with the same conversions the image library of the kit applies (palettes, greys, 16-bit
 // channels and transparency expanded; no gamma), and look between rows whether the picture is
-// still wanted. Their faults end the decode silently: the picture then draws nothing.
+// still wanted. Their faults end the decode with no pixels: the picture then draws nothing, and
+// AwaitImageDecode answers -1 for it.
 
 Surface NewPicture(const ImageHeader& header) {
   return Surface(SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32,
@@ -163,21 +164,40 @@ struct JpegFaults {
 }
 void OnJpegMessage(j_common_ptr) {}
 
+// A row of CMYK samples into BGRA in place. Adobe's files store every ink inverted (255 is no
+// ink); others store the ink itself.
+void InksToBgra(unsigned char* row, int width, bool inverted) {
+  for (int x = 0; x < width; ++x) {
+    unsigned char* pixel = row + 4 * x;
+    const auto light = [&](int ink) { return inverted ? pixel[ink] : 255 - pixel[ink]; };
+    const int k = light(3);
+    const int r = light(0) * k / 255, g = light(1) * k / 255, b = light(2) * k / 255;
+    pixel[0] = static_cast<unsigned char>(b);
+    pixel[1] = static_cast<unsigned char>(g);
+    pixel[2] = static_cast<unsigned char>(r);
+    pixel[3] = 0xFF;
+  }
+}
+
 bool ReadJpegRows(jpeg_decompress_struct* info, JpegFaults* faults,
                   const std::vector<unsigned char>* bytes, SDL_Surface* picture,
                   const std::atomic<bool>* abandoned) {
   if (setjmp(faults->jump)) return false;
   jpeg_mem_src(info, bytes->data(), static_cast<unsigned long>(bytes->size()));
   jpeg_read_header(info, TRUE);
-  info->out_color_space = JCS_EXT_BGRA;
+  // The library makes no RGB of four-ink pictures: they come out as CMYK and are converted here.
+  const bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+  info->out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(info);
   if (info->output_width != static_cast<JDIMENSION>(picture->w) ||
       info->output_height != static_cast<JDIMENSION>(picture->h) || info->output_components != 4)
     return false;
+  const bool inverted = info->saw_Adobe_marker;
   while (info->output_scanline < info->output_height) {
     if (abandoned->load(std::memory_order_relaxed)) return false;
     JSAMPROW row = PictureRow(picture, static_cast<int>(info->output_scanline));
     jpeg_read_scanlines(info, &row, 1);
+    if (inks) InksToBgra(row, picture->w, inverted);
   }
   jpeg_finish_decompress(info);
   return true;

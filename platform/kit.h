@@ -78,6 +78,10 @@ int OpenSplitImage(const char* path, int count, int xCount, int yCount, int cell
 KitHandle CreateRenderImage(int width, int height, int withAlpha);  // usable by SelectTarget
 KitHandle CutSubImage(int x, int y, int width, int height, KitHandle source);  // outlives source
 int QueryImageSize(KitHandle image, int* width, int* height);
+// A load answers once the header reads and the pixels decode later; this waits for them: 0 when
+// the image can be drawn, -1 when its picture turned out damaged (the handle stays, drawing
+// nothing) or the handle is bad.
+int AwaitImageDecode(KitHandle image);
 // filter 1: Gaussian blur with sample width (8, 16 or 32) and strength (100 = 1 pixel).
 int FilterImageInto(KitHandle source, KitHandle destination, int filter, int sampleWidth,
                     int strength);
@@ -162,11 +166,16 @@ int CopyFileTo(const char* from, const char* to, int failIfExists);  // 1 done, 
 int RemoveFile(const char* path);                  // 0 done, -1 failed
 int MakeDirectory(const char* path);               // 0 done, -1 failed (also when it exists)
 int RenameFile(const char* from, const char* to);  // replaces the target atomically; 0 or -1
+// Removes what killed or failed writes of an earlier run left in the folder (CP932 path):
+// the kit's "<name>.tmp<pid>" files. Answers how many were removed.
+int RemoveStaleTemporaries(const char* folder);
 // Profile values are not kept (nothing reads them): 1 for a complete call, 0 for a missing text.
 int WriteProfileValue(const char* section, const char* key, const char* value);
 // A buffered read-only file for the game's direct reads (scripts, the track list).
 struct KitFile;
-KitFile* OpenKitFile(const char* path);    // binary; nullptr on failure
+KitFile* OpenKitFile(const char* path);    // binary; nullptr on failure or not a regular file
+std::size_t ReadKitFileBlock(KitFile* file, void* destination, std::size_t size);  // as fread
+int KitFileFailed(KitFile* file);          // 1 after a read error (ferror)
 int ReadKitFileLine(KitFile* file, char* destination, int size);  // fgets: 0 at the end
 int ReadKitFileByte(KitFile* file);        // -1 at the end
 void CloseKitFile(KitFile* file);

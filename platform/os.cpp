@@ -295,13 +295,30 @@ struct KitFile {
   std::FILE* stream;
 };
 
+// Only regular files: a device or a pipe named where a file belongs (a hostile save row, a
+// script name) could be read for ever. Opened without blocking, so a pipe is refused at once.
 KitFile* OpenKitFile(const char* path) {
   std::string file;
   if (!kit::FileSystemPath(path, file)) return nullptr;
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) return nullptr;
+  const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat info;
+  std::FILE* stream = nullptr;
+  if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+    stream = fdopen(descriptor, "rb");
+  if (stream == nullptr) {
+    close(descriptor);
+    return nullptr;
+  }
   return new KitFile{stream};
 }
+
+std::size_t ReadKitFileBlock(KitFile* file, void* destination, std::size_t size) {
+  if (file == nullptr || destination == nullptr) return 0;
+  return std::fread(destination, 1, size, file->stream);
+}
+
+int KitFileFailed(KitFile* file) { return file == nullptr || std::ferror(file->stream) ? 1 : 0; }
 
 // As fgets: up to size - 1 bytes, through the first line feed, always terminated. Answers the
 // bytes stored (0 at the end of the file).

@@ -23,8 +23,12 @@ extern "C" {
 namespace kit::sound {
 namespace {
 
-constexpr int kDecodeFrames = 1024;  // decoded per step when the file's rate needs converting
+constexpr int kDecodeFrames = 1024;  // decoded per step
 
+// Decoded frames pass to the mixer as they are when they are at its rate, and through a converter
+// otherwise. A chained Ogg may change rate from one link to the next: the converter then gives
+// the tail of the old rate before it is set up for the new one, so every link is heard whole and
+// at its own pitch.
 class Sound final : public mixer::Voice {
  public:
   explicit Sound(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
@@ -34,44 +38,43 @@ class Sound final : public mixer::Voice {
 
   bool Open() {
     decoder_ = OpenDecoder(bytes_);
-    if (decoder_ == nullptr) return false;
-    return decoder_->Rate() == mixer::kRate || MakeResampler();
+    decoded_.resize(static_cast<std::size_t>(kDecodeFrames) * mixer::kChannels);
+    return decoder_ != nullptr && SetUp(decoder_->Rate());
   }
 
   // With the mixer lock held.
   void Rewind() {
     decoder_->Rewind();
-    if (resampler_ != nullptr) swr_init(resampler_);  // forgets what it held
-    flushed_ = false;
+    pendingAt_ = pendingEnd_ = 0;
+    ended_ = false;
+    SetUp(decoder_->Rate());
   }
 
   int Render(float* out, int frames) override {
     int produced = 0;
     int rewindsWithoutSound = 0;
     while (produced < frames) {
-      float* at = out + produced * mixer::kChannels;
-      const int wanted = frames - produced;
-      if (resampler_ != nullptr) {
-        int held = Resample(at, wanted, 0);
-        produced += held;
-        if (held > 0) continue;
-        if (flushed_) break;
+      const int given = Give(out + produced * mixer::kChannels, frames - produced);
+      produced += given;
+      if (given > 0) continue;
+      // Every decoded frame has been passed on, and the tail of a finished rate given.
+      if (draining_) {
+        if (ended_ || !SetUp(pendingRate_)) break;
+        continue;
       }
-      int got = decoder_->Read(resampler_ != nullptr ? decoded_.data() : at,
-                               resampler_ != nullptr ? kDecodeFrames : wanted);
+      const int got = decoder_->Read(decoded_.data(), kDecodeFrames);
       if (got > 0) {
         rewindsWithoutSound = 0;
-        produced += resampler_ != nullptr ? Resample(at, wanted, got) : got;
+        pendingAt_ = 0;
+        pendingEnd_ = got;
+        pendingRate_ = decoder_->Rate();
+        draining_ = pendingRate_ != rate_;
         continue;
       }
       // A loop goes on from the first frame, unless the file gives nothing even from there.
       if (got == 0 && loop && ++rewindsWithoutSound < 2 && decoder_->Rewind()) continue;
       // The end (or undecodable data): what the converter still holds is the tail.
-      if (resampler_ != nullptr && !flushed_) {
-        flushed_ = true;
-        continue;
-      }
-      break;
+      ended_ = draining_ = true;
     }
     // Finished: a later start that does not ask for the start begins there all the same.
     if (produced < frames) Rewind();
@@ -81,31 +84,54 @@ class Sound final : public mixer::Voice {
   bool loop = false;
 
  private:
-  bool MakeResampler() {
+  // Makes ready for frames at `rate`: a converter unless it is the mixer's, forgetting whatever
+  // the one before held. When none can be made the sound ends here.
+  bool SetUp(int rate) {
+    draining_ = false;
+    pendingRate_ = rate_ = rate;
+    if (rate == mixer::kRate) {
+      swr_free(&resampler_);
+      return true;
+    }
     AVChannelLayout stereo{};
     av_channel_layout_default(&stereo, mixer::kChannels);
-    int result = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, mixer::kRate, &stereo,
-                                     AV_SAMPLE_FMT_FLT, decoder_->Rate(), 0, nullptr);
+    const int result = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, mixer::kRate,
+                                           &stereo, AV_SAMPLE_FMT_FLT, rate, 0, nullptr);
     av_channel_layout_uninit(&stereo);
-    decoded_.resize(static_cast<std::size_t>(kDecodeFrames) * mixer::kChannels);
-    return result >= 0 && swr_init(resampler_) >= 0;
+    if (result >= 0 && swr_init(resampler_) >= 0) return true;
+    swr_free(&resampler_);
+    ended_ = draining_ = true;
+    return false;
   }
 
-  // Converts `inFrames` frames of decoded_ into at most `outFrames` frames; the converter keeps
-  // what does not fit. With no input it gives what it holds, and after the end its tail.
-  int Resample(float* out, int outFrames, int inFrames) {
+  // Up to `wanted` frames at the mixer's rate: the decoded frames not yet passed on, through the
+  // converter when there is one; while draining only what the converter still holds.
+  int Give(float* out, int wanted) {
+    const int pending = draining_ ? 0 : pendingEnd_ - pendingAt_;
+    const float* from = decoded_.data() + pendingAt_ * mixer::kChannels;
+    if (resampler_ == nullptr) {
+      const int n = std::min(wanted, pending);
+      std::copy_n(from, n * mixer::kChannels, out);
+      pendingAt_ += n;
+      return n;
+    }
+    // The converter keeps what does not fit; with no input at all it gives its tail.
+    pendingAt_ += pending;
     auto* outPlane = reinterpret_cast<std::uint8_t*>(out);
-    const auto* inPlane = reinterpret_cast<const std::uint8_t*>(decoded_.data());
-    return std::max(swr_convert(resampler_, &outPlane, outFrames, flushed_ ? nullptr : &inPlane,
-                                inFrames),
-                    0);
+    const auto* inPlane = reinterpret_cast<const std::uint8_t*>(from);
+    return std::max(
+        swr_convert(resampler_, &outPlane, wanted, draining_ ? nullptr : &inPlane, pending), 0);
   }
 
   std::vector<unsigned char> bytes_;  // the compressed file, read by the decoder
   std::unique_ptr<Decoder> decoder_;
-  SwrContext* resampler_ = nullptr;  // only when the file's rate is not the mixer's
+  SwrContext* resampler_ = nullptr;  // only while the frames' rate is not the mixer's
+  int rate_ = mixer::kRate;          // what the converter (or the plain copy) is set up for
   std::vector<float> decoded_;
-  bool flushed_ = false;
+  int pendingAt_ = 0, pendingEnd_ = 0;  // decoded frames not yet passed on
+  int pendingRate_ = mixer::kRate;      // their rate
+  bool draining_ = false;  // no more input for this rate: the converter gives its tail
+  bool ended_ = false;     // the data has ended
 };
 
 // The loaded sounds by handle; touched only by the kit's callers on the main thread.

@@ -139,7 +139,7 @@ class VorbisDecoder final : public Decoder {
     const vorbis_info* info = ov_info(&file_, -1);
     if (info == nullptr || info->channels < 1 || info->rate <= 0 || info->rate > kMaxRate)
       return false;
-    rate_ = info->rate;
+    firstRate_ = rate_ = info->rate;
     return true;
   }
 
@@ -152,23 +152,29 @@ class VorbisDecoder final : public Decoder {
       long got = ov_read_float(&file_, &channels, frames, &section);
       if (got == OV_HOLE) continue;  // a gap in the data; decoding goes on after it
       if (got <= 0) return got == 0 ? 0 : -1;
+      // One read never spans two links of a chained stream; each link has its own rate.
       const vorbis_info* info = ov_info(&file_, section);
-      if (info == nullptr || info->rate != rate_) return -1;  // a chained stream at another rate
+      if (info == nullptr || info->channels < 1 || info->rate <= 0 || info->rate > kMaxRate)
+        return -1;
+      rate_ = info->rate;
       Interleave(channels, info->channels, static_cast<int>(got), out);
       return static_cast<int>(got);
     }
     return 0;
   }
 
-  bool Rewind() override { return ov_pcm_seek(&file_, 0) == 0; }
+  bool Rewind() override {
+    rate_ = firstRate_;
+    return ov_pcm_seek(&file_, 0) == 0;
+  }
 
  private:
   // Mono is doubled; of more channels the front left and right are kept (Vorbis puts the centre
-  // between them for three, five and six channels).
+  // between them for three channels and for five or more).
   static void Interleave(float** channels, int count, int frames, float* out) {
     const float* left = channels[0];
     const float* right = count == 1 ? channels[0]
-                       : (count == 3 || count == 5 || count == 6) ? channels[2] : channels[1];
+                       : (count == 3 || count >= 5) ? channels[2] : channels[1];
     for (int i = 0; i < frames; ++i) {
       out[2 * i] = left[i];
       out[2 * i + 1] = right[i];
@@ -189,6 +195,7 @@ class VorbisDecoder final : public Decoder {
   MemoryReader reader_;
   OggVorbis_File file_{};
   bool open_ = false;
+  long firstRate_ = 0;
   long rate_ = 0;
 };
 

@@ -10,9 +10,11 @@ namespace kit::sound {
 class Decoder {
  public:
   virtual ~Decoder() = default;
-  virtual int Rate() const = 0;  // frames per second of what Read delivers
-  // Up to `frames` interleaved stereo float frames; 0 at the end of the data, -1 when the data
-  // cannot be decoded any further.
+  // Frames per second of what the last Read delivered; before any, and after a rewind, of the
+  // first frames. The links of a chained stream may each have their own.
+  virtual int Rate() const = 0;
+  // Up to `frames` interleaved stereo float frames, all at one rate; 0 at the end of the data, -1
+  // when the data cannot be decoded any further.
   virtual int Read(float* out, int frames) = 0;
   virtual bool Rewind() = 0;  // back to the first frame
 };

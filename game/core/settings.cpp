@@ -2,6 +2,7 @@
 // levels, and the four fonts made from its face name.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,22 @@ int ColumnNumber(char** values, int column) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
+}
+
+// A level outside 0..10 (a hostile or damaged row) is taken as the nearest end, so the
+// volumes stay on the kit's scale and the next store writes a sane row.
+int LevelColumn(char** values, int column, const char* name) {
+  const int value = ColumnNumber(values, column);
+  const int level = std::clamp(value, 0, 10);
+  if (level != value) Trace("設定の%s %d は範囲外だから%dにするね\n", name, value, level);
+  return level;
+}
+
+// The window size level that names the back buffer in force: a row whose size is unknown
+// changes no size, and the field then says what is shown.
+int LevelOfSizeInForce() {
+  if (FullScreenFlag) return 3;
+  return ScreenWidth == 960 ? 2 : 1;
 }
 
 
@@ -144,13 +161,14 @@ void UpdateScaleFactors() {
 
 int OnSettingsRow(void*, int columnCount, char** values, char**) {
   if (columnCount < kColumnCount || !values) return 0;
-  MasterLevel = ColumnNumber(values, kColumnMaster);
-  BgmLevel = ColumnNumber(values, kColumnBgm);
+  MasterLevel = LevelColumn(values, kColumnMaster, "main_vol");
+  BgmLevel = LevelColumn(values, kColumnBgm, "dgm_vol");
   BgmVolume = VolumeOfLevel(BgmLevel);
-  SeLevel = ColumnNumber(values, kColumnSe);
+  SeLevel = LevelColumn(values, kColumnSe, "se_vol");
   SeVolume = VolumeOfLevel(SeLevel);
   WindowSizeLevel = ColumnNumber(values, kColumnWindowSize);
   ApplyWindowSizeLevel(WindowSizeLevel);
+  if (WindowSizeLevel < 1 || WindowSizeLevel > 3) WindowSizeLevel = LevelOfSizeInForce();
   OpacityLevel = ColumnNumber(values, kColumnWindowPct);
   if (OpacityLevel < 0 || OpacityLevel > 10) OpacityLevel = 5;
   WindowAlpha = VolumeOfLevel(OpacityLevel);
@@ -158,6 +176,8 @@ int OnSettingsRow(void*, int columnCount, char** values, char**) {
   CursorAutoHide = ColumnNumber(values, kColumnMouseAuto) == 1;
   TextSpeed = ColumnNumber(values, kColumnSpeed);
   FrameDelay = FrameDelayOfSpeed(TextSpeed, FrameDelay);
+  // An unknown speed keeps the frame wait in force; the field takes the nearest speed.
+  TextSpeed = std::clamp(TextSpeed, 1, 3);
   ReadFontName(values[kColumnFont]);
   Trace("読み込んだフォント名は%sだけどあってるかな？\n", FontName);
   MakeFonts();

@@ -203,10 +203,9 @@ void RestoreWindowAndScript(const SlotHeader& h, ScriptBuffer& buffer, ScriptBuf
   WaitFlag = 0;
   buffer = std::move(loaded);
   // The story goes on with the line after the saved one, within the script.
-  std::int32_t next = h.line + 1;
-  if (next < 0) next = 0;
-  if (next > buffer.lines.Stored()) next = buffer.lines.Stored();
-  buffer.lineIndex = next;
+  // (The stored line is checked before the step, so the largest number cannot wrap round.)
+  const std::int32_t last = buffer.lines.Stored();
+  buffer.lineIndex = h.line < 0 ? 0 : h.line >= last ? last : h.line + 1;
   for (int i = 0; i < kMessageLines; ++i) Trace("%d行目！:%s\n", i, h.lines[i]);
   const bool knownDirection = h.slideDirection >= 1 && h.slideDirection <= kLastSlideDirection;
   StartSlideTransition(h.slideImage, knownDirection ? h.slideDirection : 1, 2);

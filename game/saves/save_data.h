@@ -112,3 +112,6 @@ std::size_t Utf16ToField(const void* utf16, char (&field)[N]) {
 }
 // Makes sure "./save" exists (saves write their files there).
 void EnsureSaveFolder();
+// At start, once this is the only instance: removes what killed or failed writes of an earlier
+// run left in "./save" and "./saved_screen".
+void RemoveLeftoverWrites();

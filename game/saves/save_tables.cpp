@@ -69,3 +69,12 @@ std::size_t Utf16ToField(const void* utf16, char* field, std::size_t fieldSize) 
 void EnsureSaveFolder() {
   if (!FileExists("./save")) MakeDirectory("./save");
 }
+
+void RemoveLeftoverWrites() {
+  RemoveStaleTemporaries("./save");
+  RemoveStaleTemporaries("./saved_screen");
+  // The save screen's capture and the resume record's half-written copy outlive only a run
+  // that was killed while they stood.
+  RemoveFile("./save/kari.png");
+  RemoveFile("./save/save00.dat.tmp");
+}

@@ -494,7 +494,7 @@ void ShowCommImage(const char* fileName) {
     u.CommWidth = 0;
   }
   CopyTextField(u.CommImageName, fileName);
-  KitHandle image = OpenImage(fileName);
+  KitHandle image = OpenWholeImage(fileName);
   if (image == -1) {
     Trace("知らない人からの通信だね、少し用心したほうがいいかもしれない\n");
     image = OpenImage(kMissingCommImage);

@@ -92,6 +92,9 @@ void ClearDisplaySlots();
 void ReleaseUnusedStageImages();
 // Empties the registry and makes sure the battle overlay's and the effects' images are loaded.
 void ReloadSceneImages();
+// Opens the image and waits for its pixels: -1, and nothing kept, when the file cannot be read
+// or its picture is damaged, so a caller's failure path runs for both.
+KitHandle OpenWholeImage(const char* path);
 // Opens the image into `image` unless it already holds one: sets of images load once and are reused.
 inline void LoadImageOnce(KitHandle& image, const char* path) {
   if (image <= 0) image = OpenImage(path);

@@ -62,8 +62,15 @@ void ReleaseUnusedStageImages() {
   OwnedCount = kept;
 }
 
+KitHandle OpenWholeImage(const char* path) {
+  const KitHandle image = OpenImage(path);
+  if (image == -1 || AwaitImageDecode(image) == 0) return image;
+  ReleaseHandle(image);
+  return -1;
+}
+
 int RegisterImage(int id, const char* fileName) {
-  return RegisterOpenedImage(id, fileName, InStageRange(id) ? OpenImage(fileName) : -1);
+  return RegisterOpenedImage(id, fileName, InStageRange(id) ? OpenWholeImage(fileName) : -1);
 }
 
 int RegisterOpenedImage(int id, const char* fileName, KitHandle image) {

@@ -42,11 +42,15 @@ void TakeScreenshot() {
     return;
   }
   const ScreenshotName name = NameOf(number);
-  // The kit writes beside the name and renames into place, so no half file is ever found.
-  if (windowed) {
-    CaptureTargetToPng(0, 0, ScreenWidth, ScreenHeight, name.text, -1);
+  // The kit writes beside the name and renames into place, so no half file is ever found; a
+  // shot that could not be written (a full disk, a read-only folder) is never called saved.
+  const bool saved = windowed
+                         ? CaptureTargetToPng(0, 0, ScreenWidth, ScreenHeight, name.text, -1) == 0
+                         : CaptureTargetToPng(0, 0, 1920, 1080, name.text, -1) == 0;
+  if (!windowed) return;
+  if (saved) {
     Trace("%d にスクリーンショット %sを保存したよ\n", number, name.text);
   } else {
-    CaptureTargetToPng(0, 0, 1920, 1080, name.text, -1);
+    Trace("%d にスクリーンショット %sを保存できなかったよ\n", number, name.text);
   }
 }

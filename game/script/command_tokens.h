@@ -1,6 +1,8 @@
 // Small readers of a script line's tokens shared by the command handlers.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,10 +22,13 @@ inline bool TokenIs(const ScriptTokens& tokens, int i, const char* text) {
   return token && std::strncmp(token, text, 2000) == 0;
 }
 
-// Token i read as a number (leading blanks skipped, 0 without digits).
+// Token i read as a number (leading blanks skipped, 0 without digits). A number beyond what an
+// int holds reads as the nearest end of the range, which every range check then refuses.
 inline int TokenNumber(const ScriptTokens& tokens, int i) {
   const char* token = Token(tokens, i);
-  return token ? std::atoi(token) : 0;
+  if (!token) return 0;
+  const long long value = std::strtoll(token, nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 // Ids and slot numbers of the stage and the message lines are 1-based and small; a number

@@ -2,6 +2,7 @@
 // the script's read-through line from t_scenario in "Description".
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,19 +40,27 @@ ScriptShifts ReadScriptShifts() {
   return shifts;
 }
 
+// The most a script can hold: every line slot full, each with its line end. Reading stops
+// there, so a name that leads to an endless or huge file cannot grow memory without bound.
+constexpr std::size_t kScriptLineEndBytes = 2;  // "\r\n"
+constexpr std::size_t kScriptFileCap =
+    static_cast<std::size_t>(kScriptMaxLines) * (kMaxLineBytes + kScriptLineEndBytes);
+
 bool ReadWholeFile(const char* cp932Path, std::vector<unsigned char>& bytes) {
-  char fileSystemPath[kScriptLineSize * 3];
-  if (ToFileSystemPath(cp932Path, fileSystemPath, sizeof fileSystemPath) < 0) return false;
-  std::FILE* file = std::fopen(fileSystemPath, "rb");
+  KitFile* file = OpenKitFile(cp932Path);
   if (!file) return false;
   bytes.clear();
   unsigned char chunk[1 << 16];
   std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+  while (bytes.size() < kScriptFileCap &&
+         (got = ReadKitFileBlock(file, chunk,
+                                 std::min(sizeof chunk, kScriptFileCap - bytes.size()))) > 0) {
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
+  const bool ok = !KitFileFailed(file);
+  if (ok && bytes.size() == kScriptFileCap && ReadKitFileByte(file) >= 0)
+    Trace("スクリプトが%zuバイトを超えたから、そこで止めるね\n", kScriptFileCap);
+  CloseKitFile(file);
   return ok;
 }
 

@@ -63,7 +63,7 @@ void ApplyBackgroundFilter(const char* word) {
 // Registers the background file, or the stand-in when it cannot be loaded; true when the file
 // itself loaded.
 bool RegisterBackground(const char* file) {
-  const KitHandle image = OpenImage(file);
+  const KitHandle image = OpenWholeImage(file);
   if (image != -1) {
     RegisterOpenedImage(kBackgroundId, file, image);
     return true;

@@ -158,7 +158,7 @@ int CommandChView(const ScriptTokens& tokens) {
     SetViewpoint((Viewpoint + 1) % 2);
     return 1;
   }
-  const int viewpoint = TokenNumber(tokens, 1) - 1;
-  if (NumberInRange("視点", viewpoint + 1, 1, 4)) SetViewpoint(viewpoint);
+  const int viewpoint = TokenNumber(tokens, 1);
+  if (NumberInRange("視点", viewpoint, 1, 4)) SetViewpoint(viewpoint - 1);
   return 1;
 }

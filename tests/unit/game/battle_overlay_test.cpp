@@ -268,10 +268,14 @@ TEST_F(OverlayTest, CommunicationWindowOpensOnceAndHoldsNoWait) {
   EXPECT_EQ(usaArmer.CommWidth, 169);
   EXPECT_EQ(WaitFlag, 1);
 
-  testing::internal::CaptureStdout();
-  Run("@@comWindow,./06/missing.png");
-  EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"知らない人からの通信だね"));
-  EXPECT_EQ(usaArmer.CommImage, -1) << "no NoData.jpg in this tree";
+  png_fixture::WriteDamagedPng("./06/damaged.png", 20, 20);
+  for (const char* line : {"@@comWindow,./06/missing.png", "@@comWindow,./06/damaged.png"}) {
+    SCOPED_TRACE(line);
+    testing::internal::CaptureStdout();
+    Run(line);
+    EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"知らない人からの通信だね"));
+    EXPECT_EQ(usaArmer.CommImage, -1) << "no NoData.jpg in this tree";
+  }
 }
 
 TEST_F(OverlayTest, AlertPulsesInStepsOfFive) {

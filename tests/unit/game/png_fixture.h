@@ -57,6 +57,22 @@ inline std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw
   return out;
 }
 
+// An 8-bit RGBA PNG of that size around the given pixel data (a zlib stream).
+inline void WriteRgbaPng(const std::filesystem::path& path, int width, int height,
+                         const std::vector<std::uint8_t>& pixelData) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<std::uint8_t> header;
+  PutBig32(header, static_cast<std::uint32_t>(width));
+  PutBig32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", pixelData);
+  PutChunk(png, "IEND", {});
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
 // An RGBA image of one colour; with a margin, the pixels that close to the edge are transparent
 // (a cut-out, as character pictures are).
 inline void WriteSolidPng(const std::filesystem::path& path, int width, int height,
@@ -71,17 +87,13 @@ inline void WriteSolidPng(const std::filesystem::path& path, int width, int heig
       raw.insert(raw.end(), {r, g, b, outside ? std::uint8_t{0} : a});
     }
   }
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  std::vector<std::uint8_t> header;
-  PutBig32(header, static_cast<std::uint32_t>(width));
-  PutBig32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", StoredZlib(raw));
-  PutChunk(png, "IEND", {});
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  WriteRgbaPng(path, width, height, StoredZlib(raw));
+}
+
+// A PNG whose header is whole and whose pixel data is not a deflate stream: it opens with its
+// size and fails only when decoded.
+inline void WriteDamagedPng(const std::filesystem::path& path, int width, int height) {
+  WriteRgbaPng(path, width, height, {0x78, 0x9C, 1, 2, 3, 4, 5, 6, 7, 8});
 }
 
 }  // namespace png_fixture

@@ -247,6 +247,23 @@ TEST_F(SaveSlotTest, ALoadThatCannotBeMadeKeepsTheScene) {
   }
 }
 
+// A stored line outside the script resumes within it, even at the ends of the number range.
+TEST_F(SaveSlotTest, AStoredLineOutsideTheScriptResumesWithinIt) {
+  StoryAt(3);
+  ASSERT_TRUE(SaveToSlot(2));
+  const struct {
+    const char* line;
+    int expected;
+  } cases[] = {{"2147483647", static_cast<int>(TheScriptBuffer.lines.Stored())},
+               {"-2147483648", 0},
+               {"-1", 0}};
+  for (const auto& c : cases) {
+    RunSql("Description", std::string("UPDATE t_save SET line = ") + c.line + " WHERE id = 2;");
+    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 2)) << c.line;
+    EXPECT_EQ(TheScriptBuffer.lineIndex, c.expected) << c.line;
+  }
+}
+
 // Stage rows written by hand: ids and slots outside 1..20 are skipped, a slot that was leaving
 // comes back empty, a shake comes back still, a fade-in starts again.
 TEST_F(SaveSlotTest, StageRowsAreCheckedAndAnimationsSettle) {

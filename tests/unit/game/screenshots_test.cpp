@@ -1,5 +1,7 @@
 // Screenshots: the first free number, names that do or do not take a number, a full folder, a
 // missing folder, and the picture's size in a window and in full screen.
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 
@@ -85,6 +87,20 @@ TEST_F(Screenshots, FullScreenShotIsTheWholeDesignScreenAndSaysNothing) {
   const std::string out = Take();
   EXPECT_EQ(PngSize("SS_01.png"), std::make_pair(1920, 1080));
   EXPECT_FALSE(OutputHas(out, u8"スクリーンショット"));
+}
+
+// A disk that fills during the write: the temporary name leads to a device that refuses every
+// write. Nothing is renamed into place, nothing is left behind, and nothing is called saved.
+TEST_F(Screenshots, AShotWhoseWriteFailsIsNeitherPlacedNorCalledSaved) {
+  StartAt(960, 540, false);
+  fs::create_directory("saved_screen");
+  const std::string temporary = "saved_screen/SS_01.png.tmp" + std::to_string(getpid());
+  fs::create_symlink("/dev/full", temporary);
+  const std::string out = Take();
+  EXPECT_FALSE(OutputHas(out, u8"を保存したよ"));
+  EXPECT_TRUE(OutputHas(out, u8"1 にスクリーンショット ./saved_screen/SS_01.pngを保存できなかったよ"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("saved_screen/SS_01.png")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
 }
 
 // The main loop takes a pending screenshot right after the frame it presented.

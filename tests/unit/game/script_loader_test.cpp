@@ -1,4 +1,6 @@
 // Reading scenario scripts: the unscrambling rule and what LoadScript leaves in the buffer.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -198,6 +200,33 @@ TEST(LoadScript, StopsAfterTheLastLineSlot) {
   EXPECT_EQ(buffer.lineCount, kScriptMaxLines);
   EXPECT_STREQ(buffer.lines[kScriptMaxLines - 1], "L29999");
   EXPECT_STREQ(buffer.lines[kScriptMaxLines], "");
+}
+
+// A name that leads to a device, a pipe or a folder is refused as a missing script is; a
+// huge file is read only as far as a full script could reach.
+TEST(LoadScript, RefusesWhatIsNotARegularFile) {
+  WorkDir dir;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  std::filesystem::create_directory("folder");
+  for (const char* path : {"/dev/zero", "pipe", "folder"}) {
+    ScriptBuffer buffer;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadScript(path, buffer), -1) << path;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(OutputHas(out, u8"を読み込めなかったよ")) << path;
+  }
+}
+
+TEST(LoadScript, AHugeFileIsReadOnlyAsFarAsAFullScript) {
+  WorkDir dir;
+  WriteBytes("huge.txt", "first\n");
+  std::filesystem::resize_file("huge.txt", std::uintmax_t{8} << 30);  // sparse: no disk used
+  ScriptBuffer buffer;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(LoadScript("huge.txt", buffer), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(OutputHas(out, u8"スクリプトが60030000バイトを超えたから、そこで止めるね"));
+  EXPECT_STREQ(buffer.lines[0], "first");
 }
 
 }  // namespace

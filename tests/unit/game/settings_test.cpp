@@ -42,7 +42,16 @@ TEST(SettingsRow, Table) {
       {"window_pct = -1", nullptr, [] { EXPECT_EQ(OpacityLevel, 5); }},
       {"window_pct = 10", nullptr, [] { EXPECT_EQ(WindowAlpha, 255); }},
       {"window_pct = 0", nullptr, [] { EXPECT_EQ(WindowAlpha, 0); }},
-      {"speed = 4", [] { FrameDelay = 30; }, [] { EXPECT_EQ(FrameDelay, 30); }},
+      {"speed = 4", [] { FrameDelay = 30; },
+       [] {
+         EXPECT_EQ(FrameDelay, 30) << "an unknown speed keeps the wait";
+         EXPECT_EQ(TextSpeed, 3);
+       }},
+      {"speed = -2147483648", [] { FrameDelay = 10; },
+       [] {
+         EXPECT_EQ(FrameDelay, 10);
+         EXPECT_EQ(TextSpeed, 1);
+       }},
       {"speed = 1", nullptr, [] { EXPECT_EQ(FrameDelay, 5); }},
       {"speed = 3", nullptr, [] { EXPECT_EQ(FrameDelay, 30); }},
       {"speed = 2", nullptr,
@@ -70,14 +79,25 @@ TEST(SettingsRow, Table) {
          EXPECT_EQ(FullScreenFlag, 1);
          EXPECT_DOUBLE_EQ(ScaleY, 1.0);
        }},
+      // An unknown size changes no size; the field names the size in force.
       {"window_size = 9", [] { ScreenWidth = 1280, ScreenHeight = 720, FullScreenFlag = 0; },
        [] {
-         EXPECT_EQ(WindowSizeLevel, 9);
+         EXPECT_EQ(WindowSizeLevel, 1);
          EXPECT_EQ(ScreenWidth, 1280);
+       }},
+      {"window_size = -2147483648", [] { ScreenWidth = 960, ScreenHeight = 540; },
+       [] {
+         EXPECT_EQ(WindowSizeLevel, 2);
+         EXPECT_EQ(ScreenWidth, 960);
+       }},
+      {"window_size = 0", [] { ScreenWidth = 1920, ScreenHeight = 1080, FullScreenFlag = 1; },
+       [] {
+         EXPECT_EQ(WindowSizeLevel, 3);
+         EXPECT_EQ(FullScreenFlag, 1);
        }},
       {"dgm_vol = 11, se_vol = 0, main_vol = 7", nullptr,
        [] {
-         EXPECT_EQ(BgmVolume, 280) << "the read does not clamp";
+         EXPECT_EQ(BgmVolume, 255) << "a level above 10 is read as 10";
          EXPECT_EQ(SeVolume, 0);
          EXPECT_EQ(MasterLevel, 7);
        }},
@@ -90,10 +110,12 @@ TEST(SettingsRow, Table) {
          EXPECT_EQ(FrameDelay, 10);
          EXPECT_STREQ(FontName, "");
        }},
-      {"dgm_vol = 99999999999, se_vol = -99999999999", nullptr,
+      {"dgm_vol = 99999999999, se_vol = -99999999999, main_vol = 2147483647", nullptr,
        [] {
-         EXPECT_EQ(BgmLevel, INT_MAX);
-         EXPECT_EQ(SeLevel, INT_MIN);
+         EXPECT_EQ(BgmLevel, 10);
+         EXPECT_EQ(SeLevel, 0);
+         EXPECT_EQ(MasterLevel, 10);
+         EXPECT_EQ(SeVolume, 0);
        }},
   };
   for (const RowCase& c : cases) {
@@ -178,6 +200,23 @@ TEST(Settings, ResetPutsBackTheDefaults) {
   EXPECT_FLOAT_EQ(BgmFadeStep, 127 / 15.0f);
   EXPECT_EQ(SkipReadOnly, 0);
   EXPECT_EQ(WindowSizeLevel, 2) << "the window size is not a setting the reset touches";
+}
+
+// A hostile row read and stored again comes back within the ranges, whatever it held.
+TEST(Settings, AHostileRowIsStoredBackSane) {
+  WorkDir dir;
+  MakeSettingsRow("-2147483648, 2147483647, 99999999999, -2147483648, 2147483647, 1, 0, "
+                  "2147483647, '', 0, 0, ''");
+  ScreenWidth = 1280, ScreenHeight = 720, FullScreenFlag = 0;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(LoadSettings(), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(OutputHas(out, u8"設定のdgm_vol -2147483648 は範囲外だから0にするね"));
+  ASSERT_TRUE(StoreSettings());
+  EXPECT_EQ(QueryInt("Description", "SELECT COUNT(*) FROM t_parameter WHERE dgm_vol = 0 AND "
+                                    "se_vol = 10 AND main_vol = 10 AND window_size = 1 AND "
+                                    "window_pct = 5 AND speed = 3"),
+            1);
 }
 
 TEST(Settings, StoreWritesEveryRowAndReadsBack) {

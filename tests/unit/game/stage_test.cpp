@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "game/scene/screen_effects.h"
@@ -37,17 +38,24 @@ class StageTest : public StoryFixture {
 
 // ---- Registry and slots ----
 
-TEST_F(StageTest, MissingImageLeavesAFreeEntryWithItsNameAndCannotBeShown) {
+// A picture that is damaged past its header fails the load as a missing file does.
+TEST_F(StageTest, MissingOrDamagedImageLeavesAFreeEntryWithItsNameAndCannotBeShown) {
+  png_fixture::WriteDamagedPng("./chara/damaged.png", 100, 200);
   StartKit();
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(RegisterImage(3, "./chara/none.png"), -1);
-  EXPECT_EQ(ShowOnStage(3, 3, 0, 0, kEntryFadeIn), -1);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ImageRegistry[2].imageId, 0);
-  EXPECT_EQ(ImageRegistry[2].image, 0);
-  EXPECT_STREQ(ImageRegistry[2].fileName, "./chara/none.png");
-  EXPECT_EQ(Slot(3).slotNumber, 0);
-  EXPECT_TRUE(OutputHas(out, u8"ID: 3 の画像は登録されていないみたいだ"));
+  for (const char* file : {"./chara/none.png", "./chara/damaged.png"}) {
+    SCOPED_TRACE(file);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RegisterImage(3, file), -1);
+    EXPECT_EQ(ShowOnStage(3, 3, 0, 0, kEntryFadeIn), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ImageRegistry[2].imageId, 0);
+    EXPECT_EQ(ImageRegistry[2].image, 0);
+    EXPECT_STREQ(ImageRegistry[2].fileName, file);
+    EXPECT_EQ(Slot(3).slotNumber, 0);
+    EXPECT_TRUE(OutputHas(out, u8"ごめんね、画像読み込みに失敗したみたいだ(id 3)"));
+    EXPECT_FALSE(OutputHas(out, u8"セットしたIDは"));
+    EXPECT_TRUE(OutputHas(out, u8"ID: 3 の画像は登録されていないみたいだ"));
+  }
 }
 
 TEST_F(StageTest, EntryKindSelectsTheModeAndTheSlotStartsTransparent) {
@@ -354,12 +362,20 @@ TEST_F(StageTest, BlackBackgroundLeavesAtOnceAndPlacesNothing) {
   EXPECT_EQ(Slot(1).slotNumber, 0);
 }
 
-TEST_F(StageTest, MissingBackgroundIsReplacedAndRemembered) {
+TEST_F(StageTest, MissingOrDamagedBackgroundIsReplacedAndRemembered) {
+  png_fixture::WriteDamagedPng("./back/damaged.png", 64, 36);
   StartKit();
-  Run("@@back,./back/gone.jpg");
-  EXPECT_STREQ(ImageRegistry[0].fileName, "./back/NoData.jpg");
-  EXPECT_STREQ(SavedBackground, "./back/NoData.jpg");
-  EXPECT_EQ(Slot(1).slotNumber, 1);
+  for (const std::string file : {"./back/gone.jpg", "./back/damaged.png"}) {
+    SCOPED_TRACE(file);
+    testing::internal::CaptureStdout();
+    Run("@@back," + file);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(Utf8(u8"背景: ") + file + Utf8(u8" が用意されていないみたいだから")),
+              std::string::npos);
+    EXPECT_STREQ(ImageRegistry[0].fileName, "./back/NoData.jpg");
+    EXPECT_STREQ(SavedBackground, "./back/NoData.jpg");
+    EXPECT_EQ(Slot(1).slotNumber, 1);
+  }
 }
 
 TEST_F(StageTest, FilterWordIsTheLastOfThreeOrMoreTokens) {

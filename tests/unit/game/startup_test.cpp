@@ -82,6 +82,25 @@ TEST(Startup, CancelEndsWithoutWritingOrStarting) {
   ReleaseNamedMutex(lock);
 }
 
+// What a killed or failed write of an earlier run left is gone after the next start; the
+// player's own files stay.
+TEST(Startup, LeftoversOfAnEarlierRunAreRemoved) {
+  WorkDir dir;
+  MakeSettingsRow("5, 5, 10, 1, 10, 1, 0, 2, '', 0, 0, ''");
+  const char* leftovers[] = {"save/kari.png", "save/save00.dat.tmp", "save/save3.png.tmp4242",
+                             "saved_screen/SS_01.png.tmp77", "save/kari.png.tmp123456"};
+  const char* kept[] = {"save/save00.dat", "save/save3.png", "save/notes.tmp",
+                        "save/a.tmpx1", "saved_screen/SS_01.png"};
+  for (const char* name : leftovers) WriteBytes(name, "x");
+  for (const char* name : kept) WriteBytes(name, "x");
+  setenv("VELQUOR_WINDOW_ANSWER", "cancel", 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(GameMain(), 0);
+  testing::internal::GetCapturedStdout();
+  for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
+
 TEST(Startup, SecondInstanceEndsAtOnce) {
   WorkDir dir;
   MakeSettingsRow("5, 5, 10, 1, 10, 1, 0, 2, '', 0, 0, ''");

@@ -4,7 +4,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,19 +99,24 @@ void WriteFlatJpeg(const std::string& path, const JpegKind& kind, Rgba colour) {
   jpeg_stdio_dest(&info, file);
   info.image_width = 32;
   info.image_height = 24;
-  info.input_components = kind.space == JCS_GRAYSCALE ? 1 : 3;
-  info.in_color_space = kind.space;
+  // Four inks are written as Adobe's files hold them, inverted: with no black, the stored inks
+  // are the red, green and blue themselves.
+  const bool inks = kind.space == JCS_CMYK || kind.space == JCS_YCCK;
+  info.input_components = kind.space == JCS_GRAYSCALE ? 1 : inks ? 4 : 3;
+  info.in_color_space = inks ? JCS_CMYK : kind.space;
   jpeg_set_defaults(&info);
+  if (inks) jpeg_set_colorspace(&info, kind.space);
   jpeg_set_quality(&info, 95, TRUE);
   if (kind.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row;
   for (unsigned x = 0; x < info.image_width; ++x) {
     row.push_back(static_cast<JSAMPLE>(colour.r));
-    if (info.input_components == 3) {
+    if (info.input_components >= 3) {
       row.push_back(static_cast<JSAMPLE>(colour.g));
       row.push_back(static_cast<JSAMPLE>(colour.b));
     }
+    if (info.input_components == 4) row.push_back(255);
   }
   while (info.next_scanline < info.image_height) {
     JSAMPROW pointer = row.data();
@@ -191,6 +198,8 @@ TEST_F(ImageDecodeTest, EveryJpegKindGivesTheSamePixels) {
       {"baseline", JCS_RGB, false},
       {"progressive", JCS_RGB, true},
       {"grey", JCS_GRAYSCALE, false},
+      {"cmyk", JCS_CMYK, false},
+      {"ycck", JCS_YCCK, false},
   };
   for (const JpegKind& kind : kinds) {
     SCOPED_TRACE(kind.name);
@@ -274,22 +283,76 @@ TEST_F(ImageDecodeTest, WhatTheHeaderShowsFailsTheLoadAtOnce) {
   }
 }
 
-// Damage past the header shows only when the pixels are decoded: the image keeps its handle and
-// the header's size, draws nothing, and cannot be cut or blurred.
-TEST_F(ImageDecodeTest, DamagedPixelsDrawNothing) {
-  std::vector<unsigned char> png = PngHead(20, 10);
-  PutChunk(png, "IDAT", {0x78, 0x9C, 1, 2, 3, 4, 5, 6, 7, 8});  // a deflate stream gone wrong
-  PutChunk(png, "IEND", {});
-  WriteBytes("damaged.png", png);
-  WriteBytes("damaged.jpg", JpegHead(20, 10, {0xFF, 0xD9}));  // a frame and no scan
-  for (const char* path : {"./damaged.png", "./damaged.jpg"}) {
-    SCOPED_TRACE(path);
-    const KitHandle image = OpenImage(path);
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::size_t ChunkLength(const std::vector<unsigned char>& png, std::size_t at) {
+  std::size_t length = 0;
+  for (int i = 0; i < 4; ++i) length = length << 8 | png[at + i];
+  return length;
+}
+
+// Where the chunk of that type begins (its length field) in a PNG; the chunk must be there.
+std::size_t ChunkAt(const std::vector<unsigned char>& png, const char* type) {
+  for (std::size_t at = 8; at + 8 <= png.size(); at += 12 + ChunkLength(png, at))
+    if (std::memcmp(&png[at + 4], type, 4) == 0) return at;
+  ADD_FAILURE() << "no " << type << " chunk";
+  return 0;
+}
+
+// Damage past the header shows only when the pixels are decoded: the load answers a handle with
+// the header's size, but asking for the decode answers -1, and the image draws nothing and cannot
+// be cut or blurred.
+TEST_F(ImageDecodeTest, DamagedPixelsFailTheDecodeAndDrawNothing) {
+  WritePng(Path("whole.png"), {"rgba8", PNG_COLOR_TYPE_RGBA, 8, PNG_INTERLACE_NONE});
+  WriteFlatJpeg(Path("whole.jpg"), {"colour", JCS_YCbCr, false}, {200, 100, 50});
+  const std::vector<unsigned char> png = ReadBytes(Path("whole.png"));
+  const std::vector<unsigned char> jpeg = ReadBytes(Path("whole.jpg"));
+
+  const std::size_t data = ChunkAt(png, "IDAT");
+  const std::vector<unsigned char> cutPng(png.begin(), png.begin() + data + 12);
+  std::vector<unsigned char> badCrc = png;
+  badCrc[data + 8 + ChunkLength(png, data)] ^= 0x55;
+  std::vector<unsigned char> badDeflate = PngHead(kWidth, kHeight);
+  PutChunk(badDeflate, "IDAT", {0x78, 0x9C, 1, 2, 3, 4, 5, 6, 7, 8});
+  PutChunk(badDeflate, "IEND", {});
+  // No such colour type, under a checksum that matches it.
+  std::vector<unsigned char> badColourType(png.begin(), png.begin() + 8);
+  std::vector<unsigned char> header(png.begin() + 16, png.begin() + 29);
+  header[9] = 7;
+  PutChunk(badColourType, "IHDR", header);
+  badColourType.insert(badColourType.end(), png.begin() + data, png.end());
+  std::vector<unsigned char> wrongComponents = jpeg;
+  for (std::size_t at = 2; at + 10 < jpeg.size(); ++at)
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+      wrongComponents[at + 9] = 1;  // three components follow, as the segment's length says
+      break;
+    }
+
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    int width, height;
+  } cases[] = {
+      {"cut.png", cutPng, kWidth, kHeight},
+      {"bad-crc.png", badCrc, kWidth, kHeight},
+      {"bad-deflate.png", badDeflate, kWidth, kHeight},
+      {"bad-colour-type.png", badColourType, kWidth, kHeight},
+      {"wrong-components.jpg", wrongComponents, 32, 24},
+      {"no-scan.jpg", JpegHead(kWidth, kHeight, {0xFF, 0xD9}), kWidth, kHeight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(c.name, c.bytes);
+    const KitHandle image = OpenImage((std::string("./") + c.name).c_str());
     ASSERT_GT(image, 0);
     int width = 0, height = 0;
     ASSERT_EQ(QueryImageSize(image, &width, &height), 0);
-    EXPECT_EQ(width, 20);
-    EXPECT_EQ(height, 10);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(AwaitImageDecode(image), -1);
     Fill({0, 0, 255});
     EXPECT_EQ(BlitImage(0, 0, image, 1), -1);
     EXPECT_COLOUR_NEAR(kit_test::PixelAt(Frame().get(), 5, 5), (Rgba{0, 0, 255}), 0);
@@ -297,6 +360,21 @@ TEST_F(ImageDecodeTest, DamagedPixelsDrawNothing) {
     EXPECT_EQ(FilterImageInto(image, image, 1, 16, 100), -1);
     EXPECT_EQ(ReleaseHandle(image), 0);
   }
+}
+
+// Whole pictures, render images and cells of a split load decode; a bad handle does not.
+TEST_F(ImageDecodeTest, WholePicturesAndMadeImagesPassTheDecodeCheck) {
+  WritePng(Path("whole.png"), {"rgba8", PNG_COLOR_TYPE_RGBA, 8, PNG_INTERLACE_NONE});
+  WriteFlatJpeg(Path("whole.jpg"), {"colour", JCS_YCbCr, false}, {200, 100, 50});
+  EXPECT_EQ(AwaitImageDecode(OpenImage("./whole.png")), 0);
+  EXPECT_EQ(AwaitImageDecode(OpenImage("./whole.jpg")), 0);
+  EXPECT_EQ(AwaitImageDecode(CreateRenderImage(8, 8, 1)), 0);
+  KitHandle cells[2] = {};
+  ASSERT_EQ(OpenSplitImage("./whole.png", 2, 2, 1, 4, kHeight, cells), 0);
+  EXPECT_EQ(AwaitImageDecode(cells[0]), 0);
+  EXPECT_EQ(AwaitImageDecode(cells[1]), 0);
+  EXPECT_EQ(AwaitImageDecode(-1), -1);
+  EXPECT_EQ(AwaitImageDecode(12345), -1);
 }
 
 }  // namespace

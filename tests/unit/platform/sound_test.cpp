@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound_decoders.h"
 #include "sound_fixtures.h"
 
 namespace {
@@ -343,6 +344,91 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"OggScrambledMiddle", "ogg", &ScrambledMiddle, true},
                     DamagedCase{"Mp3ScrambledMiddle", "mp3", &ScrambledMiddle, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Channel layouts -----------------------------------------------------------------------------
+
+// Surround files keep their front pair: the front right carries a loud tone and the centre a
+// softer one, so a right channel taken from the centre comes out at half the level.
+TEST_F(SoundTest, SurroundKeepsTheFrontRight) {
+  for (const char* layout : {"5.1", "6.1", "7.1"}) {
+    SCOPED_TRACE(layout);
+    std::string silent;
+    const int channels = std::string(layout) == "5.1" ? 6 : std::string(layout) == "6.1" ? 7 : 8;
+    for (int i = 3; i < channels; ++i) silent += "|0";
+    const std::string file = std::string("surround") + layout + ".ogg";
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i 'aevalsrc=0|0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t)" +
+                       silent + ":c=" + layout + ":s=48000:d=0.3' -c:a libvorbis " + file));
+    const std::string bytes = ReadFile(file);
+    const std::vector<unsigned char> data(bytes.begin(), bytes.end());
+    auto decoder = kit::sound::OpenDecoder(data);
+    ASSERT_NE(decoder, nullptr);
+    std::vector<float> frames(2 * 8192);
+    int got = 0;
+    for (int step; got < 8192 && (step = decoder->Read(&frames[2 * got], 8192 - got)) > 0;)
+      got += step;
+    ASSERT_GT(got, 4000);
+    float left = 0, right = 0;
+    for (int i = 0; i < got; ++i) {
+      left = std::max(left, std::fabs(frames[2 * i]));
+      right = std::max(right, std::fabs(frames[2 * i + 1]));
+    }
+    EXPECT_LT(left, 0.05f);
+    EXPECT_GT(right, 0.4f);
+  }
+}
+
+// ---- Chained streams ------------------------------------------------------------------------------
+
+// A tone's frequency over [begin, end) of the mixed stream: its rising zero crossings per second.
+double Hertz(const std::vector<float>& samples, int begin, int end) {
+  int rises = 0;
+  for (int i = begin + 1; i < end; ++i)
+    if (samples[i - 1] < 0 && samples[i] >= 0) ++rises;
+  return rises * static_cast<double>(kRate) / (end - begin);
+}
+
+// Two Ogg files one after the other make one chained stream whose links may each have their own
+// rate: both are heard, each as long as it is and at its own pitch, played once and looped.
+class ChainedTest : public OnVirtualClock, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ChainedTest, EveryLinkIsHeardAtItsOwnLengthAndPitch) {
+  const auto [firstRate, secondRate] = GetParam();
+  ASSERT_TRUE(MakeTone("./first.ogg", 1000, kToneAmplitude, 0.4, firstRate));
+  ASSERT_TRUE(MakeTone("./second.ogg", 500, kToneAmplitude, 0.3, secondRate));
+  WriteFile("chained.ogg", ReadFile("first.ogg") + ReadFile("second.ogg"));
+  Start();
+  const KitHandle chained = OpenSound("./chained.ogg", 3, -1);
+  ASSERT_GT(chained, 0);
+  ASSERT_EQ(StartSound(chained, kPlayOnce, 1), 0);
+  ASSERT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(chained) == 0; }));
+  Sleep(50);
+  ASSERT_EQ(StartSound(chained, kPlayLoop, 1), 0);
+  Sleep(1600);
+  ASSERT_EQ(HaltSound(chained), 0);
+  Sleep(50);
+
+  const std::vector<float> mixed = StopAndReadMixed();
+  const auto segments = Segments(mixed);
+  ASSERT_EQ(segments.size(), 2u);
+  const auto [begin, end] = segments[0];
+  EXPECT_NEAR(end - begin, FramesOfMs(700), FramesOfMs(5));
+  EXPECT_NEAR(Hertz(mixed, begin + FramesOfMs(20), begin + FramesOfMs(380)), 1000, 20);
+  EXPECT_NEAR(Hertz(mixed, begin + FramesOfMs(420), begin + FramesOfMs(680)), 500, 10);
+  // Looped, the first link follows the second without a gap, at its own pitch again.
+  const auto [loopBegin, loopEnd] = segments[1];
+  EXPECT_NEAR(loopEnd - loopBegin, FramesOfMs(1600), FramesOfMs(5));
+  const int again = loopBegin + FramesOfMs(700);
+  EXPECT_NEAR(Hertz(mixed, again + FramesOfMs(20), again + FramesOfMs(380)), 1000, 20);
+  EXPECT_NEAR(Hertz(mixed, again + FramesOfMs(420), again + FramesOfMs(680)), 500, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ChainedTest,
+                         testing::Values(std::pair{22050, 48000}, std::pair{44100, 22050},
+                                         std::pair{48000, 44100}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "Then" +
+                                  std::to_string(info.param.second);
+                         });
 
 // ---- Memory ------------------------------------------------------------------------------------
 

@@ -1,0 +1,85 @@
+// Whole-file writes that report every failure: a full disk or an I/O error at any write, at the
+// sync or at the close leaves the target untouched and no temporary file behind.
+#include "platform/file_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/kit.h"
+#include "platform/os.h"
+
+namespace kit {
+
+namespace {
+
+bool WriteAll(int descriptor, const unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(descriptor, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Delayed allocation may first report a full disk here; a target that cannot sync (a device)
+// has nothing to flush.
+bool SyncToDisk(int descriptor) { return fsync(descriptor) == 0 || errno == EINVAL; }
+
+// "<name>.tmp<pid>" of a process other than this one: a write that was killed or failed half
+// way. Only one game runs at a time, so no other process still writes it.
+bool IsStaleTemporaryName(const std::string& name) {
+  const std::size_t mark = name.rfind(".tmp");
+  if (mark == std::string::npos || mark == 0 || mark + 4 == name.size()) return false;
+  const std::string digits = name.substr(mark + 4);
+  for (const char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return digits != std::to_string(getpid());
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  int removed = 0;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->is_regular_file(error) && IsStaleTemporaryName(entry->path().filename()) &&
+        fs::remove(entry->path(), error)) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+std::string TemporaryNameFor(const std::string& path) {
+  return path + ".tmp" + std::to_string(getpid());
+}
+
+bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size) {
+  const std::string temporary = TemporaryNameFor(path);
+  const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return false;
+  bool written = WriteAll(descriptor, static_cast<const unsigned char*>(bytes), size) &&
+                 SyncToDisk(descriptor);
+  if (close(descriptor) != 0) written = false;
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
+  return false;
+}
+
+}  // namespace kit
+
+int RemoveStaleTemporaries(const char* folder) {
+  std::string path;
+  return kit::FileSystemPath(folder, path) ? kit::RemoveStaleTemporaries(path) : 0;
+}
