@@ -3,6 +3,7 @@
 // (the sanitizer build stops at the first arithmetic that wraps).
 #include <string>
 
+#include "game/story/window_buttons.h"
 #include "tests/unit/game/story_fixture.h"
 
 namespace {

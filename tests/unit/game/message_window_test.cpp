@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/script_buffer.h"
+#include "game/core/settings.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"
 #include "game/story/window_buttons.h"

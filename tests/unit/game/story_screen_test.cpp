@@ -3,6 +3,7 @@
 
 #include "game/core/input_state.h"
 #include "game/core/script_buffer.h"
+#include "game/story/backlog.h"
 #include "game/story/message_window.h"
 #include "game/story/story_screen.h"
 #include "tests/unit/game/story_fixture.h"
