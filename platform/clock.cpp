@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/kit.h"
 #include "platform/automation.h"
 #include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/kit.h"
+#include "platform/kit_phase.h"
 
 namespace kit {
 namespace {

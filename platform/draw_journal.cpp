@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/automation.h"
-#include "platform/window.h"
+#include "platform/kit_phase.h"
 
 namespace kit {
 namespace {

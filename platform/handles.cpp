@@ -3,9 +3,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/kit.h"
 #include "platform/handles.h"
-#include "platform/window.h"
+#include "platform/kit.h"
+#include "platform/kit_phase.h"
 
 namespace kit {
 namespace {

@@ -12,12 +12,12 @@ extern "C" {
 #include <utility>
 #include <vector>
 
-#include "platform/kit.h"
 #include "platform/asset_read.h"
 #include "platform/handles.h"
-#include "platform/sound.h"
-#include "platform/window.h"
+#include "platform/kit.h"
+#include "platform/kit_phase.h"
 #include "platform/mixer.h"
+#include "platform/sound.h"
 #include "platform/sound_decoders.h"
 
 namespace kit::sound {

@@ -1,4 +1,4 @@
-// The kit's life cycle, its settings, the window and the back screen.
+// The kit's settings, the window, the back screen and the window's events.
 //
 // Everything is drawn onto the back screen, a render-target texture of the back-buffer size.
 // PresentFrame copies it into the window, scaled with its aspect kept and centred (letterboxed),
@@ -9,15 +9,11 @@
 // puts that frame aside (or, for a clear of the whole screen, swaps in a second texture), so a
 // capture always sees the frame the player saw.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +23,6 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/input.h"
-#include "platform/sound.h"
-#include "platform/stream_table.h"
 #include "platform/window.h"
 #include "platform/window_title.h"
 
@@ -36,7 +30,6 @@ namespace kit {
 namespace {
 
 struct WindowSettings {
-  bool allowSecondInstance = true;
   bool runWhileInactive = false;
   bool resizable = false;
   bool scalePicture = true;
@@ -63,20 +56,10 @@ struct Video {
   bool anyPresented = false;
 };
 
-Phase phase = Phase::NotStarted;
 WindowSettings settings;
 Video video;
 bool quitRequested = false;
 bool windowActive = true;
-int instanceLock = -1;
-char16_t SavedDirectory[3072 / sizeof(char16_t)] = {};
-
-std::vector<void (*)()>& ShutdownSteps() {
-  static std::vector<void (*)()> steps;
-  return steps;
-}
-
-bool Ended() { return phase == Phase::Ended; }
 
 // ---- Picture placement ----
 
@@ -184,43 +167,6 @@ bool CreateBackScreens() {
 
 // ---- Start and end ----
 
-std::string InstanceLockPath() {
-  std::error_code ignored;
-  const std::string key = std::filesystem::read_symlink("/proc/self/exe", ignored).string() +
-                          "|" + std::filesystem::current_path(ignored).string();
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string folder = runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
-  return folder + "/velquor-kit-" + std::to_string(std::hash<std::string>{}(key)) + ".lock";
-}
-
-bool TakeInstanceLock() {
-  instanceLock = open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (instanceLock < 0) return true;  // no place for a lock: do not keep the game from running
-  if (flock(instanceLock, LOCK_EX | LOCK_NB) == 0) return true;
-  close(instanceLock);
-  instanceLock = -1;
-  return false;
-}
-
-void ReleaseInstanceLock() {
-  if (instanceLock >= 0) close(instanceLock);
-  instanceLock = -1;
-}
-
-void SaveDirectory() {
-  SavedDirectory[0] = u'\0';
-  if (TheStreamTable.getDirSized != nullptr)
-    TheStreamTable.getDirSized(SavedDirectory, sizeof SavedDirectory);
-  else if (TheStreamTable.getDir != nullptr)
-    TheStreamTable.getDir(SavedDirectory);
-  SavedDirectory[std::size(SavedDirectory) - 1] = u'\0';
-}
-
-void RestoreDirectory() {
-  if (SavedDirectory[0] != u'\0' && TheStreamTable.changeDir != nullptr)
-    TheStreamTable.changeDir(SavedDirectory);
-}
-
 SDL_Renderer* CreateRenderer() {
   const Uint32 target = SDL_RENDERER_TARGETTEXTURE;
   if (!Headless().headless) {
@@ -300,10 +246,17 @@ void UseHeadlessVideoDriver() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-Phase CurrentPhase() { return phase; }
-SDL_Renderer* Renderer() { return phase == Phase::Running ? video.renderer : nullptr; }
-SDL_Window* Window() { return phase == Phase::Running ? video.window : nullptr; }
-SDL_Texture* BackScreen() { return phase == Phase::Running ? video.backScreen : nullptr; }
+bool OpenWindow() {
+  quitRequested = false;
+  windowActive = true;
+  return CreateVideo();
+}
+
+void CloseWindow() { DestroyVideo(); }
+
+SDL_Renderer* Renderer() { return Running() ? video.renderer : nullptr; }
+SDL_Window* Window() { return Running() ? video.window : nullptr; }
+SDL_Texture* BackScreen() { return Running() ? video.backScreen : nullptr; }
 
 void BackBufferSize(int* width, int* height) {
   *width = settings.backWidth;
@@ -325,7 +278,7 @@ void KeepPresentedFrame(bool wholeClear) {
 }
 
 SDL_Texture* PresentedScreen() {
-  if (phase != Phase::Running) return nullptr;
+  if (!Running()) return nullptr;
   return video.presentedPending || !video.anyPresented ? video.backScreen : video.presentedScreen;
 }
 
@@ -345,11 +298,6 @@ void BackBufferToWindow(double x, double y, double* windowX, double* windowY) {
 }
 
 bool BilinearSampling() { return settings.bilinear; }
-
-void RegisterShutdownStep(void (*step)()) {
-  auto& steps = ShutdownSteps();
-  if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
-}
 
 void DispatchEvent(const SDL_Event& event) {
   switch (event.type) {
@@ -371,43 +319,6 @@ void DispatchEvent(const SDL_Event& event) {
 
 using kit::settings;
 using kit::video;
-
-// ---- Life cycle ----
-
-int StartupKit() {
-  if (kit::phase == kit::Phase::Running) return 0;
-  if (kit::phase == kit::Phase::Ended) return -1;
-  kit::ReadHeadlessSettings();
-  if (!settings.allowSecondInstance && !kit::TakeInstanceLock()) return -1;
-  ReplaceStreamTable(nullptr);
-  kit::SaveDirectory();
-  if (!kit::CreateVideo()) {
-    kit::DestroyVideo();
-    kit::RestoreDirectory();
-    kit::ReleaseInstanceLock();
-    return -1;
-  }
-  kit::phase = kit::Phase::Running;
-  kit::quitRequested = false;
-  kit::windowActive = true;
-  kit::ResetInput();
-  kit::StartHeadlessRun();
-  if (!kit::StartSoundSystem()) KitLogText("the sound system did not start; the game runs silent");
-  return 0;
-}
-
-int ShutdownKit() {
-  if (kit::phase != kit::Phase::Running) return 0;
-  // Images (movies among them) go first, as a release while running would, then the sound.
-  auto& steps = kit::ShutdownSteps();
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) (*step)();
-  kit::StopSoundSystem();
-  kit::DestroyVideo();
-  kit::phase = kit::Phase::Ended;
-  kit::RestoreDirectory();
-  kit::ReleaseInstanceLock();
-  return 0;
-}
 
 int PumpMessages() {
   if (!kit::Running()) return -1;
@@ -436,7 +347,6 @@ int Store(bool& field, bool value) {
 
 }  // namespace
 
-int AllowSecondInstance(int allow) { return Store(settings.allowSecondInstance, allow != 0); }
 int RunWhileInactive(int enable) { return Store(settings.runWhileInactive, enable != 0); }
 int ResetDeviceOnModeChange(int reset) {
   return Store(settings.resetDeviceOnModeChange, reset != 0);

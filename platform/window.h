@@ -1,6 +1,8 @@
-// The window, the renderer and the back screen (window.cpp), and the kit's life cycle.
+// The window, the renderer, the back screen and the window's events (window.cpp).
 // Never included outside platform/.
 #pragma once
+
+#include "platform/kit_phase.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -9,10 +11,11 @@ union SDL_Event;
 
 namespace kit {
 
-// ---- Life cycle ----
-enum class Phase { NotStarted, Running, Ended };
-Phase CurrentPhase();
-inline bool Running() { return CurrentPhase() == Phase::Running; }
+// Made and destroyed by the life cycle: false when the window or its renderer cannot be made
+// (CloseWindow then frees what was made).
+bool OpenWindow();
+void CloseWindow();
+
 SDL_Renderer* Renderer();   // nullptr unless running
 SDL_Window* Window();
 
@@ -31,8 +34,5 @@ bool BilinearSampling();
 void DispatchEvent(const SDL_Event& event);
 // Before SDL's video starts: a headless run uses the offscreen driver and software renderer.
 void UseHeadlessVideoDriver();
-// Steps run by ShutdownKit, last registered first, while the renderer still exists: modules
-// free their textures there.
-void RegisterShutdownStep(void (*step)());
 
 }  // namespace kit
