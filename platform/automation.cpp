@@ -1,13 +1,5 @@
-// Headless runs: the environment settings that let tests, CI and benchmarks run the kit without
-// a screen, a player or a real clock.
-//
-//   VELQUOR_HEADLESS=1          offscreen video, software renderer, no vsync
-//   VELQUOR_VIRTUAL_CLOCK=1     sleeps and the vsync wait advance a counter instead of waiting
-//   VELQUOR_INPUT_SCRIPT=file   timed key, mouse, wheel and window events (format below)
-//   VELQUOR_FRAME_LIMIT=n       PumpMessages answers -1 once n frames were presented
-//   VELQUOR_FRAME_DUMP=dir      every presented frame written there as frame_<n>.png
-//   VELQUOR_FRAME_DUMP_EVERY=k  only every k-th frame (n = k, 2k, ...)
-//   VELQUOR_DRAW_JOURNAL=file   one line per draw operation appended to the file
+// Headless runs: scripted input, the count of presented frames, frame dumps (the settings that
+// ask for them are read in headless_settings.cpp).
 //
 // Input script: one event per line, '#' starts a comment, blank lines are skipped.
 //   <when> <what> [arguments]
@@ -39,14 +31,12 @@
 #include "platform/automation.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
+#include "platform/headless_settings.h"
 #include "platform/input.h"
 #include "platform/window.h"
 
 namespace kit {
 namespace {
-
-HeadlessRun settings;
-bool settingsRead = false;
 
 struct ScriptLine {
   bool byFrame = true;
@@ -65,28 +55,6 @@ std::size_t nextLine = 0;
 std::vector<Release> pendingReleases;
 long framesPresented = 0;
 std::uint32_t runStartMs = 0;
-
-bool Flag(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' && std::string(value) != "0";
-}
-
-std::string Text(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-bool ParseLong(const std::string& text, long* value) {
-  int base = 10;
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    begin += 2;
-  }
-  const auto [ptr, ec] = std::from_chars(begin, end, *value, base);
-  return ec == std::errc() && ptr == end && begin != end;
-}
 
 void ScriptError(const ScriptLine& line, const char* why) {
   std::fprintf(stderr, "input script line %d: %s\n", line.lineNumber, why);
@@ -252,46 +220,27 @@ void Apply(const ScriptLine& line) {
 }
 
 void DumpFrame() {
-  if (settings.frameDumpDirectory.empty() || framesPresented % settings.frameDumpEvery != 0)
+  if (Headless().frameDumpDirectory.empty() || framesPresented % Headless().frameDumpEvery != 0)
     return;
   SDL_Texture* screen = BackScreen();
   if (screen == nullptr) return;
   int width = 0, height = 0;
   BackBufferSize(&width, &height);
-  const std::filesystem::path file = std::filesystem::path(settings.frameDumpDirectory) /
+  const std::filesystem::path file = std::filesystem::path(Headless().frameDumpDirectory) /
                                      ("frame_" + std::to_string(framesPresented) + ".png");
   SaveTexturePng(screen, IRect{0, 0, width, height}, file.string());
 }
 
 }  // namespace
 
-void ReadHeadlessSettings() {
-  settings = HeadlessRun{};
-  settings.headless = Flag("VELQUOR_HEADLESS");
-  settings.virtualClock = Flag("VELQUOR_VIRTUAL_CLOCK");
-  long value = 0;
-  if (ParseLong(Text("VELQUOR_FRAME_LIMIT"), &value) && value > 0) settings.frameLimit = value;
-  settings.frameDumpDirectory = Text("VELQUOR_FRAME_DUMP");
-  if (ParseLong(Text("VELQUOR_FRAME_DUMP_EVERY"), &value) && value > 0)
-    settings.frameDumpEvery = value;
-  settings.drawJournalPath = Text("VELQUOR_DRAW_JOURNAL");
-  settings.inputScriptPath = Text("VELQUOR_INPUT_SCRIPT");
-  settingsRead = true;
-}
-
-const HeadlessRun& Headless() {
-  if (!settingsRead) ReadHeadlessSettings();
-  return settings;
-}
-
 void StartHeadlessRun() {
   framesPresented = 0;
   runStartMs = NowMilliseconds();
-  if (!settings.frameDumpDirectory.empty()) {
+  if (!Headless().frameDumpDirectory.empty()) {
     std::error_code ignored;
-    std::filesystem::create_directories(settings.frameDumpDirectory, ignored);
+    std::filesystem::create_directories(Headless().frameDumpDirectory, ignored);
   }
-  LoadScript(settings.inputScriptPath);
+  LoadScript(Headless().inputScriptPath);
 }
 
 void DeliverScriptedInput() {
@@ -316,7 +265,7 @@ void NoteFramePresented() {
 long FramesPresented() { return framesPresented; }
 
 bool FrameLimitReached() {
-  return settings.frameLimit > 0 && framesPresented >= settings.frameLimit;
+  return Headless().frameLimit > 0 && framesPresented >= Headless().frameLimit;
 }
 
 }  // namespace kit

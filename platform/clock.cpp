@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/automation.h"
 #include "platform/clock.h"
-#include "platform/kit.h"
+#include "platform/headless_settings.h"
 #include "platform/kit_phase.h"
+#include "platform/kit.h"
 
 namespace kit {
 namespace {
@@ -54,19 +54,3 @@ void WaitForVerticalBlank() {
 int MillisecondClock() { return static_cast<int>(kit::NowMilliseconds() & 0x7FFFFFFFu); }
 
 void Sleep(int ms) { kit::WaitMilliseconds(ms); }
-
-int SleepPumping(int ms) {
-  if (!kit::Running()) return -1;
-  // Short steps, so the window stays responsive and scripted events arrive on time.
-  constexpr int kStepMs = 10;
-  const std::uint32_t start = kit::NowMilliseconds();
-  int answer = 0;
-  for (;;) {
-    if (PumpMessages() != 0) answer = -1;
-    if (!kit::Running()) return -1;
-    const int elapsed = static_cast<int>(kit::NowMilliseconds() - start);
-    if (elapsed >= ms) break;
-    kit::WaitMilliseconds(ms - elapsed < kStepMs ? ms - elapsed : kStepMs);
-  }
-  return answer;
-}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/automation.h"
+#include "platform/headless_settings.h"
 #include "platform/kit_phase.h"
 
 namespace kit {

@@ -22,14 +22,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/image_decode.h"
-#include "platform/kit.h"
 #include "platform/asset_read.h"
 #include "platform/automation.h"
 #include "platform/handles.h"
 #include "platform/image.h"
+#include "platform/image_decode.h"
 #include "platform/movie.h"
 #include "platform/window.h"
+#include "platform/kit.h"
 
 namespace kit {
 namespace {

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "platform/kit.h"
-#include "platform/automation.h"
+#include "platform/headless_settings.h"
 #include "platform/input.h"
 #include "platform/window.h"
 

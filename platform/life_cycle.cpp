@@ -13,12 +13,13 @@
 #include <string>
 
 #include "platform/automation.h"
+#include "platform/headless_settings.h"
 #include "platform/input.h"
-#include "platform/kit.h"
 #include "platform/kit_phase.h"
 #include "platform/sound.h"
 #include "platform/stream_table.h"
 #include "platform/window.h"
+#include "platform/kit.h"
 
 namespace kit {
 namespace {

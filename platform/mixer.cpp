@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/automation.h"
 #include "platform/clock.h"
+#include "platform/headless_settings.h"
 
 namespace kit::mixer {
 namespace {

@@ -21,8 +21,8 @@
 #include <system_error>
 
 #include "platform/kit.h"
-#include "platform/automation.h"
 #include "platform/codepage.h"
+#include "platform/headless_settings.h"
 #include "platform/os.h"
 #include "platform/question_box.h"
 #include "platform/window.h"

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "platform/automation.h"
 #include "platform/font_faces.h"
+#include "platform/headless_settings.h"
 #include "platform/question_box.h"
 #include "platform/window.h"
 #include "platform/window_title.h"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/automation.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/headless_settings.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "platform/window_title.h"
@@ -332,6 +334,22 @@ int PumpMessages() {
   }
   if (kit::FrameLimitReached()) kit::quitRequested = true;
   return kit::quitRequested || !kit::Running() ? -1 : 0;
+}
+
+int SleepPumping(int ms) {
+  if (!kit::Running()) return -1;
+  // Short steps, so the window stays responsive and scripted events arrive on time.
+  constexpr int kStepMs = 10;
+  const std::uint32_t start = kit::NowMilliseconds();
+  int answer = 0;
+  for (;;) {
+    if (PumpMessages() != 0) answer = -1;
+    if (!kit::Running()) return -1;
+    const int elapsed = static_cast<int>(kit::NowMilliseconds() - start);
+    if (elapsed >= ms) break;
+    kit::WaitMilliseconds(ms - elapsed < kStepMs ? ms - elapsed : kStepMs);
+  }
+  return answer;
 }
 
 // ---- Kit settings ----

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/automation.h"
+#include "platform/headless_settings.h"
 #include "platform/question_box.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/unit/platform/kit_fixture.h"
