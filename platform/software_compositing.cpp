@@ -138,12 +138,6 @@ void ReleaseBuffers() {
 
 const bool registered = (RegisterShutdownStep(&ReleaseBuffers), true);
 
-bool Read(const SDL_Rect& rect, std::vector<Uint32>& pixels) {
-  pixels.resize(static_cast<std::size_t>(rect.w) * rect.h);
-  return SDL_RenderReadPixels(Renderer(), &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                              rect.w * 4) == 0;
-}
-
 bool EnsureSourceScratch(int width, int height) {
   int haveWidth = 0, haveHeight = 0;
   if (sourceScratch != nullptr)
@@ -170,7 +164,7 @@ bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
   if (access == SDL_TEXTUREACCESS_TARGET) {
     SDL_SetRenderTarget(renderer, texture);
     SDL_RenderSetClipRect(renderer, nullptr);
-    read = Read(rect, sourcePixels);
+    read = ReadArea(rect, sourcePixels);
   } else if (EnsureSourceScratch(rect.w, rect.h)) {
     SDL_SetRenderTarget(renderer, sourceScratch);
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -178,7 +172,8 @@ bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     const SDL_Rect placed{0, 0, rect.w, rect.h};
-    read = SDL_RenderCopy(renderer, texture, &rect, &placed) == 0 && Read(placed, sourcePixels);
+    read = SDL_RenderCopy(renderer, texture, &rect, &placed) == 0 &&
+           ReadArea(placed, sourcePixels);
   }
   SDL_SetRenderTarget(renderer, previous);
   SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
@@ -437,7 +432,7 @@ bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& de
   const SDL_Rect from{source.x + shown.x - destination.x, source.y + shown.y - destination.y,
                       shown.w, shown.h};
   if (!ReadSourcePixels(texture, from)) return false;
-  if (!Read(shown, targetPixels)) return false;
+  if (!ReadArea(shown, targetPixels)) return false;
   for (int y = 0; y < shown.h; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * shown.w;
     BlendRow(sourcePixels.data() + row, targetPixels.data() + row, shown.w, alpha);
