@@ -43,7 +43,7 @@ std::vector<std::string> ChildEnvironment(const GameRunOptions& options, const f
     variables.push_back(name + "=" + value);
   };
   add("VELQUOR_HEADLESS", "1");
-  // The single-instance lock and the profile file live with the run, so runs side by side
+  // The single-instance lock and any configuration live with the run, so runs side by side
   // never meet.
   add("XDG_RUNTIME_DIR", root.string());
   add("XDG_CONFIG_HOME", root.string());
