@@ -19,23 +19,49 @@ void CloseJournal() {
   journal = nullptr;
 }
 
-}  // namespace
+std::string FormatLine(const char* format, std::va_list arguments) {
+  char line[512];
+  std::va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(line, sizeof line, format, copy);
+  va_end(copy);
+  if (length < 0) return {};
+  if (static_cast<std::size_t>(length) < sizeof line) return std::string(line, length);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
 
-void JournalLine(const char* format, ...) {
+void WriteLine(const std::string& text) {
   const std::string& path = Headless().drawJournalPath;
-  if (path.empty() || format == nullptr) return;
+  if (path.empty()) return;
   if (journal == nullptr) {
     journal = std::fopen(path.c_str(), "a");
     if (journal == nullptr) return;
     RegisterShutdownStep(&CloseJournal);
   }
-  std::fprintf(journal, "%ld ", FramesPresented());
+  std::fprintf(journal, "%ld %s\n", FramesPresented(), text.c_str());
+  std::fflush(journal);
+}
+
+}  // namespace
+
+void JournalLine(const char* format, ...) {
+  if (Headless().drawJournalPath.empty() || format == nullptr) return;
   std::va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(journal, format, arguments);
+  WriteLine(FormatLine(format, arguments));
   va_end(arguments);
-  std::fputc('\n', journal);
-  std::fflush(journal);
+}
+
+std::string NoteDraw(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::string text = FormatLine(format, arguments);
+  va_end(arguments);
+  WriteLine(text);
+  return text;
 }
 
 }  // namespace kit

@@ -29,6 +29,7 @@
 #include "platform/handles.h"
 #include "platform/image.h"
 #include "platform/movie.h"
+#include "platform/still_frame.h"
 #include "platform/window.h"
 
 namespace kit {
@@ -86,6 +87,7 @@ void Destroy(Image& image) {
     DropCopy(known->second);
     staticTextures.erase(known);
   }
+  BeforeTextureChanges(image.texture);
   if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
   if (image.movie != nullptr) CloseMovie(image.movie);
   image.texture = nullptr;
@@ -366,6 +368,7 @@ void GaussianBlur(SDL_Surface* surface, int radius, double sigma) {
 
 // Puts new pixels into an image: its kept pixels (when it keeps them) and its texture.
 void ReplacePixels(Image& image, Surface pixels) {
+  BeforeTextureChanges(image.texture);
   SDL_UpdateTexture(image.texture, nullptr, pixels->pixels, pixels->pitch);
   if (!image.renderTarget) NotePixels(image.texture, pixels.get());
   if (image.pixels != nullptr) image.pixels = std::move(pixels);

@@ -24,6 +24,7 @@
 #include "platform/draw.h"
 #include "platform/font_faces.h"
 #include "platform/handles.h"
+#include "platform/still_frame.h"
 #include "platform/window.h"
 
 namespace {
@@ -306,6 +307,7 @@ class TextCache {
   }
   Entries::iterator Erase(Entries::iterator at) {
     RenderedText& text = at->second.first;
+    kit::BeforeTextureChanges(text.texture);
     if (text.texture != nullptr) SDL_DestroyTexture(text.texture);
     pixels_ -= Pixels(text);
     order_.erase(at->second.second);

@@ -28,6 +28,7 @@
 #include "platform/codepage.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "platform/still_frame.h"
 #include "platform/stream_table.h"
 #include "platform/window.h"
 #include "platform/window_title.h"
@@ -176,6 +177,7 @@ void DestroyBackScreens() {
 }
 
 bool CreateBackScreens() {
+  PresentWholeFrameNext();
   DestroyBackScreens();
   video.backScreen = NewScreenTexture();
   video.presentedScreen = NewScreenTexture();
@@ -271,6 +273,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE: quitRequested = true; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: windowActive = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: windowActive = false; break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED: PresentWholeFrameNext(); break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // With mode switching on, maximizing the window means full screen.
       if (settings.modeToggleKey && settings.windowed) {
@@ -388,6 +394,7 @@ int StartupKit() {
     return -1;
   }
   kit::phase = kit::Phase::Running;
+  kit::ForgetFrames();
   kit::quitRequested = false;
   kit::windowActive = true;
   kit::ResetInput();
@@ -398,6 +405,7 @@ int StartupKit() {
 
 int ShutdownKit() {
   if (kit::phase != kit::Phase::Running) return 0;
+  kit::ForgetFrames();  // the draws of an unfinished frame are not shown
   // Images (movies among them) go first, as a release while running would, then the sound.
   auto& steps = kit::ShutdownSteps();
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) (*step)();
@@ -474,6 +482,7 @@ int SetBackBufferMode(int width, int height, int, int) {
 int ChangeWindowMode(int windowed) {
   if (kit::Ended()) return -1;
   settings.windowed = windowed != 0;
+  kit::PresentWholeFrameNext();
   kit::ApplyWindowMode();
   return 0;
 }
@@ -515,6 +524,11 @@ void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int wid
 
 int PresentFrame() {
   if (!kit::Running()) return -1;
+  if (kit::FrameAsShown()) {  // the window already shows this picture
+    kit::WaitForNextFrameTime();
+    kit::NoteFramePresented();
+    return 0;
+  }
   SDL_Renderer* renderer = video.renderer;
   SDL_SetRenderTarget(renderer, nullptr);
   int width = 0, height = 0;
