@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/automation.h"
+#include "platform/format_text.h"
 #include "platform/window.h"
 
 namespace kit {
@@ -17,20 +18,6 @@ std::FILE* journal = nullptr;
 void CloseJournal() {
   if (journal != nullptr) std::fclose(journal);
   journal = nullptr;
-}
-
-std::string FormatLine(const char* format, std::va_list arguments) {
-  char line[512];
-  std::va_list copy;
-  va_copy(copy, arguments);
-  const int length = std::vsnprintf(line, sizeof line, format, copy);
-  va_end(copy);
-  if (length < 0) return {};
-  if (static_cast<std::size_t>(length) < sizeof line) return std::string(line, length);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  text.resize(static_cast<std::size_t>(length));
-  return text;
 }
 
 void WriteLine(const std::string& text) {
@@ -51,14 +38,14 @@ void JournalLine(const char* format, ...) {
   if (Headless().drawJournalPath.empty() || format == nullptr) return;
   std::va_list arguments;
   va_start(arguments, format);
-  WriteLine(FormatLine(format, arguments));
+  WriteLine(FormatText(format, arguments));
   va_end(arguments);
 }
 
 std::string NoteDraw(const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  std::string text = FormatLine(format, arguments);
+  std::string text = FormatText(format, arguments);
   va_end(arguments);
   WriteLine(text);
   return text;

@@ -11,13 +11,12 @@
 
 namespace {
 
+using kit_test::kBlack;
+using kit_test::kGreen;
 using kit_test::KitTest;
+using kit_test::kRed;
 using kit_test::PixelAt;
 using kit_test::Rgba;
-
-constexpr Rgba kBlack{0, 0, 0};
-constexpr Rgba kRed{255, 0, 0};
-constexpr Rgba kGreen{0, 255, 0};
 
 class StillFrameTest : public KitTest {
  public:  // the table of changes below reaches into the scene
