@@ -1,8 +1,8 @@
 // One story-screen frame composed and presented: a full-screen background, three large character
 // sprites with alpha, the 1920x320 message window at alpha 200, three lines of edged Japanese
 // text and the seven window buttons. At 1280x720 and 1920x1080, each picture scaled from the
-// 1920x1080 design space as the game does. Goal: under 8 ms per frame at 1920x1080 on the
-// software renderer.
+// 1920x1080 design space as the game does. Goal: under 6 ms per frame at 1920x1080 on the
+// software renderer (the same budget is shown for 1280x720).
 //
 // Headless (software renderer) by default. With VELQUOR_BENCH_RENDERER=opengl and a display
 // (for example under xvfb-run) the window and the OpenGL renderer are real; vsync is off.
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/goal.h"
 #include "bench/scratch_run.h"
 #include "game/program.h"
 #include "platform/kit.h"
@@ -123,14 +124,16 @@ void FrameComposition(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   SetBackBufferMode(width, height, 32, 60);
   ComposeFrame(width, height);  // the text is rendered once, then drawn from the cache
-  for (auto _ : state) ComposeFrame(width, height);
-  state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
+  bench_goal::TimedPasses(state, 6.0, [&] { ComposeFrame(width, height); },
+                          std::to_string(width) + "x" + std::to_string(height));
 }
 BENCHMARK(FrameComposition)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Composing is what is measured: a frame the same as the last would be left as shown.
+  setenv("VELQUOR_COMPOSE_EVERY_FRAME", "1", 1);
   const char* renderer = std::getenv("VELQUOR_BENCH_RENDERER");
   if (renderer != nullptr && std::strcmp(renderer, "opengl") == 0 && std::getenv("DISPLAY")) {
     setenv("SDL_RENDER_DRIVER", "opengl", 1);

@@ -2,13 +2,13 @@
 //
 // OverlayPass/0: one pass of the main loop's frame with the overlay fully open over a full-screen
 // stage (battle frame, main monitor, mode lamps, radar with its ECM lamp, both gauges) and the
-// zoom window showing a rectangle of the stage. Goal: under 10 ms per pass.
+// zoom window showing a rectangle of the stage. Goal: under 8.3 ms per pass (half a 60 Hz frame).
 // OverlayPass/1: the same with the communication window and the pulsing alert as well, whose
-// full-screen picture is drawn at a new alpha in every pass.
+// full-screen picture is drawn at a new alpha in every pass. Goal: the same.
 //
 // OverlayStartAndReset: the overlay switched on (its images loaded, a zoom captured), one pass,
 // and reset (its images released), over and over. The resident memory before and after a hundred
-// rounds is reported; it should stay flat.
+// rounds is reported; it should stay flat (goal: at most 1 MB of growth).
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/goal.h"
 #include "bench/scratch_run.h"
 #include "game/core/game_state.h"
 #include "game/core/settings.h"
@@ -131,9 +132,9 @@ void OverlayPass(benchmark::State& state) {
   const bool everything = state.range(0) != 0;
   OpenOverlay(everything);
   for (int i = 0; i < 12; ++i) Pass();  // the windows open fully
-  for (auto _ : state) Pass();
-  state.SetLabel(everything ? "1920x1080, overlay, both windows, alert"
-                            : "1920x1080, overlay, zoom window");
+  bench_goal::TimedPasses(state, 8.3, Pass,
+                          everything ? "1920x1080, overlay, both windows, alert"
+                                     : "1920x1080, overlay, zoom window");
 }
 BENCHMARK(OverlayPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -158,12 +159,16 @@ void OverlayStartAndReset(benchmark::State& state) {
   for (auto _ : state) OneStartAndReset();
   state.counters["rss_before_kb"] = static_cast<double>(before);
   state.counters["rss_growth_kb_per_100"] = static_cast<double>(after - before);
+  bench_goal::AtMost(state, static_cast<double>(after - before), 1024, "KB",
+                     "resident growth over 100 rounds");
 }
 BENCHMARK(OverlayStartAndReset)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Composing is what is measured: a frame the same as the last would be left as shown.
+  setenv("VELQUOR_COMPOSE_EVERY_FRAME", "1", 1);
   setenv("VELQUOR_HEADLESS", "1", 1);
   return scratch_run::RunAndClean(argc, argv, Prepare, folder);
 }

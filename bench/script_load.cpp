@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/goal.h"
 #include "game/core/script_buffer.h"
 #include "game/script/script.h"
 #include "game/script/script_codec.h"
@@ -56,10 +57,10 @@ void LoadLargestScript(benchmark::State& state) {
   const int terminal = dup(STDOUT_FILENO);
   const int nowhere = open("/dev/null", O_WRONLY);
   dup2(nowhere, STDOUT_FILENO);
-  for (auto _ : state) {
+  bench_goal::TimedPasses(state, 30.0, [&] {
     LoadScript("./script/wav.rvk5", buffer);
     benchmark::DoNotOptimize(buffer.lineCount);
-  }
+  });
   std::fflush(stdout);
   dup2(terminal, STDOUT_FILENO);
   close(terminal);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goal.h"
 #include "platform/kit.h"
 #include "tests/support/scratch_folder.h"
 
@@ -54,19 +55,20 @@ void MixTwelveVoices(benchmark::State& state) {
   }
   const double cpuSeconds = ThreadCpuSeconds() - cpuBefore;
   for (KitHandle voice : voices) ReleaseHandle(voice);
-  state.SetLabel(file);
   // CPU time per second of audio, as a share of one core.
-  state.counters["percent_of_one_core"] =
-      100.0 * cpuSeconds / static_cast<double>(state.iterations());
+  const double percent = 100.0 * cpuSeconds / static_cast<double>(state.iterations());
+  state.counters["percent_of_one_core"] = percent;
+  bench_goal::AtMost(state, percent, 2.0, "% of a core", file);
 }
 BENCHMARK(MixTwelveVoices)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// Shown against one 60 Hz frame: an open no longer than that does not hold a frame up.
 void OpenThreeMinuteMp3(benchmark::State& state) {
-  for (auto _ : state) {
+  bench_goal::TimedPasses(state, 1000.0 / 60, [] {
     KitHandle sound = OpenSound("./long.mp3", 3, -1);
     benchmark::DoNotOptimize(sound);
     ReleaseHandle(sound);
-  }
+  }, "against one 60 Hz frame");
 }
 BENCHMARK(OpenThreeMinuteMp3)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,8 @@
 //
 // StartToFirstFrame: until the first frame is presented, seen as the kit's dump of that frame
 // appearing in its folder (the dump begins right after the present). Goal: under 300 ms.
-// WholeRunOfOneFrame: the same run until the process has ended, the way out included.
+// WholeRunOfOneFrame: the same run until the process has ended, the way out included, shown
+// against the same 300 ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,9 +22,13 @@
 #include <vector>
 #include "tests/support/scratch_folder.h"
 
+#include "bench/goal.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr double kStartGoalMs = 300;
 
 double Seconds() {
   timespec now{};
@@ -100,6 +105,7 @@ bool Ready(benchmark::State& state) {
 void StartToFirstFrame(benchmark::State& state) {
   if (!Ready(state)) return;
   const std::string dump = "VELQUOR_FRAME_DUMP=" + frameFolder.string();
+  double totalSeconds = 0;
   for (auto _ : state) {
     const int watch = inotify_init1(IN_CLOEXEC);
     if (watch < 0 || inotify_add_watch(watch, frameFolder.c_str(), IN_CREATE) < 0) {
@@ -111,25 +117,25 @@ void StartToFirstFrame(benchmark::State& state) {
     pollfd event{watch, POLLIN, 0};
     const bool shown = child > 0 && poll(&event, 1, 20000) == 1;
     state.SetIterationTime(Seconds() - start);
+    totalSeconds += Seconds() - start;
     close(watch);
     const bool ended = EndedNormally(child);
     for (const auto& file : fs::directory_iterator(frameFolder)) fs::remove(file.path());
     if (!shown || !ended) {
       state.SkipWithError("the program showed no frame or did not end normally");
-      break;
+      return;
     }
   }
+  bench_goal::AtMost(state, 1000 * totalSeconds / static_cast<double>(state.iterations()),
+                     kStartGoalMs, "ms");
 }
 BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void WholeRunOfOneFrame(benchmark::State& state) {
   if (!Ready(state)) return;
-  for (auto _ : state) {
-    if (!EndedNormally(Start(Binary(), {}))) {
-      state.SkipWithError("the program did not end normally");
-      break;
-    }
-  }
+  bench_goal::TimedPasses(state, kStartGoalMs, [&] {
+    if (!EndedNormally(Start(Binary(), {}))) state.SkipWithError("the program did not end normally");
+  }, "against the start-up goal");
 }
 BENCHMARK(WholeRunOfOneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/goal.h"
 #include "bench/scratch_run.h"
 #include "game/core/game_state.h"
 #include "game/core/script_buffer.h"
@@ -110,10 +111,10 @@ void StoryPassFrame() {
 void StoryPass(benchmark::State& state) {
   FullStage("@@back,./back/night.png");
   for (int i = 0; i < 30; ++i) StoryPassFrame();  // the fades have run; the stage is full
-  for (auto _ : state) {
+  bench_goal::TimedPasses(state, 8.0, [] {
     KeepTyping();
     StoryPassFrame();
-  }
+  });
 }
 BENCHMARK(StoryPass)->Unit(benchmark::kMillisecond);
 
@@ -140,6 +141,7 @@ void StagePassesWithChangingBackgrounds(benchmark::State& state) {
     growth = ResidentKilobytes() - before;
   }
   state.counters["rss_growth_kb"] = static_cast<double>(growth);
+  bench_goal::AtMost(state, static_cast<double>(growth) / 1024.0, 16, "MB", "resident growth");
   if (growth > 16 * 1024) state.SkipWithError("memory grows while backgrounds change");
 }
 BENCHMARK(StagePassesWithChangingBackgrounds)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -147,6 +149,8 @@ BENCHMARK(StagePassesWithChangingBackgrounds)->Iterations(1)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Composing is what is measured: a frame the same as the last would be left as shown.
+  setenv("VELQUOR_COMPOSE_EVERY_FRAME", "1", 1);
   setenv("VELQUOR_HEADLESS", "1", 1);
   setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
   return scratch_run::RunAndClean(argc, argv, Prepare, folder);

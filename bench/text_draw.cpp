@@ -3,13 +3,14 @@
 // per frame, and strings never seen before (each rendered from the glyphs).
 //
 // The game's message font is size 28 drawn at the rates 1920/1280 and 1080/720, its lines 67.5
-// pixels apart from y 870.
+// pixels apart from y 870. Each figure is shown against the 6 ms budget of a whole composed frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/goal.h"
 #include "platform/kit.h"
 
 namespace {
@@ -22,15 +23,16 @@ const char* const kLines[3] = {
 };
 
 KitHandle messageFont = -1;
+constexpr double kFrameBudgetMs = 6.0;
 
 void CachedLines(benchmark::State& state) {
   const ColourValue white = PackColour(255, 255, 255), black = PackColour(0, 0, 0);
   for (int line = 0; line < 3; ++line)  // the first frame renders them
     DrawTextScaled(206, 870 + 67 * line, kRate, kRate, kLines[line], white, messageFont, black);
-  for (auto _ : state) {
+  bench_goal::TimedPasses(state, kFrameBudgetMs, [&] {
     for (int line = 0; line < 3; ++line)
       DrawTextScaled(206, 870 + 67 * line, kRate, kRate, kLines[line], white, messageFont, black);
-  }
+  });
 }
 BENCHMARK(CachedLines)->Unit(benchmark::kMicrosecond);
 
@@ -39,13 +41,13 @@ BENCHMARK(CachedLines)->Unit(benchmark::kMicrosecond);
 void PresentedFrame(benchmark::State& state) {
   const bool withText = state.range(0) != 0;
   const ColourValue white = PackColour(255, 255, 255), black = PackColour(0, 0, 0);
-  for (auto _ : state) {
+  bench_goal::TimedPasses(state, kFrameBudgetMs, [&] {
     ClearTarget(0);
     if (withText)
       for (int line = 0; line < 3; ++line)
         DrawTextScaled(206, 870 + 67 * line, kRate, kRate, kLines[line], white, messageFont, black);
     PresentFrame();
-  }
+  });
 }
 BENCHMARK(PresentedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -54,22 +56,22 @@ void TypingLine(benchmark::State& state) {
   const ColourValue white = PackColour(255, 255, 255), black = PackColour(0, 0, 0);
   const std::string line = kLines[0];
   std::size_t shown = 0;
-  for (auto _ : state) {
+  bench_goal::TimedPasses(state, kFrameBudgetMs, [&] {
     shown = shown + 2 > line.size() ? 2 : shown + 2;  // CP932: two bytes per character
     const std::string typed = line.substr(0, shown);
     DrawTextScaled(206, 870, kRate, kRate, typed.c_str(), white, messageFont, black);
-  }
+  });
 }
 BENCHMARK(TypingLine)->Unit(benchmark::kMicrosecond);
 
 void NewStrings(benchmark::State& state) {
   const ColourValue white = PackColour(255, 255, 255), black = PackColour(0, 0, 0);
   long counter = 0;
-  for (auto _ : state) {
+  bench_goal::TimedPasses(state, kFrameBudgetMs, [&] {
     char text[128];
     std::snprintf(text, sizeof text, "%s%ld", kLines[1], ++counter);
     DrawTextScaled(206, 870, kRate, kRate, text, white, messageFont, black);
-  }
+  });
 }
 BENCHMARK(NewStrings)->Unit(benchmark::kMicrosecond);
 
@@ -77,6 +79,8 @@ BENCHMARK(NewStrings)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   setenv("VELQUOR_HEADLESS", "1", 0);
+  // Composing is what is measured: a frame the same as the last would be left as shown.
+  setenv("VELQUOR_COMPOSE_EVERY_FRAME", "1", 1);
   EnableKitLog(0);
   SetBackBufferMode(1920, 1080, 32, 60);
   if (StartupKit() != 0) {

@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint64_t kVirtualStartUs = 1'000'000'000;
 constexpr std::uint64_t kFrameUs = 1'000'000 / 60;
 std::atomic<std::uint64_t> virtualMicroseconds{kVirtualStartUs};
+std::chrono::steady_clock::time_point lastFrameTime;  // of the last present, real or not
 
 bool Virtual() { return Headless().virtualClock; }
 
@@ -44,9 +45,18 @@ void WaitMilliseconds(int milliseconds) {
 }
 
 void WaitForVerticalBlank() {
+  lastFrameTime = std::chrono::steady_clock::now();
   if (!Virtual()) return;
   const std::uint64_t now = virtualMicroseconds.load();
   virtualMicroseconds = (now / kFrameUs + 1) * kFrameUs;
+}
+
+void WaitForNextFrameTime() {
+  if (!Virtual()) {
+    // No present blocks for the vertical blank here: the frame's time is waited for instead.
+    std::this_thread::sleep_until(lastFrameTime + std::chrono::microseconds(kFrameUs));
+  }
+  WaitForVerticalBlank();
 }
 
 }  // namespace kit

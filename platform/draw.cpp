@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/image.h"
 #include "platform/kit.h"
 #include "platform/software_compositing.h"
+#include "platform/still_frame.h"
 #include "platform/window.h"
 
 namespace kit {
@@ -191,6 +193,73 @@ void DrawArcSpans(SDL_Texture* texture, int cx, int cy, const IRect& image, doub
   }
 }
 
+// Runs a draw onto the selected target: a draw onto the back screen goes through the still-frame
+// keeper with the state it was asked with; a render image drawn on first lets the draws that read
+// it run, and reads as new afterwards.
+template <typename DrawCall>
+void Perform(const std::string& text, SDL_Texture* reads, bool wholeClear, DrawCall draw) {
+  SDL_Texture* target = TargetTexture();
+  if (StickyState().target != kBackScreen) {
+    BeforeTextureChanges(target);
+    draw();
+    return;
+  }
+  SubmitBackScreenDraw(text, reads, wholeClear, [asked = StickyState(), draw] {
+    const DrawState now = StickyState();
+    RestoreStickyState(asked);
+    draw();
+    RestoreStickyState(now);
+  });
+}
+
+// A texture copy that holds its own source rectangle and pivot, so that it can wait its turn.
+struct OwnedCopy {
+  SDL_Texture* texture;
+  std::optional<SDL_Rect> source;
+  SDL_FRect destination;
+  double angleDegrees = 0.0;
+  std::optional<SDL_FPoint> centre;
+  SDL_RendererFlip flip = SDL_FLIP_NONE;
+  bool useAlpha = true;
+};
+
+void PerformCopy(const std::string& text, const OwnedCopy& copy) {
+  Perform(text, copy.texture, false, [copy] {
+    CopyTexture({copy.texture, copy.source ? &*copy.source : nullptr, copy.destination,
+                 copy.angleDegrees, copy.centre ? &*copy.centre : nullptr, copy.flip,
+                 copy.useAlpha});
+  });
+}
+
+// The image arc with the current blend, colour scale and clip.
+void DrawImageArc(SDL_Texture* texture, int cx, int cy, int width, int height, double start,
+                  double end) {
+  SDL_Rect area;
+  if (!BeginDraw(&area)) return;
+  cx = Near(cx);
+  cy = Near(cy);
+  const IRect placed{cx - width / 2, cy - height / 2, width, height};  // centred on the apex
+  const DrawState& state = StickyState();
+  DrawBlended(area, true, [&](SDL_BlendMode mode, Uint8 alpha) {
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureScaleMode(texture, BilinearSampling() ? SDL_ScaleModeLinear
+                                                        : SDL_ScaleModeNearest);
+    if (SoftwareRenderer()) {
+      SDL_SetTextureAlphaMod(texture, alpha);
+      SDL_SetTextureColorMod(texture, static_cast<Uint8>(state.red),
+                             static_cast<Uint8>(state.green), static_cast<Uint8>(state.blue));
+      DrawArcSpans(texture, cx, cy, placed, start, end, area);
+    } else {  // triangles take their colour and alpha from their corners
+      const SDL_Color colour{static_cast<Uint8>(state.red), static_cast<Uint8>(state.green),
+                             static_cast<Uint8>(state.blue), alpha};
+      DrawArcGeometry(texture, cx, cy, placed, start, end, colour);
+    }
+  });
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+}
+
 }  // namespace
 
 // ---- Shared with the text and movie modules ----
@@ -198,16 +267,14 @@ void DrawArcSpans(SDL_Texture* texture, int cx, int cy, const IRect& image, doub
 void DrawTexture(SDL_Texture* texture, const IRect* source, const FRect& destination,
                  double angleDegrees, const FRect* pivot, bool flip) {
   if (!Running() || texture == nullptr) return;
-  JournalLine("DrawTexture %.1f %.1f %.1f %.1f angle=%.2f %s", destination.x, destination.y,
-              destination.w, destination.h, angleDegrees, StateText().c_str());
-  SDL_Rect sourceRect;
-  if (source != nullptr) sourceRect = {source->x, source->y, source->w, source->h};
-  SDL_FPoint centre;
-  if (pivot != nullptr) centre = {pivot->x, pivot->y};
-  CopyTexture({texture, source != nullptr ? &sourceRect : nullptr,
-               {destination.x, destination.y, destination.w, destination.h}, angleDegrees,
-               pivot != nullptr ? &centre : nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
-               true});
+  const std::string text =
+      NoteDraw("DrawTexture %.1f %.1f %.1f %.1f angle=%.2f %s", destination.x, destination.y,
+               destination.w, destination.h, angleDegrees, StateText().c_str());
+  OwnedCopy copy{texture, std::nullopt, {destination.x, destination.y, destination.w, destination.h},
+                 angleDegrees, std::nullopt, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, true};
+  if (source != nullptr) copy.source = SDL_Rect{source->x, source->y, source->w, source->h};
+  if (pivot != nullptr) copy.centre = SDL_FPoint{pivot->x, pivot->y};
+  PerformCopy(text, copy);
 }
 
 }  // namespace kit
@@ -224,17 +291,18 @@ bool ImageSize(SDL_Texture* texture, int* width, int* height) {
 int ClearTarget(int) {
   SDL_Renderer* renderer = kit::Renderer();
   if (renderer == nullptr) return -1;
-  bool withAlpha = false;
-  const kit::DrawState& state = kit::StickyState();
-  if (state.target == kBackScreen) kit::KeepPresentedFrame(true);
-  else kit::IsRenderImage(state.target, &withAlpha);
-  SDL_Texture* target = kit::TargetTexture();
-  if (target == nullptr) return -1;
-  kit::JournalLine("ClearTarget %s", kit::StateText().c_str());
-  SDL_SetRenderTarget(renderer, target);
-  SDL_RenderSetClipRect(renderer, nullptr);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, withAlpha ? 0 : 255);
-  SDL_RenderClear(renderer);
+  if (kit::TargetTexture() == nullptr) return -1;
+  const std::string text = kit::NoteDraw("ClearTarget %s", kit::StateText().c_str());
+  kit::Perform(text, nullptr, true, [renderer] {
+    bool withAlpha = false;
+    const kit::DrawState& state = kit::StickyState();
+    if (state.target == kBackScreen) kit::KeepPresentedFrame(true);
+    else kit::IsRenderImage(state.target, &withAlpha);
+    SDL_SetRenderTarget(renderer, kit::TargetTexture());
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, withAlpha ? 0 : 255);
+    SDL_RenderClear(renderer);
+  });
   return 0;
 }
 
@@ -244,20 +312,21 @@ int BlitImage(int x, int y, KitHandle image, int transparent) {
   SDL_Texture* texture = kit::ImageTexture(image);
   int width = 0, height = 0;
   if (!kit::Running() || !ImageSize(texture, &width, &height)) return -1;
-  kit::JournalLine("BlitImage %d %d image=%d transparent=%d %s", x, y, image, transparent,
-                   kit::StateText().c_str());
-  kit::CopyTexture({texture, nullptr,
-                    {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                     static_cast<float>(height)},
-                    0.0, nullptr, SDL_FLIP_NONE, transparent != 0});
+  const std::string text = kit::NoteDraw("BlitImage %d %d image=%d transparent=%d %s", x, y,
+                                         image, transparent, kit::StateText().c_str());
+  kit::PerformCopy(text, {texture, std::nullopt,
+                          {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                           static_cast<float>(height)},
+                          0.0, std::nullopt, SDL_FLIP_NONE, transparent != 0});
   return 0;
 }
 
 int BlitImageStretched(int x1, int y1, int x2, int y2, KitHandle image, int transparent) {
   SDL_Texture* texture = kit::ImageTexture(image);
   if (!kit::Running() || texture == nullptr) return -1;
-  kit::JournalLine("BlitImageStretched %d %d %d %d image=%d transparent=%d %s", x1, y1, x2, y2,
-                   image, transparent, kit::StateText().c_str());
+  const std::string text =
+      kit::NoteDraw("BlitImageStretched %d %d %d %d image=%d transparent=%d %s", x1, y1, x2, y2,
+                    image, transparent, kit::StateText().c_str());
   x1 = kit::Near(x1), y1 = kit::Near(y1), x2 = kit::Near(x2), y2 = kit::Near(y2);
   if (x1 == x2 || y1 == y2) return 0;
   // Reversed corners draw the image mirrored.
@@ -270,10 +339,11 @@ int BlitImageStretched(int x1, int y1, int x2, int y2, KitHandle image, int tran
     std::swap(y1, y2);
     flip |= SDL_FLIP_VERTICAL;
   }
-  kit::CopyTexture({texture, nullptr,
-                    {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2 - x1),
-                     static_cast<float>(y2 - y1)},
-                    0.0, nullptr, static_cast<SDL_RendererFlip>(flip), transparent != 0});
+  kit::PerformCopy(text, {texture, std::nullopt,
+                          {static_cast<float>(x1), static_cast<float>(y1),
+                           static_cast<float>(x2 - x1), static_cast<float>(y2 - y1)},
+                          0.0, std::nullopt, static_cast<SDL_RendererFlip>(flip),
+                          transparent != 0});
   return 0;
 }
 
@@ -282,20 +352,21 @@ int BlitImagePivoted(int x, int y, int px, int py, double scale, double angle, K
   SDL_Texture* texture = kit::ImageTexture(image);
   int width = 0, height = 0;
   if (!kit::Running() || !ImageSize(texture, &width, &height)) return -1;
-  kit::JournalLine("BlitImagePivoted %d %d pivot=%d,%d scale=%.4f angle=%.4f image=%d "
-                   "transparent=%d mirrored=%d %s",
-                   x, y, px, py, scale, angle, image, transparent, mirrored,
-                   kit::StateText().c_str());
+  const std::string text =
+      kit::NoteDraw("BlitImagePivoted %d %d pivot=%d,%d scale=%.4f angle=%.4f image=%d "
+                    "transparent=%d mirrored=%d %s",
+                    x, y, px, py, scale, angle, image, transparent, mirrored,
+                    kit::StateText().c_str());
   if (!(scale > 0.0) || !std::isfinite(angle)) return 0;
   // Mirrored, the pivot pixel sits as far from the right edge as it sat from the left.
   const double pivotX = (mirrored != 0 ? width - px : px) * scale;
   const double pivotY = py * scale;
   const SDL_FPoint centre{static_cast<float>(pivotX), static_cast<float>(pivotY)};
-  kit::CopyTexture({texture, nullptr,
-                    {static_cast<float>(x - pivotX), static_cast<float>(y - pivotY),
-                     static_cast<float>(width * scale), static_cast<float>(height * scale)},
-                    angle * 180.0 / M_PI, &centre,
-                    mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, transparent != 0});
+  kit::PerformCopy(text, {texture, std::nullopt,
+                          {static_cast<float>(x - pivotX), static_cast<float>(y - pivotY),
+                           static_cast<float>(width * scale), static_cast<float>(height * scale)},
+                          angle * 180.0 / M_PI, centre,
+                          mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, transparent != 0});
   return 0;
 }
 
@@ -303,26 +374,31 @@ int BlitImagePivoted(int x, int y, int px, int py, double scale, double angle, K
 
 int PaintBox(int x1, int y1, int x2, int y2, ColourValue colour, int fill) {
   if (!kit::Running()) return -1;
-  kit::JournalLine("PaintBox %d %d %d %d colour=%06X fill=%d %s", x1, y1, x2, y2,
-                   colour & 0xFFFFFFu, fill, kit::StateText().c_str());
+  const std::string text = kit::NoteDraw("PaintBox %d %d %d %d colour=%06X fill=%d %s", x1, y1,
+                                         x2, y2, colour & 0xFFFFFFu, fill,
+                                         kit::StateText().c_str());
   x1 = kit::Near(x1), y1 = kit::Near(y1), x2 = kit::Near(x2), y2 = kit::Near(y2);
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return 0;
   const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
-  kit::PaintRects({box}, box, colour, fill != 0);
+  kit::Perform(text, nullptr, false,
+               [box, colour, fill] { kit::PaintRects({box}, box, colour, fill != 0); });
   return 0;
 }
 
 int PaintCircle(int cx, int cy, int radius, ColourValue colour, int fill, int thickness) {
   if (!kit::Running()) return -1;
-  kit::JournalLine("PaintCircle %d %d r=%d colour=%06X fill=%d thickness=%d %s", cx, cy, radius,
-                   colour & 0xFFFFFFu, fill, thickness, kit::StateText().c_str());
+  const std::string text =
+      kit::NoteDraw("PaintCircle %d %d r=%d colour=%06X fill=%d thickness=%d %s", cx, cy, radius,
+                    colour & 0xFFFFFFu, fill, thickness, kit::StateText().c_str());
   if (radius < 0 || radius > 65536) return 0;
   cx = kit::Near(cx);
   cy = kit::Near(cy);
   const SDL_Rect bounds{cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1};
-  kit::PaintRects(kit::CircleSpans(cx, cy, radius, fill != 0, thickness), bounds, colour, true);
+  kit::Perform(text, nullptr, false, [=] {
+    kit::PaintRects(kit::CircleSpans(cx, cy, radius, fill != 0, thickness), bounds, colour, true);
+  });
   return 0;
 }
 
@@ -330,34 +406,14 @@ int PaintImageArc(int cx, int cy, double startPercent, double endPercent, KitHan
   SDL_Texture* texture = kit::ImageTexture(image);
   int width = 0, height = 0;
   if (!kit::Running() || !ImageSize(texture, &width, &height)) return -1;
-  kit::JournalLine("PaintImageArc %d %d %.2f %.2f image=%d %s", cx, cy, startPercent, endPercent,
-                   image, kit::StateText().c_str());
+  const std::string text =
+      kit::NoteDraw("PaintImageArc %d %d %.2f %.2f image=%d %s", cx, cy, startPercent, endPercent,
+                    image, kit::StateText().c_str());
   const double start = std::clamp(startPercent, 0.0, 100.0) / 100.0 * kit::kTwoPi;
   const double end = std::clamp(endPercent, 0.0, 100.0) / 100.0 * kit::kTwoPi;
-  SDL_Rect area;
-  if (!(end > start) || !kit::BeginDraw(&area)) return 0;
-  cx = kit::Near(cx);
-  cy = kit::Near(cy);
-  const kit::IRect placed{cx - width / 2, cy - height / 2, width, height};  // centred on the apex
-  const kit::DrawState& state = kit::StickyState();
-  kit::DrawBlended(area, true, [&](SDL_BlendMode mode, Uint8 alpha) {
-    SDL_SetTextureBlendMode(texture, mode);
-    SDL_SetTextureScaleMode(texture, kit::BilinearSampling() ? SDL_ScaleModeLinear
-                                                             : SDL_ScaleModeNearest);
-    if (kit::SoftwareRenderer()) {
-      SDL_SetTextureAlphaMod(texture, alpha);
-      SDL_SetTextureColorMod(texture, static_cast<Uint8>(state.red),
-                             static_cast<Uint8>(state.green), static_cast<Uint8>(state.blue));
-      kit::DrawArcSpans(texture, cx, cy, placed, start, end, area);
-    } else {  // triangles take their colour and alpha from their corners
-      const SDL_Color colour{static_cast<Uint8>(state.red), static_cast<Uint8>(state.green),
-                             static_cast<Uint8>(state.blue), alpha};
-      kit::DrawArcGeometry(texture, cx, cy, placed, start, end, colour);
-    }
-  });
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(texture, 255);
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  if (!(end > start)) return 0;
+  kit::Perform(text, texture, false,
+               [=] { kit::DrawImageArc(texture, cx, cy, width, height, start, end); });
   return 0;
 }
 

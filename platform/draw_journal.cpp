@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/automation.h"
+#include "platform/format_text.h"
 #include "platform/headless_settings.h"
 #include "platform/kit_phase.h"
+#include "platform/window.h"
 
 namespace kit {
 namespace {
@@ -20,23 +22,35 @@ void CloseJournal() {
   journal = nullptr;
 }
 
-}  // namespace
-
-void JournalLine(const char* format, ...) {
+void WriteLine(const std::string& text) {
   const std::string& path = Headless().drawJournalPath;
-  if (path.empty() || format == nullptr) return;
+  if (path.empty()) return;
   if (journal == nullptr) {
     journal = std::fopen(path.c_str(), "a");
     if (journal == nullptr) return;
     RegisterShutdownStep(&CloseJournal);
   }
-  std::fprintf(journal, "%ld ", FramesPresented());
+  std::fprintf(journal, "%ld %s\n", FramesPresented(), text.c_str());
+  std::fflush(journal);
+}
+
+}  // namespace
+
+void JournalLine(const char* format, ...) {
+  if (Headless().drawJournalPath.empty() || format == nullptr) return;
   std::va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(journal, format, arguments);
+  WriteLine(FormatText(format, arguments));
   va_end(arguments);
-  std::fputc('\n', journal);
-  std::fflush(journal);
+}
+
+std::string NoteDraw(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::string text = FormatText(format, arguments);
+  va_end(arguments);
+  WriteLine(text);
+  return text;
 }
 
 }  // namespace kit

@@ -34,6 +34,7 @@ bool DrawableArea(SDL_Texture* target, SDL_Rect* area) {
 }  // namespace
 
 const DrawState& StickyState() { return state; }
+void RestoreStickyState(const DrawState& kept) { state = kept; }
 
 SDL_BlendMode SubtractMode() {
   return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE,

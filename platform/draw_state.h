@@ -21,6 +21,8 @@ struct DrawState {
 };
 
 const DrawState& StickyState();
+// Puts back a state kept earlier: a draw that waited runs under the state it was asked with.
+void RestoreStickyState(const DrawState& kept);
 
 // How the sticky state turns into the renderer's terms for one draw.
 struct Blend {

@@ -8,6 +8,7 @@
 //   VELQUOR_FRAME_DUMP=dir      every presented frame written there as frame_<n>.png
 //   VELQUOR_FRAME_DUMP_EVERY=k  only every k-th frame (n = k, 2k, ...)
 //   VELQUOR_DRAW_JOURNAL=file   one line per draw operation appended to the file
+//   VELQUOR_COMPOSE_EVERY_FRAME=1  a frame the same as the one shown is composed and presented
 #include "platform/headless_settings.h"
 
 #include <charconv>
@@ -55,6 +56,7 @@ void ReadHeadlessSettings() {
   if (ParseLong(Text("VELQUOR_FRAME_DUMP_EVERY"), &value) && value > 0)
     settings.frameDumpEvery = value;
   settings.drawJournalPath = Text("VELQUOR_DRAW_JOURNAL");
+  settings.composeEveryFrame = Flag("VELQUOR_COMPOSE_EVERY_FRAME");
   settings.inputScriptPath = Text("VELQUOR_INPUT_SCRIPT");
   settingsRead = true;
 }

@@ -14,6 +14,7 @@ struct HeadlessRun {
   long frameDumpEvery = 1;
   std::string drawJournalPath;
   std::string inputScriptPath;
+  bool composeEveryFrame = false;  // no frame is found the same as the one shown
 };
 const HeadlessRun& Headless();  // read from the environment at first use and at each start
 void ReadHeadlessSettings();

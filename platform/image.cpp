@@ -7,9 +7,9 @@
 // the texture. The size comes from the header, so asking it waits for nothing. A picture that
 // turns out not to decode keeps its handle and size and draws nothing; a caller that must know
 // asks AwaitImageDecode, which waits for that one picture.
-// A loaded image keeps its decoded pixels beside its texture: the blur works on them, sub-images
-// are cut from them, and nothing needs reloading when the back buffer changes. A render image
-// keeps no pixels; they are read back from the renderer when a cut or a blur needs them.
+// An image keeps no decoded pixels beside its texture, which would hold every picture twice:
+// when a cut or a blur needs them, they are read back from the renderer. Textures outlive
+// changes of the back buffer, so nothing needs reloading then.
 // Sub-images are copies, so they stay valid when their source is released.
 #include <SDL.h>
 
@@ -24,10 +24,12 @@
 
 #include "platform/asset_read.h"
 #include "platform/automation.h"
+#include "platform/capture.h"
 #include "platform/handles.h"
 #include "platform/image.h"
 #include "platform/image_decode.h"
 #include "platform/movie.h"
+#include "platform/still_frame.h"
 #include "platform/window.h"
 #include "platform/kit.h"
 
@@ -38,7 +40,6 @@ constexpr int kLargestSide = 16384;
 
 struct Image {
   SDL_Texture* texture = nullptr;  // owned; none for a movie image or before the pixels came
-  Surface pixels;                  // ARGB8888; none for render and movie images
   int width = 0;
   int height = 0;
   bool renderTarget = false;
@@ -86,11 +87,11 @@ void Destroy(Image& image) {
     DropCopy(known->second);
     staticTextures.erase(known);
   }
+  BeforeTextureChanges(image.texture);
   if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
   if (image.movie != nullptr) CloseMovie(image.movie);
   image.texture = nullptr;
   image.movie = nullptr;
-  image.pixels.reset();
 }
 
 bool ReleaseImage(int handle) {
@@ -150,7 +151,6 @@ int StorePixels(Surface pixels) {
   image.width = pixels->w;
   image.height = pixels->h;
   NotePixels(image.texture, pixels.get());
-  image.pixels = std::move(pixels);
   return Store(std::move(image));
 }
 
@@ -180,18 +180,13 @@ Surface CopySurfaceRect(const SDL_Surface* from, const SDL_Rect& rect) {
   return copy;
 }
 
-// A copy of a rectangle of an image's pixels (read back from the renderer for a render image).
+// A copy of a rectangle of an image's pixels, read back from the renderer.
 Surface CopyPixels(const Image& image, const SDL_Rect& rect) {
-  if (image.pixels != nullptr) return CopySurfaceRect(image.pixels.get(), rect);
-  if (!image.renderTarget) return nullptr;
+  if (image.texture == nullptr) return nullptr;
   Surface copy = NewSurface(rect.w, rect.h);
   if (copy == nullptr) return nullptr;
-  SDL_Renderer* renderer = Renderer();
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, image.texture);
-  const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, copy->pixels,
-                                         copy->pitch) == 0;
-  SDL_SetRenderTarget(renderer, previous);
+  const bool read = ReadTexturePixels(image.texture, {rect.x, rect.y, rect.w, rect.h},
+                                      copy->pixels, copy->pitch);
   return read ? std::move(copy) : nullptr;
 }
 
@@ -214,7 +209,6 @@ void Settle(Image& image) {
   image.texture = TextureOf(pixels.get());
   if (image.texture == nullptr) return;
   NoteTexture(image.texture, opaque);
-  image.pixels = std::move(pixels);
 }
 
 // The first frame comes first: until one has been presented, pictures are decoded only as they
@@ -366,9 +360,9 @@ void GaussianBlur(SDL_Surface* surface, int radius, double sigma) {
 
 // Puts new pixels into an image: its kept pixels (when it keeps them) and its texture.
 void ReplacePixels(Image& image, Surface pixels) {
+  BeforeTextureChanges(image.texture);
   SDL_UpdateTexture(image.texture, nullptr, pixels->pixels, pixels->pitch);
   if (!image.renderTarget) NotePixels(image.texture, pixels.get());
-  if (image.pixels != nullptr) image.pixels = std::move(pixels);
 }
 
 // The texture drawn once, at the size and with the alpha, into a texture of its own.

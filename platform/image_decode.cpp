@@ -245,6 +245,8 @@ struct Pool {
   std::vector<DecodeJob*> decoding;              // the jobs the workers have now
   bool resting = true;                           // the workers leave the queue alone
   bool stopping = false;
+  std::size_t unclaimedBytes = 0;                // decoded by the workers, not yet first used
+  std::vector<DecodeJob*> unclaimed;             // those jobs
   std::vector<std::thread> workers;
 };
 
@@ -252,11 +254,37 @@ struct Pool {
 // without ending the kit, the workers stay parked on the pool, which stays reachable.
 Pool* pool = nullptr;
 
+std::size_t PixelBytes(const DecodeJob& job) {
+  return static_cast<std::size_t>(job.header.width) * static_cast<std::size_t>(job.header.height) * 4;
+}
+
+// Pictures loaded ahead of their use are decoded ahead only while their pixels, waiting for
+// that use, stay within this; the rest decode when they are first needed. Without it every
+// picture a game loads at start (full-screen effect layers it may never show) would be held
+// decoded for the whole run.
+constexpr std::size_t kUnclaimedBudget = 48u << 20;
+
+bool WorkerMayTake(const Pool& shared) {
+  if (shared.resting || shared.queue.empty()) return false;
+  const DecodeJob& next = *shared.queue.front();
+  if (next.stage != DecodeJob::Stage::Queued) return true;  // only passed by
+  return shared.unclaimedBytes == 0 || shared.unclaimedBytes + PixelBytes(next) <= kUnclaimedBudget;
+}
+
+// The main thread has come for a job a worker decoded (or nobody wants it): its pixels no
+// longer count against the budget. Under the pool's lock.
+void Claim(Pool& shared, DecodeJob& job) {
+  const auto found = std::find(shared.unclaimed.begin(), shared.unclaimed.end(), &job);
+  if (found == shared.unclaimed.end()) return;
+  shared.unclaimed.erase(found);
+  shared.unclaimedBytes -= PixelBytes(job);
+  shared.workAvailable.notify_all();
+}
+
 void WorkerLoop(Pool& shared) {
   std::unique_lock lock(shared.mutex);
   for (;;) {
-    shared.workAvailable.wait(
-        lock, [&] { return shared.stopping || (!shared.resting && !shared.queue.empty()); });
+    shared.workAvailable.wait(lock, [&] { return shared.stopping || WorkerMayTake(shared); });
     if (shared.stopping) return;
     const std::shared_ptr<DecodeJob> job = std::move(shared.queue.front());
     shared.queue.pop_front();
@@ -268,6 +296,10 @@ void WorkerLoop(Pool& shared) {
     lock.lock();
     std::erase(shared.decoding, job.get());
     job->stage = DecodeJob::Stage::Done;
+    if (job->pixels != nullptr && !job->abandoned.load()) {
+      shared.unclaimed.push_back(job.get());
+      shared.unclaimedBytes += PixelBytes(*job);
+    }
     shared.jobDone.notify_all();
   }
 }
@@ -350,12 +382,20 @@ void FinishDecode(DecodeJob& job) {
     return;
   }
   pool->jobDone.wait(lock, [&] { return job.stage == DecodeJob::Stage::Done; });
+  Claim(*pool, job);
+}
+
+std::size_t UnclaimedDecodedBytes() {
+  if (pool == nullptr) return 0;
+  std::lock_guard lock(pool->mutex);
+  return pool->unclaimedBytes;
 }
 
 void AbandonDecode(DecodeJob& job) {
   job.abandoned.store(true);
   if (pool == nullptr) return;
   std::lock_guard lock(pool->mutex);
+  Claim(*pool, job);
   if (job.stage != DecodeJob::Stage::Queued) return;
   // No worker has it: it is settled here, and the worker that pops it passes it by.
   job.stage = DecodeJob::Stage::Done;

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,9 @@ std::shared_ptr<DecodeJob> StartDecode(std::vector<unsigned char> bytes, const I
 // Returns once the job is done: at once when it is, after decoding it on this thread when it
 // was still queued, else after waiting for the worker that has it.
 void FinishDecode(DecodeJob& job);
+// The bytes of pixels the workers decoded ahead that no image has used yet; the workers stop
+// taking jobs ahead while these would pass a budget.
+std::size_t UnclaimedDecodedBytes();
 // Nobody wants the pixels: a queued job is dropped, a running one stops early.
 void AbandonDecode(DecodeJob& job);
 // Drops every queued job, stops the running ones and joins the workers. Later decodes start a

@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/kit_phase.h"
 #include "platform/sound.h"
+#include "platform/still_frame.h"
 #include "platform/stream_table.h"
 #include "platform/window.h"
 #include "platform/kit.h"
@@ -88,6 +89,7 @@ int StartupKit() {
     return -1;
   }
   kit::SetPhase(kit::Phase::Running);
+  kit::ForgetFrames();
   kit::ResetInput();
   kit::StartHeadlessRun();
   if (!kit::StartSoundSystem()) KitLogText("the sound system did not start; the game runs silent");
@@ -96,6 +98,7 @@ int StartupKit() {
 
 int ShutdownKit() {
   if (!kit::Running()) return 0;
+  kit::ForgetFrames();  // the draws of an unfinished frame are not shown
   // Images (movies among them) go first, as a release while running would, then the sound.
   kit::RunShutdownSteps();
   kit::StopSoundSystem();

@@ -31,6 +31,7 @@ extern "C" {
 #include "platform/window.h"
 #include "platform/mixer.h"
 #include "platform/movie_codecs.h"
+#include "platform/still_frame.h"
 
 namespace kit {
 namespace {
@@ -458,7 +459,10 @@ Movie::~Movie() {
   StopDecoder(*this);
   if (hasSound) mixer::Detach(&soundtrack);
   // A texture of a renderer that is gone went with it.
-  if (texture != nullptr && textureRenderer == Renderer()) SDL_DestroyTexture(texture);
+  if (texture != nullptr && textureRenderer == Renderer()) {
+    BeforeTextureChanges(texture);
+    SDL_DestroyTexture(texture);
+  }
   Codecs().sws_freeContext(scaler);
   swr_free(&resampler);
   av_frame_free(&frame);
@@ -506,6 +510,7 @@ SDL_Texture* MovieFrame(Movie* movie) {
     m.shownChanged = true;
   }
   if (m.shownChanged && !m.shown.pixels.empty()) {
+    BeforeTextureChanges(m.texture);
     SDL_UpdateTexture(m.texture, nullptr, m.shown.pixels.data(), m.width * kPixelBytes);
     m.shownChanged = false;
   }

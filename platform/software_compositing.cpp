@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/capture.h"
 #include "platform/draw_state.h"
 #include "platform/image.h"
 #include "platform/window.h"
@@ -92,24 +93,6 @@ bool CutAxis(Axis& axis, double from, double to, bool mirrored) {
   const int kept = mirrored ? axis.sourceLength - end : begin;
   axis = {axis.start + kept / perPixel, (end - begin) / perPixel, axis.source + begin, end - begin};
   return true;
-}
-
-// The source pixels of a (small) rectangle of any texture, read back through a render target.
-bool ReadSource(SDL_Texture* texture, const SDL_Rect& source, std::vector<Uint32>& pixels) {
-  SDL_Renderer* renderer = Renderer();
-  SDL_Texture* small = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_TARGET, source.w, source.h);
-  if (small == nullptr) return false;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, small);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  SDL_SetTextureAlphaMod(texture, 255);
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_RenderCopy(renderer, texture, &source, nullptr);
-  const bool read = ReadArea({0, 0, source.w, source.h}, pixels);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_DestroyTexture(small);
-  return read;
 }
 
 // Which source pixel each target pixel of one axis shows.
@@ -375,8 +358,12 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
   SDL_Rect source{0, 0, 0, 0};
   if (copy.source != nullptr) source = *copy.source;
   else TextureSize(texture, &source.w, &source.h);
-  std::vector<Uint32> pixels;
-  if (source.w <= 0 || source.h <= 0 || !ReadSource(texture, source, pixels)) return;
+  std::vector<Uint32> pixels(static_cast<std::size_t>(std::max(source.w, 0)) *
+                             std::max(source.h, 0));
+  if (pixels.empty() ||
+      !ReadTexturePixels(texture, {source.x, source.y, source.w, source.h}, pixels.data(),
+                         source.w * 4))
+    return;
   const SDL_FRect& to = copy.destination;
   const std::vector<int> columns = NearestAlong(to.x, to.w, source.w, visible.x, visible.w,
                                                 copy.flip & SDL_FLIP_HORIZONTAL);

@@ -23,7 +23,9 @@
 #include "platform/codepage.h"
 #include "platform/draw.h"
 #include "platform/font_faces.h"
+#include "platform/format_text.h"
 #include "platform/handles.h"
+#include "platform/still_frame.h"
 #include "platform/window.h"
 
 namespace {
@@ -306,6 +308,7 @@ class TextCache {
   }
   Entries::iterator Erase(Entries::iterator at) {
     RenderedText& text = at->second.first;
+    kit::BeforeTextureChanges(text.texture);
     if (text.texture != nullptr) SDL_DestroyTexture(text.texture);
     pixels_ -= Pixels(text);
     order_.erase(at->second.second);
@@ -457,18 +460,6 @@ int DrawText(int fontId, Font& font, int x, int y, double rateX, double rateY, c
   return 0;
 }
 
-std::string FormatText(const char* format, std::va_list arguments) {
-  std::va_list copy;
-  va_copy(copy, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
-
 }  // namespace
 
 KitHandle CreateFontToHandle(const char* face, int size, int thickness, int type, int /*charSet*/,
@@ -509,7 +500,7 @@ int MeasureFormattedText(KitHandle font, const char* format, ...) {
   if (face == nullptr) return -1;
   std::va_list arguments;
   va_start(arguments, format);
-  const std::string text = FormatText(format, arguments);
+  const std::string text = kit::FormatText(format, arguments);
   va_end(arguments);
   return std::max(0, LayOut(face, DecodeCp932(text), found->spacing).advance);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/kit.h"
 #include "platform/codepage.h"
+#include "platform/format_text.h"
 
 namespace {
 
@@ -18,20 +19,6 @@ std::mutex logMutex;
 bool logEnabled = true;
 bool logStarted = false;  // the file was already started afresh in this run
 std::FILE* logFile = nullptr;
-
-std::string FormatText(const char* format, std::va_list arguments) {
-  std::va_list copy;
-  va_copy(copy, arguments);
-  char small[512];
-  const int length = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (length < 0) return {};
-  if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, length);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
 
 void CloseLogLocked() {
   if (logFile != nullptr) std::fclose(logFile);
@@ -44,7 +31,7 @@ void Trace(const char* format, ...) {
   if (format == nullptr) return;
   std::va_list arguments;
   va_start(arguments, format);
-  const std::string text = FormatText(format, arguments);
+  const std::string text = kit::FormatText(format, arguments);
   va_end(arguments);
   const std::string utf8 = kit::Cp932ToUtf8(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);

@@ -25,6 +25,7 @@
 #include "platform/codepage.h"
 #include "platform/headless_settings.h"
 #include "platform/input.h"
+#include "platform/still_frame.h"
 #include "platform/window.h"
 #include "platform/window_title.h"
 
@@ -161,6 +162,7 @@ void DestroyBackScreens() {
 }
 
 bool CreateBackScreens() {
+  PresentWholeFrameNext();
   DestroyBackScreens();
   video.backScreen = NewScreenTexture();
   video.presentedScreen = NewScreenTexture();
@@ -219,6 +221,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE: quitRequested = true; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: windowActive = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: windowActive = false; break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED: PresentWholeFrameNext(); break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // With mode switching on, maximizing the window means full screen.
       if (settings.modeToggleKey && settings.windowed) {
@@ -402,6 +408,7 @@ int SetBackBufferMode(int width, int height, int, int) {
 int ChangeWindowMode(int windowed) {
   if (kit::Ended()) return -1;
   settings.windowed = windowed != 0;
+  kit::PresentWholeFrameNext();
   kit::ApplyWindowMode();
   return 0;
 }
@@ -443,6 +450,11 @@ void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int wid
 
 int PresentFrame() {
   if (!kit::Running()) return -1;
+  if (kit::FrameAsShown()) {  // the window already shows this picture
+    kit::WaitForNextFrameTime();
+    kit::NoteFramePresented();
+    return 0;
+  }
   SDL_Renderer* renderer = video.renderer;
   SDL_SetRenderTarget(renderer, nullptr);
   int width = 0, height = 0;

@@ -160,4 +160,40 @@ TEST(Story, ShowsTheStageAndTypesTheMessageThenFollowsClicksToTheEnd) {
   EXPECT_LT(secondText, fullText / 2);
 }
 
+// The same run with every frame composed and with still frames left as shown: the dumped pictures
+// and the draw journal are the same byte for byte, through the fade, the typing, the click-wait
+// and the click to the next message.
+TEST(Story, StillFramesShowTheSamePicturesAsFramesComposedAgain) {
+  if (!fs::is_directory(DemoTreePath())) GTEST_SKIP() << "no demo data tree";
+  const auto runWith = [](bool composeEveryFrame) {
+    GameRunOptions options;
+    options.virtualScreen = "640x360";
+    options.frameLimit = 130;
+    options.dumpFrames = true;
+    options.drawJournal = true;
+    options.prepare = PrepareScenario;
+    options.inputScript = "f5 mouse move 300 120\nf10 mouse click left\nf20 mouse move 200 100\n"
+                          "f100 mouse click left\n";
+    if (composeEveryFrame) options.environment.emplace_back("VELQUOR_COMPOSE_EVERY_FRAME", "1");
+    GameRun run(options);
+    GameRunResult result = run.Run();
+    std::vector<std::string> pictures;
+    for (const fs::path& frame : result.frames) {
+      std::ifstream in(frame, std::ios::binary);
+      pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return std::make_pair(std::move(result), std::move(pictures));
+  };
+  const auto [composed, composedPictures] = runWith(true);
+  const auto [kept, keptPictures] = runWith(false);
+  EXPECT_EQ(composed.exitCode, 0) << composed.errors;
+  EXPECT_EQ(kept.exitCode, 0) << kept.errors;
+  ASSERT_EQ(keptPictures.size(), 130u);
+  ASSERT_EQ(composedPictures.size(), keptPictures.size());
+  for (std::size_t frame = 0; frame < keptPictures.size(); ++frame)
+    EXPECT_TRUE(keptPictures[frame] == composedPictures[frame]) << "frame " << frame + 1;
+  EXPECT_TRUE(kept.journal == composed.journal);
+  EXPECT_NE(kept.journal.find("ClearTarget"), std::string::npos);
+}
+
 }  // namespace

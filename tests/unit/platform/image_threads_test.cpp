@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image_decode.h"
 #include "tests/unit/platform/kit_fixture.h"
 
 namespace {
@@ -115,6 +116,32 @@ TEST_F(ImageThreads, EndingTheKitStopsQueuedAndRunningDecodes) {
   EXPECT_EQ(ReleaseHandle(images[1]), -1);
   EXPECT_EQ(QueryImageSize(images[2], nullptr, nullptr), -1);
   EXPECT_EQ(OpenImage("./large0.png"), -1);
+}
+
+// Pictures loaded long before their use are not all held decoded: the workers stop decoding ahead
+// at a budget, and the rest decode when first drawn, as right as the others.
+TEST_F(ImageThreads, DecodingAheadStopsAtABudgetAndTheRestDecodeWhenUsed) {
+  constexpr int kSide = 1024;  // 4 MB of pixels each, 64 MB in all
+  std::vector<KitHandle> images;
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "ahead" + std::to_string(i) + ".png";
+    kit_test::WriteSolidPng(Path(name), kSide, kSide, ColourOf(i));
+    images.push_back(OpenImage(("./" + name).c_str()));
+  }
+  std::size_t unclaimed = 0;
+  for (int wait = 0; wait < 200; ++wait) {  // until the workers have stopped taking pictures
+    SDL_Delay(10);
+    const std::size_t now = kit::UnclaimedDecodedBytes();
+    if (now == unclaimed && now > 0 && wait > 20) break;
+    unclaimed = now;
+  }
+  EXPECT_GT(unclaimed, 0u);
+  EXPECT_LE(unclaimed, 48u << 20);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_COLOUR_NEAR(DrawnAt(images[i], 5, 5), ColourOf(static_cast<int>(i)), 0);
+  }
+  EXPECT_EQ(kit::UnclaimedDecodedBytes(), 0u);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ struct Rgba {
   int r, g, b, a = 255;
 };
 
+inline constexpr Rgba kBlack{0, 0, 0};
+inline constexpr Rgba kRed{255, 0, 0};
+inline constexpr Rgba kGreen{0, 255, 0};
+
 inline std::uint32_t Argb(const Rgba& c) {
   return static_cast<std::uint32_t>(c.a) << 24 | static_cast<std::uint32_t>(c.r) << 16 |
          static_cast<std::uint32_t>(c.g) << 8 | static_cast<std::uint32_t>(c.b);

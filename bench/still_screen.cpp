@@ -1,0 +1,237 @@
+// The whole program at a click-wait on the real clock: the velquor program started on a copy of
+// the demo data tree at 1920x1080, the title's start button clicked, the first message typed, and then left
+// waiting for a click. After a warm-up, the CPU time of the whole process (every thread) over
+// 20 seconds is read from /proc, with its resident set at the start of that span.
+//
+// ClickWaitCpu/headless: offscreen window, software renderer. ClickWaitCpu/xvfb: under xvfb-run
+// with software GL, as on a machine without a GPU (skipped when xvfb-run is not installed).
+// Goal: at most 5% of one core. The /composed runs compose and present every frame again, as the
+// program did before still frames were left as shown, for comparison.
+// ClickWaitMemory: the resident set at that click-wait (headless). Goal: at most 200 MB.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/goal.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr unsigned kWarmUpSeconds = 12;
+constexpr unsigned kMeasuredSeconds = 20;
+
+fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
+std::string Binary() { return (BuildDir() / "game" / "velquor").string(); }
+
+fs::path scratch;
+
+// A fresh copy of the demo tree for each run, so that no run starts from another's saves.
+bool PrepareTree() {
+  const fs::path demo = BuildDir() / "demo-data";
+  if (!fs::is_directory(demo)) return false;
+  if (scratch.empty()) scratch = test_support::MakeScratchFolder("bench-still");
+  if (scratch.empty()) return false;
+  const fs::path tree = scratch / "tree";
+  std::error_code ignored;
+  fs::remove_all(tree, ignored);
+  fs::copy(demo, tree, fs::copy_options::recursive);
+  std::ofstream(tree / "click-wait.input") << "f5 mouse move 1500 525\nf10 mouse click left\n";
+  return true;
+}
+
+struct Mode {
+  bool xvfb;
+  bool composeEveryFrame;
+};
+
+pid_t Start(const Mode& mode, const fs::path& tree) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::string(*entry).rfind("VELQUOR_", 0) != 0) variables.push_back(*entry);
+  variables.push_back("VELQUOR_WINDOW_ANSWER=yes");
+  variables.push_back("VELQUOR_VIRTUAL_SCREEN=1920x1080");
+  variables.push_back("VELQUOR_INPUT_SCRIPT=" + (tree / "click-wait.input").string());
+  variables.push_back("XDG_DATA_HOME=" + (tree / "player").string());
+  variables.push_back("XDG_RUNTIME_DIR=" + scratch.string());
+  if (mode.xvfb) variables.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+  else variables.push_back("VELQUOR_HEADLESS=1");
+  if (mode.composeEveryFrame) variables.push_back("VELQUOR_COMPOSE_EVERY_FRAME=1");
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arguments;
+  if (mode.xvfb) arguments = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"};
+  arguments.push_back(Binary());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string folder = tree.string();
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);  // the program and its X server end together
+    const int nowhere = open("/dev/null", O_RDWR);
+    if (nowhere < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    dup2(nowhere, 0);
+    dup2(nowhere, 1);
+    dup2(nowhere, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// The fields of /proc/<pid>/stat after the command's closing parenthesis.
+std::vector<std::string> StatFields(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream rest(line.substr(close + 2));
+  std::vector<std::string> fields;
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+bool DescendsFrom(pid_t pid, pid_t ancestor) {
+  for (int depth = 0; pid > 1 && depth < 16; ++depth) {
+    if (pid == ancestor) return true;
+    const std::vector<std::string> fields = StatFields(pid);
+    if (fields.size() < 2) return false;
+    pid = std::stoi(fields[1]);
+  }
+  return false;
+}
+
+// The program's own process: the child itself, or the program that xvfb-run started.
+pid_t ProgramOf(pid_t child) {
+  const std::string binary = Binary();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path() / "exe", unreadable).string() != binary) continue;
+    const pid_t pid = std::stoi(name);
+    if (DescendsFrom(pid, child)) return pid;
+  }
+  return -1;
+}
+
+double CpuSeconds(pid_t pid) {
+  const std::vector<std::string> fields = StatFields(pid);
+  if (fields.size() < 13) return -1;
+  return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ResidentMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
+
+struct Measured {
+  double cpuPerSecond = -1;  // CPU seconds per second of the measured span
+  double residentMb = -1;    // at the start of the span
+};
+
+Measured RunAtClickWait(const Mode& mode) {
+  Measured measured;
+  const fs::path tree = scratch / "tree";
+  const pid_t child = Start(mode, tree);
+  if (child <= 0) return measured;
+  sleep(kWarmUpSeconds);
+  const pid_t program = ProgramOf(child);
+  if (program > 0) {
+    const double start = bench_goal::MonotonicSeconds();
+    const double cpuBefore = CpuSeconds(program);
+    measured.residentMb = ResidentMegabytes(program);
+    sleep(kMeasuredSeconds);
+    const double cpuAfter = CpuSeconds(program);
+    const double span = bench_goal::MonotonicSeconds() - start;
+    if (cpuBefore >= 0 && cpuAfter >= 0) measured.cpuPerSecond = (cpuAfter - cpuBefore) / span;
+  }
+  kill(-child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return measured;
+}
+
+std::map<std::pair<bool, bool>, Measured> results;
+
+const Measured* Run(benchmark::State& state, const Mode& mode) {
+  if (mode.xvfb && access("/usr/bin/xvfb-run", X_OK) != 0) {
+    state.SkipWithError("xvfb-run is not installed");
+    return nullptr;
+  }
+  const auto key = std::make_pair(mode.xvfb, mode.composeEveryFrame);
+  if (results.count(key) == 0) {
+    if (!PrepareTree()) {
+      state.SkipWithError("the demo data tree has not been built");
+      return nullptr;
+    }
+    results[key] = RunAtClickWait(mode);
+  }
+  const Measured& measured = results[key];
+  if (measured.cpuPerSecond < 0) {
+    state.SkipWithError("the program could not be found or measured");
+    return nullptr;
+  }
+  return &measured;
+}
+
+void ClickWaitCpu(benchmark::State& state) {
+  const Mode mode{state.range(0) != 0, state.range(1) != 0};
+  for (auto _ : state) {
+    const Measured* measured = Run(state, mode);
+    if (measured == nullptr) return;
+    state.SetIterationTime(kMeasuredSeconds);
+    state.counters["cpu_s_per_s"] = measured->cpuPerSecond;
+    bench_goal::AtMost(state, 100 * measured->cpuPerSecond, 5, "% of a core",
+                       std::string(mode.xvfb ? "xvfb" : "headless") +
+                           (mode.composeEveryFrame ? ", every frame composed" : ""));
+  }
+}
+BENCHMARK(ClickWaitCpu)
+    ->ArgNames({"xvfb", "composed"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+void ClickWaitMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    const Measured* measured = Run(state, {false, false});
+    if (measured == nullptr) return;
+    state.SetIterationTime(kMeasuredSeconds);
+    state.counters["rss_mb"] = measured->residentMb;
+    bench_goal::AtMost(state, measured->residentMb, 200, "MB", "resident at the click-wait");
+  }
+}
+BENCHMARK(ClickWaitMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  if (!scratch.empty()) fs::remove_all(scratch, ignored);
+  return 0;
+}
