@@ -42,8 +42,6 @@ void StepLoadState() {
     ClearTarget(0);
     DrawTextScaled(ScreenWidth / 2, ScreenHeight / 2, ScreenWidth / 1280.0, ScreenHeight / 720.0,
                    "Now Loading...", TextWhite, MessageFont, TextBlack);
-    ClearBacklog();
-    ReleaseSeRing();
     PresentFrame();
     // A slot that cannot be loaded leaves the scene as it was and goes back to the title.
     ScreenState = LoadFromSlot(TheScriptBuffer, ChosenLoadSlot + 1) ? kStoryState : kTitleState;

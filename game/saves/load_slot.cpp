@@ -139,7 +139,10 @@ int ReadHeader(sqlite3* database, int slotId, SlotHeader& h) {
 
 // ---- Restoring, in the order the scene needs it ----
 
+// Only a load that goes ahead replaces the backlog and the sound ring.
 void ClearScene() {
+  ClearBacklog();
+  ReleaseSeRing();
   InitMessageWindow();
   ClearStageAndEffects();
   ClearChoice();
@@ -203,9 +206,11 @@ void RestoreWindowAndScript(const SlotHeader& h, ScriptBuffer& buffer, ScriptBuf
   WaitFlag = 0;
   buffer = std::move(loaded);
   // The story goes on with the line after the saved one, within the script.
-  // (The stored line is checked before the step, so the largest number cannot wrap round.)
-  const std::int32_t last = buffer.lines.Stored();
-  buffer.lineIndex = h.line < 0 ? 0 : h.line >= last ? last : h.line + 1;
+  // (ResumeLineOf answers 64 bits, so the largest stored line cannot wrap round.)
+  std::int64_t next = ResumeLineOf(h.line);
+  if (next < 0) next = 0;
+  if (next > buffer.lines.Stored()) next = buffer.lines.Stored();
+  buffer.lineIndex = static_cast<std::int32_t>(next);
   for (int i = 0; i < kMessageLines; ++i) Trace("%d行目！:%s\n", i, h.lines[i]);
   const bool knownDirection = h.slideDirection >= 1 && h.slideDirection <= kLastSlideDirection;
   StartSlideTransition(h.slideImage, knownDirection ? h.slideDirection : 1, 2);
@@ -256,8 +261,11 @@ void RestoreDisplaySlots(sqlite3* database, int slotId) {
     }
     // A slot that was leaving the stage has left it.
     if (mode == kSlotLeave || mode == kSlotFadeOutUnregister) continue;
-    // A fade-in starts again; every other animation comes back still.
-    const int kind = mode == kSlotFadeIn ? kEntryFadeIn : kEntryKeepMode;
+    // A fade-in starts again, a blurred picture is blurred again; every other animation comes
+    // back still.
+    const int kind = mode == kSlotFadeIn       ? kEntryFadeIn
+                     : mode == kSlotBlurFadeIn ? kEntryBlurFadeIn
+                                               : kEntryKeepMode;
     ShowOnStage(imageId, slotNumber, q.Int(3), q.Int(4), kind);
     DisplaySlot& slot = DisplaySlots[slotNumber - 1];
     if (q.Int(2) != 0) slot.bright = 255;
@@ -331,6 +339,17 @@ void RestoreLastingEffects(sqlite3* database, int slotId) {
   }
 }
 
+// A save made while a choice waited holds the "@@select" line as its last line run: the choice
+// is put up again, and the click that picks a row goes on with the story as before the save.
+void RestorePendingChoice(ScriptBuffer& buffer) {
+  const std::int32_t selectLine = buffer.lineIndex - 1;
+  if (selectLine < 0 || selectLine >= buffer.lines.Stored()) return;
+  const char* line = buffer.lines[selectLine];
+  constexpr const char kSelect[] = "@@select,";
+  if (std::strncmp(line, kSelect, sizeof kSelect - 1) != 0) return;
+  ExecuteScriptLine(line, buffer);
+}
+
 }  // namespace
 
 bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
@@ -363,7 +382,8 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   RestoreMessage(header);
   RestoreMusic(header);
   RestoreLastingEffects(database, slotId);
-  ClickWait = 1;
+  RestorePendingChoice(buffer);
+  ClickWait = ChoicePending ? 0 : 1;
   connection.Close();
   return true;
 }

@@ -51,6 +51,22 @@ inline int SlotRowId(int slotId, int k) { return kSlotRowsPerSlot * slotId - 19 
 // "./save/save<id>.png".
 std::string ThumbnailPathOf(int slotId);
 
+// ---- The stored script position ----
+// t_save's line is the last line run before the save (lineIndex - 1), and 0 marks an empty slot.
+// A save made after the script's first line (index 0) would read as empty, so that one position
+// is stored as kFirstLineStored; every other value keeps its plain meaning.
+inline constexpr std::int32_t kFirstLineStored = -1;
+inline std::int32_t StoredLineOf(std::int32_t lineIndex) {
+  const std::int32_t last = lineIndex - 1;
+  if (last == 0) return kFirstLineStored;
+  return last == kFirstLineStored ? kFirstLineStored - 1 : last;  // nothing run yet
+}
+// The lineIndex a load goes on from (not yet bounded by the script's length).
+inline std::int64_t ResumeLineOf(std::int32_t storedLine) {
+  if (storedLine == kFirstLineStored) return 1;
+  return static_cast<std::int64_t>(storedLine) + 1;
+}
+
 // ---- Page query ----
 // Fills PageSlots 0..9, SlotHasData and SlotThumbnails from the t_save rows of page
 // pageIndex + 1 (0..9). The page is emptied first, so a failed query shows an empty page.

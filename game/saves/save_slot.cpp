@@ -78,6 +78,17 @@ class Statement {
 
 int Flag(bool on) { return on ? 1 : 0; }
 
+// A text as a quoted SQL literal, for the trace of the header row: quotes inside it doubled (a
+// CP932 trail byte is never a quote).
+std::string QuotedForTrace(const char* text) {
+  std::string quoted;
+  for (const char* c = text; *c != '\0'; ++c) {
+    quoted += *c;
+    if (*c == '\'') quoted += '\'';
+  }
+  return quoted;
+}
+
 bool ReportStep(bool ok) {
   Trace(ok ? "成功かな\n" : "失敗したみたいだ\n\n");
   return ok;
@@ -91,10 +102,10 @@ bool WriteHeaderRow(sqlite3* database, int slotId, int line, const std::string& 
   const std::string message = SaveTextUtf8(m.messageLines[0]);
   const std::string script = SaveTextUtf8(TheScriptBuffer.nowScript);
   Statement update(database, kHeaderUpdate);
-  Trace("update t_save set name = '%s', message = '%s', month = 0, day = 0, line = %d, "
+  Trace("update t_save set name = '%s', message = '%s', month = %d, day = %d, line = %d, "
         "scriptName = '%s', Screen = '%s' where id = %d \n",
-        m.shownSpeaker, m.messageLines[0], line, TheScriptBuffer.nowScript, thumbnail.c_str(),
-        slotId);
+        QuotedForTrace(m.shownSpeaker).c_str(), QuotedForTrace(m.messageLines[0]).c_str(), 0, 0,
+        line, QuotedForTrace(TheScriptBuffer.nowScript).c_str(), thumbnail.c_str(), slotId);
   if (!update.Ready()) {
     Trace("セーブ失敗したみたいだ    %d\n\n", sqlite3_errcode(database));
     return false;
@@ -187,6 +198,30 @@ bool WriteOverlayRow(sqlite3* database, int slotId) {
   return ReportStep(update.Update(true));
 }
 
+// What t_gnode row k stores: registry entry k, or, when a background change has emptied the
+// registry while a slot still shows id k + 1, that slot's image, so a load can show it again.
+struct RegistryRow {
+  std::int32_t imageId;
+  const char* fileName;
+};
+
+RegistryRow RegistryRowOf(int k) {
+  const ImageRegistryEntry& entry = ImageRegistry[k];
+  if (entry.imageId != 0) return {entry.imageId, entry.fileName};
+  for (const DisplaySlot& slot : DisplaySlots) {
+    if (slot.slotNumber != 0 && slot.imageId == k + 1) return {slot.imageId, slot.fileName};
+  }
+  return {0, ""};
+}
+
+// A slot whose picture was blurred is stored as blurring in, so the load blurs it again; its
+// fade-in, if any, ends at once in the loaded scene as it does for every shown slot.
+std::int32_t StoredModeOf(const DisplaySlot& slot) {
+  const bool settled = slot.mode == kSlotStatic || slot.mode == kSlotFadeIn ||
+                       slot.mode == kSlotQuickFadeIn;
+  return slot.blurred && settled ? kSlotBlurFadeIn : slot.mode;
+}
+
 // All twenty registry and display rows, free entries and empty slots included.
 bool WriteStageRows(sqlite3* database, int slotId) {
   Statement registry(database, kRegistryUpdate);
@@ -197,7 +232,7 @@ bool WriteStageRows(sqlite3* database, int slotId) {
   }
   for (int k = 0; k < kStageSize; ++k) {
     const int rowId = SlotRowId(slotId, k);
-    const ImageRegistryEntry& entry = ImageRegistry[k];
+    const RegistryRow entry = RegistryRowOf(k);
     const std::string fileName = entry.imageId != 0 ? SaveTextUtf8(entry.fileName) : "";
     registry.Reset();
     registry.Text(1, fileName);
@@ -218,7 +253,7 @@ bool WriteStageRows(sqlite3* database, int slotId) {
     display.Int(5, slot.y);
     display.Int(6, orgx[k]);
     display.Int(7, orgy[k]);
-    display.Int(8, slot.mode);
+    display.Int(8, StoredModeOf(slot));
     display.Int(9, rowId);
     display.Int(10, slotId);
     if (!display.Update(true)) {
@@ -303,7 +338,7 @@ void RefreshPageRecord(int slotId, int line, const std::string& thumbnail) {
 
 bool SaveResumeRecord() {
   SaveSlotRecord& r = ResumeRecord;
-  r.line = TheScriptBuffer.lineIndex - 1;
+  r.line = TheScriptBuffer.lineIndex - 1;  // the replay runs up to this line, 0 included
   Trace("%d ", r.line);
   CopyTextField(r.scriptPath, TheScriptBuffer.nowScript);
   CopyTextField(r.speaker, MessageState.shownSpeaker);
@@ -345,7 +380,7 @@ bool SaveToSlot(int slotId) {
     return false;
   }
   const std::string thumbnail = ThumbnailPathOf(slotId);
-  const int line = TheScriptBuffer.lineIndex - 1;
+  const int line = StoredLineOf(TheScriptBuffer.lineIndex);
   Trace("%d ", line);
   const bool stored = WriteSlotRows(database, slotId, line, thumbnail);
   connection.Close();

@@ -24,6 +24,8 @@ struct DisplaySlot {
   std::int32_t w, h;        // the image's own size
   std::int32_t bright;      // 0..255, the alpha and the brightness of the draw
   std::int32_t mode;        // a SlotMode
+  std::uint8_t blurred;     // the picture was blurred in place (it stays so while shown)
+  char fileName[kImageNameSize];  // the file shown, kept after the registry entry is freed
 };
 
 // The animation state of a slot.

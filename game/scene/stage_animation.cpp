@@ -154,6 +154,7 @@ bool StepSlot(DisplaySlot& slot, int slotNumber) {
     case kSlotQuickFadeIn: StepFadeIn(slot, 60); break;
     case kSlotBlurFadeIn:
       FilterImageInto(slot.image, slot.image, 1, 16, 1000);
+      slot.blurred = 1;
       slot.mode = kSlotFadeIn;
       StepFadeIn(slot, 10);
       break;

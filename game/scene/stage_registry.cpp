@@ -111,20 +111,20 @@ void UnregisterImage(int id) {
 }
 
 int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
-  KitHandle image = -1;
+  const ImageRegistryEntry* registered = nullptr;
   if (InStageRange(id)) {
     if (ImageRegistry[id - 1].imageId == id) {
-      image = ImageRegistry[id - 1].image;
+      registered = &ImageRegistry[id - 1];
     } else {
       for (const ImageRegistryEntry& entry : ImageRegistry) {
         if (entry.imageId == id) {
-          image = entry.image;
+          registered = &entry;
           break;
         }
       }
     }
   }
-  if (image == -1) {
+  if (registered == nullptr || registered->image == -1) {
     Trace("ID: %d の画像は登録されていないみたいだ\n", id);
     return -1;
   }
@@ -135,12 +135,14 @@ int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
   DisplaySlot& slot = DisplaySlots[slotNumber - 1];
   slot.imageId = id;
   slot.slotNumber = slotNumber;
-  slot.image = image;
+  slot.image = registered->image;
+  CopyTextField(slot.fileName, registered->fileName);
+  slot.blurred = 0;
   slot.x = x;
   slot.y = y;
   slot.w = 0;
   slot.h = 0;
-  QueryImageSize(image, &slot.w, &slot.h);
+  QueryImageSize(slot.image, &slot.w, &slot.h);
   slot.bright = 0;
   switch (entryKind) {
     case kEntryFadeIn: slot.mode = kSlotFadeIn; break;

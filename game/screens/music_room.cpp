@@ -94,8 +94,7 @@ void LoadChosenTrack() {
   if (MusicTrack > 0 && std::strcmp(LoadedTrackPath, TrackPath) == 0) return;
   HaltSound(MusicTrack);
   ReleaseHandle(MusicTrack);
-  MusicTrack = OpenSound(TrackPath, 3, -1);
-  SetSoundLoudness(MusicLoudness(), MusicTrack);
+  MusicTrack = OpenSound(TrackPath, 3, -1);  // at the kit's own loudness: the room sets none
   CopyTextField(LoadedTrackPath, TrackPath);
 }
 
@@ -248,8 +247,8 @@ void OpenMusicRoom() {
   MusicHoverId = kMusicNoHover;
   MusicPlaying = 0;
   MusicLoop = 0;
-  // The room opens on the menu music, so no row stands chosen.
-  CurrentTrack = kNoMusicTrack;
+  // The room opens on the menu music; the row chosen on an earlier visit stays chosen (and so
+  // ignores the pointer) until another row is chosen.
   CopyTextField(TrackPath, kMenuTrack);
   LoadChosenTrack();
   LoadMusicRoomImages();

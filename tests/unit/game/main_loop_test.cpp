@@ -69,7 +69,7 @@ class MainLoopTest : public ::testing::Test {
 
   // The background in slot 1 and the custom cursor at (100, 100).
   void SetStageAndCursor() {
-    DisplaySlots[0] = {1, 1, background, 0, 0, 1280, 720, 255, 0};
+    DisplaySlots[0] = {1, 1, background, 0, 0, 1280, 720, 255, 0, 0, {}};
     CursorImage = cursor;
     CustomCursor = 1;
     CursorShown = 1;
