@@ -10,8 +10,11 @@
 
 #include "game/core/game_state.h"
 #include "game/core/input_state.h"
+#include "game/core/music.h"
 #include "game/core/settings.h"
 #include "game/program.h"
+#include "game/story/backlog.h"
+#include "game/story/message_window.h"
 #include "game/scene/stage.h"
 #include "game/script/script.h"
 #include "tests/unit/game/png_fixture.h"
@@ -160,6 +163,30 @@ TEST_P(DrawOnlyStates, ChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, DrawOnlyStates, ::testing::Values(3, 8, 10, 20));
+
+// A slot chosen on the load screen whose script is gone: the load does not go ahead, so what the
+// story had in its backlog and its sound ring stays.
+TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
+  RunSql("Description", ReadBytes(std::filesystem::path(VELQUOR_SOURCE_DIR) /
+                                  "demo/db/description.sql"));
+  RunSql("Description", "UPDATE t_save SET line = 5, scriptName = './script/gone.rvk5' "
+                        "WHERE id = 1;");
+  StartKit("f3 mouse move 200 130\nf6 mouse click left\n", 30);
+  const char lines[kMessageLines][kMessageLineSize] = {"before", "", ""};
+  AppendBacklog("mess", lines, 6, 1);
+  SeRing[3] = background;
+  ReturnScreen = 1;
+  ScreenState = 5;
+  testing::internal::CaptureStdout();
+  RunMainLoop();
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_NE(out.find("Load"), std::string::npos) << out;
+  ASSERT_NE(BacklogHead, nullptr);
+  EXPECT_STREQ(BacklogHead->entryLines[0], "before");
+  EXPECT_EQ(SeRing[3], background);
+  SeRing[3] = -1;
+  ClearBacklog();
+}
 
 TEST_F(MainLoopTest, EscapeInTheStoryEndsTheLoopAtTheNextPass) {
   StartKit("f2 key down 0x01\n", 50);

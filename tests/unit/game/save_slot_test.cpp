@@ -13,6 +13,7 @@
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
 #include "game/story/backlog.h"
+#include "game/story/choices.h"
 #include "game/story/message_window.h"
 #include "game/story/window_buttons.h"
 #include "tests/unit/game/save_fixture.h"
@@ -256,7 +257,8 @@ TEST_F(SaveSlotTest, AStoredLineOutsideTheScriptResumesWithinIt) {
     int expected;
   } cases[] = {{"2147483647", static_cast<int>(TheScriptBuffer.lines.Stored())},
                {"-2147483648", 0},
-               {"-1", 0}};
+               {"-2", 0},
+               {"-1", 1}};  // the first line's own mark
   for (const auto& c : cases) {
     RunSql("Description", std::string("UPDATE t_save SET line = ") + c.line + " WHERE id = 2;");
     ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 2)) << c.line;
@@ -322,6 +324,100 @@ TEST_F(SaveSlotTest, MusicAndLastingEffectsOfTheSlot) {
     }
     EXPECT_EQ(ScreenEffect, c.effect) << c.flags << ": a saved blood flash is not restarted";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// After a background change with a second token the registry is empty while the characters stay;
+// the blurred background and the character both come back, the background blurred again.
+TEST_F(SaveSlotTest, TheStageAfterABackgroundChangeComesBackAsShown) {
+  StoryAt(3);
+  Image("bg.png", 16, 9);
+  Image("riko.png", 4, 8);
+  ASSERT_EQ(RegisterImage(3, "riko.png"), 0);
+  ASSERT_EQ(ShowOnStage(3, 4, 700, 120, kEntryFadeIn), 0);
+  Slot(4).bright = 255;
+  ExecuteScriptLine("@@back,bg.png,pout", TheScriptBuffer);
+  ASSERT_EQ(ImageRegistry[2].imageId, 0) << "the change empties the registry";
+  Slot(1).bright = 255;
+  UpdateStage();
+  ASSERT_TRUE(Slot(1).blurred);
+  ASSERT_TRUE(SaveToSlot(4));
+  EXPECT_EQ(SlotInt("nodeId", "t_gnode", 63), 3);
+  EXPECT_EQ(SlotInt("mode", "t_gvnode", 61), kSlotBlurFadeIn);
+
+  ClearDisplaySlots();
+  std::memset(ImageRegistry, 0, sizeof ImageRegistry);
+  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 4));
+  EXPECT_EQ(Slot(4).imageId, 3);
+  EXPECT_GT(Slot(4).image, 0);
+  EXPECT_EQ(Slot(4).x, 700);
+  EXPECT_STREQ(Slot(4).fileName, "riko.png");
+  EXPECT_EQ(Slot(1).mode, kSlotBlurFadeIn);
+  UpdateStage();
+  EXPECT_TRUE(Slot(1).blurred);
+  EXPECT_EQ(Slot(1).bright, 255);
+}
+
+// The stored line is the last line run; the first line of a script is stored so that the slot
+// still counts as filled, and every save goes on from the line after it.
+TEST_F(SaveSlotTest, EveryLineFillsTheSlotAndLoadsToTheNextLine) {
+  for (int lineIndex : {1, 2, 6}) {
+    StoryAt(lineIndex);
+    ShowMessage("カイ", "一行目");
+    ASSERT_TRUE(SaveToSlot(2)) << lineIndex;
+    EXPECT_NE(SlotInt("line", "t_save", 2), 0) << lineIndex;
+    QuerySavePage(0);
+    EXPECT_EQ(SlotHasData[1], 1) << lineIndex;
+    TheScriptBuffer.lineIndex = 7;
+    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 2)) << lineIndex;
+    EXPECT_EQ(TheScriptBuffer.lineIndex, lineIndex);
+  }
+}
+
+TEST_F(SaveSlotTest, ASaveAtAPendingChoiceLoadsWithTheChoicePending) {
+  WriteScript("script/choice.rvk5",
+              {"@@message,前$emp$emp", "@@select,右へ@@right,左へ@@left", "@@label right",
+               "@@message,右$emp$emp", "@@label left", "@@message,左$emp$emp"},
+              {});
+  ASSERT_EQ(LoadScript("./script/choice.rvk5", TheScriptBuffer), 0);
+  ExecuteScriptLine(TheScriptBuffer.lines[1], TheScriptBuffer);
+  TheScriptBuffer.lineIndex = 2;
+  ASSERT_EQ(ChoicePending, 1);
+  ShowMessage("mess", "前");
+  ASSERT_TRUE(SaveToSlot(5));
+
+  ClearChoice();
+  TheScriptBuffer.lineIndex = 6;
+  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 5));
+  EXPECT_EQ(ChoicePending, 1);
+  EXPECT_EQ(ChoiceOverlayShown, 1);
+  EXPECT_STREQ(ChoiceOverlayTexts[1], "左へ");
+  EXPECT_EQ(TheScriptBuffer.lineIndex, 2);
+  EXPECT_EQ(ClickWait, 0) << "the pick goes on with the story as before the save";
+
+  // A save past the choice loads with none.
+  ClearChoice();
+  TheScriptBuffer.lineIndex = 4;
+  ASSERT_TRUE(SaveToSlot(5));
+  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 5));
+  EXPECT_EQ(ChoicePending, 0);
+  EXPECT_EQ(ClickWait, 1);
+}
+
+TEST_F(SaveSlotTest, TheHeaderTraceQuotesTextsAsSqlLiterals) {
+  StoryAt(3);
+  ShowMessage("O'Brien", "it's");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(SaveToSlot(7));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("update t_save set name = 'O''Brien', message = 'it''s', month = 0, "
+                     "day = 0, line = 2, scriptName = './script/test.rvk5', "
+                     "Screen = './save/save7.png' where id = 7 \n"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace
