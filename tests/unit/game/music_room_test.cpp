@@ -162,6 +162,17 @@ TEST_F(MusicRoomTest, RowsWithTitlesChooseTheTrackAndOthersDoNothing) {
   EXPECT_STREQ(TrackPath, "./bgm/TrackA.mp3");
 }
 
+TEST_F(MusicRoomTest, TheChosenRowIsKeptForTheNextVisit) {
+  Press(kRow + 1);
+  CloseMusicRoom();
+  OpenMusicRoom();
+  EXPECT_EQ(CurrentTrack, 1);
+  EXPECT_STREQ(TrackPath, "./bgm/Menu.mp3");
+  EXPECT_TRUE(Shows(kRow + 1, kOff)) << "no row is lit when the room opens";
+  Hover(kRow + 1);
+  EXPECT_TRUE(Shows(kRow + 1, kOff)) << "the chosen row ignores the pointer";
+}
+
 TEST_F(MusicRoomTest, PlayStopAndPlayAgain) {
   Press(kPlay);
   EXPECT_TRUE(Playing());
