@@ -102,8 +102,12 @@ def _mute(canvas, palette, size, state):
     fill, text, border, _ = state_look(palette, state, "steel")
     canvas.rounded((1, 1, 30, 30), 7, fill=fill, outline=border, width=2)
     canvas.polygon([(7, 12), (12, 12), (18, 6), (18, 26), (12, 20), (7, 20)], fill=text)
-    canvas.line([(21, 11), (27, 21)], fill=text, width=2)
-    canvas.line([(27, 11), (21, 21)], fill=text, width=2)
+    if state == "on":  # muted: the speaker is crossed out
+        canvas.line([(21, 11), (27, 21)], fill=text, width=2)
+        canvas.line([(27, 11), (21, 21)], fill=text, width=2)
+    else:  # sounding (and under the pointer): the speaker sends out waves
+        canvas.arc((14, 10, 24, 22), -50, 50, fill=text, width=2)
+        canvas.arc((14, 6, 28, 26), -50, 50, fill=text, width=2)
 
 
 def _player_face(canvas, palette, size, state):
@@ -185,7 +189,9 @@ def backlog(spec, palette):
     canvas = Canvas((width, height), background=with_alpha(darker(ink, 0.2), 235))
     canvas.rounded((80, 70, 1330, 1010), 24, fill=with_alpha(ink, 255),
                    outline=with_alpha(paper, 120), width=3)
-    canvas.text((116, 22), spec["label"], 34, with_alpha(paper, 230), weight="bold")
+    # The title ends at the panel's right edge: the top-left corner holds the stage's place tag.
+    canvas.text((1330, 22), spec["label"], 34, with_alpha(paper, 230), weight="bold",
+                anchor="ra")
     # The scrollbar's track lies at x 1369..1407 between y 89 and 989.
     canvas.rounded((1366, 86, 1410, 992), 16, fill=with_alpha(paper, 40),
                    outline=with_alpha(paper, 110), width=2)

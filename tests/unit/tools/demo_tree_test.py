@@ -328,6 +328,38 @@ def file_hashes(root):
     return hashes
 
 
+class Pictures(unittest.TestCase):
+    def test_only_the_muted_picture_of_a_mute_button_is_crossed_out(self):
+        from PIL import Image
+        with tempfile.TemporaryDirectory() as out:
+            run(PACKER, "extract", "--key", archive_key(), os.path.join(TREE, "02.rvk5"), out)
+            shapes = {}
+            for state in ("off", "on", "over"):
+                path = next(os.path.join(d, n) for d, _, ns in os.walk(out) for n in ns
+                            if n.lower() == f"vol_off_{state}.png")
+                picture = Image.open(path).convert("RGB")
+                # What is drawn right of the speaker, told from the button's own fill colour.
+                fill, mark = picture.getpixel((4, 16)), picture.getpixel((10, 16))
+                near = lambda a, b: sum((x - y) ** 2 for x, y in zip(a, b))
+                shapes[state] = {(x, y) for x in range(19, 29) for y in range(5, 28)
+                                 if near(picture.getpixel((x, y)), mark)
+                                 < near(picture.getpixel((x, y)), fill)}
+        self.assertEqual(shapes["off"], shapes["over"])
+        self.assertGreater(len(shapes["on"] ^ shapes["off"]), 20,
+                           "the muted and the sounding button differ only in colour")
+
+
+    def test_the_backlog_leaves_the_place_tag_corner_to_the_stage(self):
+        from PIL import Image
+        with tempfile.TemporaryDirectory() as out:
+            run(PACKER, "extract", "--key", archive_key(), os.path.join(TREE, "01.rvk5"), out)
+            path = next(os.path.join(d, n) for d, _, ns in os.walk(out) for n in ns
+                        if n.lower() == "log_back.png")
+            # The stage pictures name their place within (24, 20)-(640, 72).
+            corner = Image.open(path).convert("RGBA").crop((0, 0, 640, 66))
+            self.assertEqual(len(corner.getcolors(1 << 16)), 1, "the corner is drawn on")
+
+
 class Rebuild(unittest.TestCase):
     def test_two_builds_from_the_same_sources_give_the_same_bytes(self):
         builder = os.path.join(REPOSITORY, "tools", "demo_tree", "build_demo_tree.py")
