@@ -177,7 +177,7 @@ void RestoreOverlay(const SlotHeader& h) {
   ShowLamp(o.RadarPanel, h.ecm, o.RadarOnImage, o.RadarOffImage);
   ShowLamp(o.EcmLamp, h.ecm, o.EcmOnImage, o.EcmOffImage);
   Trace(h.ecm ? "us1.ecmを起動\n専用回線を開くよ\n" : "ECMを解除したよ\n");
-  // A zoom window on a stage rectangle is captured once the stage stands again.
+  // A zoom window on a stage rectangle is reopened once the stage stands again.
   if (h.zoomOpen && h.zh == 0) ShowZoomImage(h.zoomTag);
   if (h.commOpen) ShowCommImage(h.commImage);
   o.EnemyRotation = h.enemy ? h.enemyRotation : 0;
@@ -281,7 +281,7 @@ void RestoreStage(sqlite3* database, int slotId, const SlotHeader& h) {
   RestoreRegistry(database, slotId);
   RestoreDisplaySlots(database, slotId);
   Trace("Load ended  now Exists is %d\n", OnStageCount);
-  if (OverlayActive && h.zoomOpen && h.zh != 0) OpenZoomWindow(h.zx, h.zy, h.zw, h.zh);
+  if (OverlayActive && h.zoomOpen && h.zh != 0) ReopenZoomWindow(h.zx, h.zy, h.zw, h.zh);
 }
 
 void RestoreMessage(const SlotHeader& h) {

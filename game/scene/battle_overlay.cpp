@@ -43,6 +43,8 @@ const char* const kMissingCommImage = "./back/NoData.jpg";
 // The start-up and the zoom window set WaitFlag; these say whether it is still theirs to clear.
 bool BootWaitHeld = false;
 bool ZoomWaitHeld = false;
+// A loaded zoom window takes its picture of ZoomRect in the first overlay pass after the load.
+bool ZoomCapturePending = false;
 // The size the start-up canvas was made for.
 int CanvasWidth = 0;
 int CanvasHeight = 0;
@@ -328,10 +330,13 @@ void OpenWeaponGauge() {
   BlitDesign(60, 136, 390, 192, u.WeaponGauge);
 }
 
+void CaptureZoomImage();
+
 // The zoom window ends the wait of its opening once, in the first pass it stands fully open.
 void DrawZoomWindow() {
   BattleOverlay& u = usaArmer;
   if (!u.ZoomOpen) return;
+  if (ZoomCapturePending) CaptureZoomImage();
   SetBlendState(1, kWindowAlpha);
   if (u.ZoomWidth < kZoomOpenWidth) {
     u.ZoomWidth += kZoomStep;
@@ -423,6 +428,32 @@ void OpenZoomWindowIfClosed() {
   u.ZoomWidth = 0;
 }
 
+void AimZoomWindow(int x, int y, int w, int h) {
+  BattleOverlay& u = usaArmer;
+  OpenZoomWindowIfClosed();
+  std::snprintf(u.ZoomTag, sizeof u.ZoomTag, "pointed,%d,%d,%d,%d", x, y, w, h);
+  u.ZoomRect = {x, y, w, h};
+}
+
+// The zoom window's picture: ZoomRect of the stage, drawn as it stands into a canvas of its own.
+void CaptureZoomImage() {
+  BattleOverlay& u = usaArmer;
+  ZoomCapturePending = false;
+  const auto& [x, y, w, h] = u.ZoomRect;
+  const int left = DesignX(x);
+  const int top = DesignY(y);
+  const KitHandle canvas = CreateRenderImage(ScreenWidth, ScreenHeight, 1);
+  if (SelectTarget(canvas) == 0) {
+    SetClipRect(left, top, DesignX(static_cast<double>(x) + w),
+                DesignY(static_cast<double>(y) + h));
+    DrawStageAsItStands();
+  }
+  ReplaceImage(u.ZoomImage, CutSubImage(left, top, DesignX(w), DesignY(h), canvas));
+  ReleaseHandle(canvas);
+  SelectTarget(kBackScreen);
+  FullClip();
+}
+
 }  // namespace
 
 void LoadBattleOverlayImages() {
@@ -456,27 +487,18 @@ void SetBattleOverlay(bool on) {
 }
 
 void OpenZoomWindow(int x, int y, int w, int h) {
-  BattleOverlay& u = usaArmer;
-  OpenZoomWindowIfClosed();
-  std::snprintf(u.ZoomTag, sizeof u.ZoomTag, "pointed,%d,%d,%d,%d", x, y, w, h);
-  u.ZoomRect = {x, y, w, h};
-  const int left = DesignX(x);
-  const int top = DesignY(y);
-  const KitHandle canvas = CreateRenderImage(ScreenWidth, ScreenHeight, 1);
-  if (SelectTarget(canvas) == 0) {
-    SetClipRect(left, top, DesignX(static_cast<double>(x) + w),
-                DesignY(static_cast<double>(y) + h));
-    DrawStageAsItStands();
-  }
-  ReplaceImage(u.ZoomImage, CutSubImage(left, top, DesignX(w), DesignY(h), canvas));
-  ReleaseHandle(canvas);
-  SelectTarget(kBackScreen);
-  FullClip();
+  AimZoomWindow(x, y, w, h);
+  CaptureZoomImage();
   // The window opens only where the overlay is drawn; elsewhere nothing would end the wait.
   if (OverlayActive && Viewpoint == kBattleViewpoint) {
     WaitFlag = 1;
     ZoomWaitHeld = true;
   }
+}
+
+void ReopenZoomWindow(int x, int y, int w, int h) {
+  AimZoomWindow(x, y, w, h);
+  ZoomCapturePending = true;
 }
 
 void ShowZoomImage(const char* fileName) {
@@ -504,6 +526,7 @@ void ShowCommImage(const char* fileName) {
 
 void CloseZoomWindow() {
   usaArmer.ZoomOpen = 0;
+  ZoomCapturePending = false;
   if (!ZoomWaitHeld) return;
   ZoomWaitHeld = false;
   GiveUpEffectWait();
@@ -528,6 +551,7 @@ void ResetBattleOverlay() {
   WaitFlag = 0;
   BootWaitHeld = false;
   ZoomWaitHeld = false;
+  ZoomCapturePending = false;
   ForgetFlashWait();
 }
 

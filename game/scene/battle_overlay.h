@@ -64,6 +64,10 @@ void LoadBattleOverlayImages();
 void SetBattleOverlay(bool on);
 // Opens the zoom window on a rectangle of the stage (design px) as the stage stands now.
 void OpenZoomWindow(int x, int y, int w, int h);
+// Reopens the zoom window of a save on that rectangle without a wait. Its picture is taken in
+// the first overlay pass, from the stage that pass has just drawn: taken straight after a load,
+// from images not yet drawn, it would come out a little different from what was saved.
+void ReopenZoomWindow(int x, int y, int w, int h);
 // Opens the zoom window on an image file; a file that fails leaves the window empty.
 void ShowZoomImage(const char* fileName);
 // Opens the communication window on an image file ("./back/NoData.jpg" when it fails).

@@ -228,6 +228,24 @@ TEST_F(OverlayTest, ZoomCaptureShowsTheStageWithoutSteppingIt) {
   EXPECT_TRUE(Near(PixelAt(50, 50), {0, 200, 0})) << PixelAt(50, 50);
 }
 
+// A load reopens the window without a wait; the picture comes from the stage its first pass drew.
+TEST_F(OverlayTest, ReopenedZoomWindowTakesItsPictureInTheFirstPass) {
+  StartEffects();
+  WriteOverlayImages();
+  BootedOverlay();
+  ReopenZoomWindow(0, 0, 200, 100);
+  EXPECT_EQ(WaitFlag, 0);
+  EXPECT_EQ(usaArmer.ZoomOpen, 1);
+  EXPECT_STREQ(usaArmer.ZoomTag, "pointed,0,0,200,100");
+  SolidBackground(0, 200, 0);  // the stage stands after the window was reopened
+  Pass();
+  EXPECT_EQ(usaArmer.ZoomWidth, 25);
+  ClearTarget(0);
+  BlitImage(0, 0, usaArmer.ZoomImage, 0);
+  PresentFrame();
+  EXPECT_TRUE(Near(PixelAt(50, 50), {0, 200, 0})) << PixelAt(50, 50);
+}
+
 TEST_F(OverlayTest, ZoomWindowWaitsOnlyWhereTheOverlayIsDrawn) {
   StartEffects();
   ResetBattleOverlay();
