@@ -1,5 +1,8 @@
 // The kit's heap, its critical sections and the process current directory, as the archive
 // reader uses them.
+#include "platform/kit_heap.h"
+
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,20 @@
 #include <string>
 
 #include "platform/kit.h"
+
+namespace kit {
+
+// The C library otherwise raises its mapping threshold each time a mapped block is freed, so that
+// after a few full-screen pictures were released every later one lands in the main heap, whose
+// freed middle it keeps: over a long session, with pictures replaced scene after scene, resident
+// memory grew by hundreds of megabytes that nothing used. A fixed threshold keeps every block of
+// this size or more in its own mapping.
+void ReturnLargeBlocksWhenFreed() {
+  constexpr int kLargestHeapBlock = 256 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+}
+
+}  // namespace kit
 
 void* KitAlloc(std::size_t size, const char* file, int line) {
   // The source position is kept by the Windows kit for its leak report; the system allocator's

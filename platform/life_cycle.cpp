@@ -15,6 +15,7 @@
 #include "platform/automation.h"
 #include "platform/headless_settings.h"
 #include "platform/input.h"
+#include "platform/kit_heap.h"
 #include "platform/kit_phase.h"
 #include "platform/sound.h"
 #include "platform/still_frame.h"
@@ -79,6 +80,7 @@ int StartupKit() {
   if (kit::Running()) return 0;
   if (kit::Ended()) return -1;
   kit::ReadHeadlessSettings();
+  kit::ReturnLargeBlocksWhenFreed();
   if (!kit::allowSecondInstance && !kit::TakeInstanceLock()) return -1;
   ReplaceStreamTable(nullptr);
   kit::SaveDirectory();
