@@ -60,6 +60,7 @@ struct StaticTexture {
   int width = 0, height = 0, alpha = -1;  // the last draw asked for this size and alpha
   bool bilinear = false;
   SDL_Texture* copy = nullptr;  // made at that size, the alpha in its pixels
+  long lastDrawn = 0;           // the composed frame that last asked for the copy
 };
 std::unordered_map<SDL_Texture*, StaticTexture> staticTextures;
 
@@ -405,9 +406,30 @@ bool IsOpaqueTexture(SDL_Texture* texture) {
   return known != staticTextures.end() && known->second.opaque;
 }
 
+namespace {
+
+// Composed frames: frames left on screen as they were do not count, so a long still screen
+// keeps the copies of what it shows.
+long composedFrames = 0;
+
+// A copy is as large as the image drawn: one of a picture no frame has drawn for a while (a
+// closed menu, an ended effect) is dropped, and made again if the picture comes back.
+void DropCopiesNotDrawnLately() {
+  static long lastFramePresented = -1;
+  if (FramesPresented() == lastFramePresented) return;
+  lastFramePresented = FramesPresented();
+  ++composedFrames;
+  constexpr long kKeptFrames = 30;
+  for (auto& [texture, known] : staticTextures)
+    if (known.copy != nullptr && composedFrames - known.lastDrawn > kKeptFrames) DropCopy(known);
+}
+
+}  // namespace
+
 SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, int alpha,
                                   bool* opaque) {
   constexpr long long kLargestCopy = 16LL << 20;  // pixels
+  DropCopiesNotDrawnLately();
   const auto found = staticTextures.find(texture);
   if (found == staticTextures.end() || width <= 0 || height <= 0 ||
       static_cast<long long>(width) * height > kLargestCopy)
@@ -425,6 +447,7 @@ SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, i
     return nullptr;
   }
   if (known.copy == nullptr) known.copy = ScaledCopy(texture, width, height, alpha, bilinear);
+  known.lastDrawn = composedFrames;
   *opaque = known.opaque && alpha == 255;
   return known.copy;
 }

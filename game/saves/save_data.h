@@ -76,6 +76,8 @@ void QuerySavePage(int pageIndex);
 int OnSaveListRow(void* context, int columnCount, char** values, char** columnNames);
 // Empties records 0..9 and their companions (the thumbnails are released).
 void ClearPageSlots();
+// Thumbnails are screen-sized pictures: none is kept once the page is no longer shown.
+void ReleaseSlotThumbnails();
 
 // ---- Saving and loading ----
 // Stores the current game into save slot 1..100 in one transaction: true when it was committed.

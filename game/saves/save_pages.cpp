@@ -35,13 +35,19 @@ void SetIdText(SaveSlotRecord& record, int id) {
 
 }  // namespace
 
+void ReleaseSlotThumbnails() {
+  for (KitHandle& thumbnail : SlotThumbnails) {
+    if (thumbnail > 0) ReleaseHandle(thumbnail);
+    thumbnail = 0;
+  }
+}
+
 void ClearPageSlots() {
   for (int s = 0; s < kSlotsPerPage; ++s) {
     PageSlots[s] = SaveSlotRecord{};
     SlotHasData[s] = 0;
-    if (SlotThumbnails[s] > 0) ReleaseHandle(SlotThumbnails[s]);
-    SlotThumbnails[s] = 0;
   }
+  ReleaseSlotThumbnails();
 }
 
 int OnSaveListRow(void* context, int columnCount, char** values, char** /*columnNames*/) {

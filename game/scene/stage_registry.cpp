@@ -10,6 +10,7 @@
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
+#include "game/scene/transitions.h"
 
 ImageRegistryEntry ImageRegistry[kStageSize] = {};
 DisplaySlot DisplaySlots[kStageSize] = {};
@@ -199,4 +200,5 @@ void ClearStageAndEffects() {
   BlueActive = 0;
   RunActive = 0;
   CircleWipeActive = 0;
+  ReleaseCircleImage();
 }

@@ -172,4 +172,11 @@ void StepCircleWipe() {
     }
   }
   PaintImageArc(ScreenWidth / 2, ScreenHeight / 2, CircleStart, CircleEnd, CircleImage);
+  if (!CircleWipeActive) ReleaseCircleImage();
+}
+
+// The disc is larger than the screen; it is painted again by the next wipe.
+void ReleaseCircleImage() {
+  if (CircleImage > 0) ReleaseHandle(CircleImage);
+  CircleImage = -1;
 }

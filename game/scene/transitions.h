@@ -34,5 +34,7 @@ extern char CircleNextBackground[kCircleNextBackgroundSize];
 // A dark disc sweeps over the screen in 100 passes, the next background ("null": none) is put
 // in place under it, and it sweeps off in 100 more. The story waits meanwhile.
 void StartCircleWipe(const char* fileName);
-// One pass of the wipe (part of DrawScreenEffects while CircleWipeActive is set).
+// One pass of the wipe (part of DrawScreenEffects while CircleWipeActive is set); its last pass
+// releases the disc.
 void StepCircleWipe();
+void ReleaseCircleImage();

@@ -372,12 +372,14 @@ int RunLoadScreen() {
     }
     FinishPass(cursorAbove);
     if (!leave) continue;
+    ReleaseSlotThumbnails();
     LeaveScreen();
     Trace("やあ、ただいま\n");
     ChosenLoadSlot = kNoChoice;
     return returnTo;
   }
   ClearTarget(0);
+  ReleaseSlotThumbnails();
   if (LoadSlotChosen) {
     ScreenState = kStoryState;
     return kStoryState;
