@@ -351,6 +351,7 @@ void RunSaveScreen() {
     ClearTarget(0);
     return;
   }
+  ReleaseSlotThumbnails();
   ClearTarget(0);
   ScreenState = kStoryState;
 }

@@ -109,6 +109,23 @@ TEST_F(SaveLoadScreenTest, ChoosingASlotOnTheLastPage) {
   EXPECT_EQ(CurrentSavePage, 10);
 }
 
+// A thumbnail is as large as the screen it shows: none outlives the load screen, whether a slot
+// was chosen or the screen was left.
+class LoadScreenLeaving : public SaveLoadScreenTest,
+                          public testing::WithParamInterface<const char*> {};
+
+TEST_P(LoadScreenLeaving, KeepsNoThumbnail) {
+  RunSql("Description", "UPDATE t_save SET line = 4, scriptName = './script/test.rvk5', "
+                        "Screen = './save/kari.png' WHERE id = 1;");
+  RunLoad(0, GetParam());
+  EXPECT_EQ(PageSlots[0].thumbnailPath, "./save/kari.png");
+  for (KitHandle thumbnail : SlotThumbnails) EXPECT_LE(thumbnail, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenOrRightClick, LoadScreenLeaving,
+                         testing::Values("f10 mouse move 500 200\nf12 mouse click left\n",
+                                         "f12 mouse click right\n"));
+
 TEST_F(SaveLoadScreenTest, RightClickReturnsWhereTheScreenWasOpenedFrom) {
   EXPECT_EQ(RunLoad(0, "f5 mouse click right\n"), 0) << "opened from the title";
   EXPECT_EQ(ChosenLoadSlot, 200);

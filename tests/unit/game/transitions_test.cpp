@@ -184,6 +184,26 @@ TEST_F(TransitionsTest, WipeSwapsTheBackgroundInPass100AndEndsInPass200) {
   EXPECT_EQ(ScreenEffect, 0);
 }
 
+// The disc is larger than the screen: it is kept while a wipe runs and released after its last
+// pass, and a later wipe paints a new one that covers the same way.
+TEST_F(TransitionsTest, WipeReleasesItsDiscWhenItEnds) {
+  StartEffects(320, 180);
+  SolidBackground(0, 0, 200);
+  for (int wipe = 0; wipe < 2; ++wipe) {
+    Run("@@timePassed");
+    const KitHandle disc = CircleImage;
+    int width = 0, height = 0;
+    ASSERT_EQ(QueryImageSize(disc, &width, &height), 0) << wipe;
+    EXPECT_GT(width, 320);
+    Passes(50);
+    EXPECT_TRUE(Dark(PixelAt(240, 45))) << "the sector from twelve is covered, wipe " << wipe;
+    Passes(150);
+    EXPECT_EQ(CircleWipeActive, 0);
+    EXPECT_NE(QueryImageSize(disc, &width, &height), 0) << wipe;
+    EXPECT_LE(CircleImage, 0);
+  }
+}
+
 TEST_F(TransitionsTest, WipeWithoutAFileKeepsTheBackgroundAndRunsAgainTheSameWay) {
   StartEffects(320, 180);
   SolidBackground(0, 0, 200);
