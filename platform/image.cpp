@@ -29,6 +29,7 @@
 #include "platform/image.h"
 #include "platform/image_decode.h"
 #include "platform/movie.h"
+#include "platform/software_compositing.h"
 #include "platform/still_frame.h"
 #include "platform/window.h"
 #include "platform/kit.h"
@@ -88,6 +89,7 @@ void Destroy(Image& image) {
     DropCopy(known->second);
     staticTextures.erase(known);
   }
+  ForgetReadPixels(image.texture);
   BeforeTextureChanges(image.texture);
   if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
   if (image.movie != nullptr) CloseMovie(image.movie);
@@ -124,6 +126,7 @@ Surface NewSurface(int width, int height) {
 
 // A loaded image's texture got new pixels: what was known of the old ones is gone.
 void NoteTexture(SDL_Texture* texture, bool opaque) {
+  ForgetReadPixels(texture);
   StaticTexture& known = staticTextures[texture];
   DropCopy(known);
   known = StaticTexture{};
@@ -425,6 +428,10 @@ void DropCopiesNotDrawnLately() {
 }
 
 }  // namespace
+
+bool IsLoadedImageTexture(SDL_Texture* texture) {
+  return staticTextures.find(texture) != staticTextures.end();
+}
 
 SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, int alpha,
                                   bool* opaque) {

@@ -112,7 +112,21 @@ std::vector<int> NearestAlong(double start, double length, int sourceLength, int
 std::vector<Uint32> sourcePixels, targetPixels;
 SDL_Texture* sourceScratch = nullptr;  // a loaded image is drawn here to read its pixels
 
+// Which loaded image's rectangle sourcePixels hold, so that a layer blended again at a new alpha
+// in every pass is read from the renderer once.
+struct SourceRead {
+  SDL_Texture* texture = nullptr;
+  SDL_Rect rect{0, 0, 0, 0};
+};
+SourceRead sourceRead;
+
+bool HoldsSourceRead(SDL_Texture* texture, const SDL_Rect& rect) {
+  return texture != nullptr && sourceRead.texture == texture && sourceRead.rect.x == rect.x &&
+         sourceRead.rect.y == rect.y && sourceRead.rect.w == rect.w && sourceRead.rect.h == rect.h;
+}
+
 void ReleaseBuffers() {
+  sourceRead = {};
   if (sourceScratch != nullptr) SDL_DestroyTexture(sourceScratch);
   sourceScratch = nullptr;
   std::vector<Uint32>().swap(sourcePixels);
@@ -137,6 +151,8 @@ bool EnsureSourceScratch(int width, int height) {
 // texture is first copied, unblended, into a scratch target. Leaves the render target and its
 // clip rectangle as they were.
 bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
+  if (HoldsSourceRead(texture, rect)) return true;
+  sourceRead = {};
   SDL_Renderer* renderer = Renderer();
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
   SDL_Rect clip;
@@ -160,6 +176,7 @@ bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
   }
   SDL_SetRenderTarget(renderer, previous);
   SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+  if (read && IsLoadedImageTexture(texture)) sourceRead = {texture, rect};
   return read;
 }
 
@@ -401,6 +418,10 @@ bool AlphaChanged(SDL_Texture* texture, Uint8 alpha) {
   seen[next] = {texture, alpha};
   next = (next + 1) % 8;
   return false;
+}
+
+void ForgetReadPixels(SDL_Texture* texture) {
+  if (texture != nullptr && sourceRead.texture == texture) sourceRead = {};
 }
 
 bool WorthBlendingOnCpu(const SDL_Rect& visible) {

@@ -58,6 +58,10 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                 const SDL_Rect& visible, Uint8 alpha);
 
+// The pixels of a loaded image's texture are about to change or the texture to go: a read of
+// them kept for the next blend is no longer theirs.
+void ForgetReadPixels(SDL_Texture* texture);
+
 // Whether a blend of that many visible pixels goes faster through BlendOnCpu than through the
 // renderer's own blitter.
 bool WorthBlendingOnCpu(const SDL_Rect& visible);

@@ -75,4 +75,30 @@ TEST_F(PulsingBlendTest, EachPassMatchesTheRenderersBlend) {
   }
 }
 
+// The pulsing layer's pixels are read once and kept between passes; pixels put into the image
+// later must be the ones blended from then on.
+TEST_F(PulsingBlendTest, NewPixelsOfThePulsingImageShowInTheNextPass) {
+  const Rgba first{250, 0, 0, 255}, second{0, 250, 0, 255};
+  kit_test::WritePng(Path("layer.png"), 600, 400, [&](int, int) { return first; });
+  kit_test::WritePng(Path("other.png"), 600, 400, [&](int, int) { return second; });
+  const KitHandle layer = OpenImage("./layer.png");
+  const KitHandle other = OpenImage("./other.png");
+  ASSERT_GT(layer, 0);
+  ASSERT_GT(other, 0);
+  const auto pass = [&](int alpha) {
+    Fill(kUnder);
+    SetBlendState(1, alpha);
+    EXPECT_EQ(BlitImageStretched(0, 0, 600, 400, layer, 1), 0);
+    return PixelAt(Frame().get(), 300, 200);
+  };
+  pass(100);
+  EXPECT_COLOUR_NEAR(pass(120), (Rgba{Blended(first.r, kUnder.r, 120), 0,
+                                      Blended(first.b, kUnder.b, 120)}),
+                     2);
+  ASSERT_EQ(FilterImageInto(other, layer, 1, 8, 0), 0);  // no blur: other's pixels as they are
+  EXPECT_COLOUR_NEAR(pass(140), (Rgba{0, Blended(second.g, kUnder.g, 140),
+                                      Blended(second.b, kUnder.b, 140)}),
+                     2);
+}
+
 }  // namespace
