@@ -27,7 +27,6 @@ KitHandle BlackFilter = 0;
 
 namespace {
 
-constexpr int kBattleViewpoint = 3;
 constexpr double kRingStep = 0.17452777777777778;  // a half turn in 18 steps
 constexpr double kRingHalfTurn = 3.1415;
 constexpr int kLoadStages = 3;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kBattleViewpoint = 3;
 constexpr int kShootWaitSlots = 10;
 
 // One of the overlay's mode lamps as "@@usaMode" switches it.

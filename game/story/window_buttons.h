@@ -7,6 +7,7 @@
 #include "platform/kit.h"
 
 extern std::int32_t Viewpoint;  // 0..3; 3 is the battle view without a frame
+inline constexpr int kBattleViewpoint = 3;
 
 enum WindowButtonKind { kSaveButton, kLoadButton, kAutoButton, kSkipButton, kConfigButton,
                         kLogButton, kReturnButton, kWindowButtonCount };
