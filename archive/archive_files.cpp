@@ -54,7 +54,71 @@ const char* DecodeWhole(ArchiveStream* stream) {
   return failure;
 }
 
+// ---- Stored bytes ----
+// A read through the file copies the bytes into the destination and the unscrambling pass goes
+// over them again there, which left stored files a fifth slower than plain ones. Large reads
+// view the archive file instead and unscramble straight from the page cache into the
+// destination, so every byte is read once and written once. A view covers at most
+// kStoredViewBytes of the entry and is let go once the entry's end is read or the stream closes,
+// so it costs the resident set no more than that.
+
+bool InView(const PlainFileView& view, std::uint64_t fileOffset) {
+  return view.bytes != nullptr && fileOffset >= view.offset &&
+         fileOffset - view.offset < view.size;
+}
+
+// Views the entry from fileOffset on; false when the file cannot be viewed there.
+bool MoveView(ArchiveStream* stream, std::uint64_t fileOffset) {
+  UnmapPlainFile(&stream->view);
+  const std::uint64_t entryEnd = stream->dataStart + stream->entry.uncompressedSize;
+  const std::uint64_t size = std::min(entryEnd - fileOffset, kStoredViewBytes);
+  return MapPlainFile(stream->ownFile, fileOffset, size, &stream->view);
+}
+
+// Reads through views from the stream's position; answers the bytes delivered, fewer than
+// length when the file cannot be viewed (the rest is then read through the file).
+std::uint64_t ReadThroughViews(ArchiveStream* stream, std::uint8_t* out, std::uint64_t length) {
+  // A file cut short since the view was made would kill the process when read through it.
+  if (stream->view.bytes != nullptr && !PlainFileViewIntact(stream->ownFile, stream->view))
+    UnmapPlainFile(&stream->view);
+  std::uint64_t delivered = 0;
+  while (delivered < length) {
+    const std::uint64_t position = stream->position + delivered;
+    const std::uint64_t fileOffset = stream->dataStart + position;
+    if (!InView(stream->view, fileOffset) && !MoveView(stream, fileOffset)) break;
+    const PlainFileView& view = stream->view;
+    const std::uint64_t count = std::min(view.offset + view.size - fileOffset, length - delivered);
+    XorArchiveBytesInto(out + delivered, view.bytes + (fileOffset - view.offset), count,
+                        DataKeyPosition(*stream, position), stream->archive->key);
+    delivered += count;
+  }
+  return delivered;
+}
+
+std::uint64_t ReadThroughFile(ArchiveStream* stream, std::uint8_t* out, std::uint64_t length,
+                              std::uint64_t position) {
+  const std::uint64_t fileOffset = stream->dataStart + position;
+  if (PlainTell(stream->ownFile) != fileOffset &&
+      PlainSeek(stream->ownFile, static_cast<std::int64_t>(fileOffset), 0) != 0)
+    return 0;
+  return ReadArchiveBytes(out, length, stream->ownFile, stream->archive->key,
+                          DataKeyPosition(*stream, position));
+}
+
+std::uint64_t ReadStoredBytes(ArchiveStream* stream, std::uint8_t* out, std::uint64_t length) {
+  const bool viewed = length >= kViewedReadMinBytes ||
+                      InView(stream->view, stream->dataStart + stream->position);
+  std::uint64_t delivered = viewed ? ReadThroughViews(stream, out, length) : 0;
+  if (delivered < length)
+    delivered += ReadThroughFile(stream, out + delivered, length - delivered,
+                                 stream->position + delivered);
+  if (stream->position + delivered >= stream->entry.uncompressedSize)
+    UnmapPlainFile(&stream->view);
+  return delivered;
+}
+
 void ReleaseStream(ArchiveStream* stream) {
+  UnmapPlainFile(&stream->view);
   KitFree(stream->decodedData);
   if (stream->ownFile != 0) PlainClose(stream->ownFile);
   std::memset(stream, 0, sizeof *stream);
@@ -114,12 +178,7 @@ std::uint64_t ReadArchiveStream(ArchiveStream* stream, void* destination, std::u
   if (stream->compressed) {
     std::memcpy(destination, stream->decodedData + stream->position, length);
   } else if (length > 0) {
-    const std::uint64_t fileOffset = stream->dataStart + stream->position;
-    if (PlainTell(stream->ownFile) != fileOffset &&
-        PlainSeek(stream->ownFile, static_cast<std::int64_t>(fileOffset), 0) != 0)
-      return 0;
-    delivered = ReadArchiveBytes(destination, length, stream->ownFile, stream->archive->key,
-                                 DataKeyPosition(*stream, stream->position));
+    delivered = ReadStoredBytes(stream, static_cast<std::uint8_t*>(destination), length);
   }
   stream->atEnd = 0;
   stream->position += delivered;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "archive/stream_table.h"
+#include "platform/plain_file.h"
 
 // ---- Refusals --------------------------------------------------------------------------------
 // Every check that refuses a damaged archive, or a damaged part of one, reports here: the trace
@@ -43,6 +44,10 @@ void MakeFallbackArchiveKey(ArchiveKey* key);
 // XORs size bytes in place; byte i uses key byte (position + i) mod 12. Scrambles and unscrambles.
 void XorArchiveBytes(void* buffer, std::uint64_t size, std::uint64_t position,
                      const ArchiveKey& key);
+// The same from one buffer into another that does not overlap it; from is read exactly once,
+// within its size bytes.
+void XorArchiveBytesInto(void* to, const void* from, std::uint64_t size, std::uint64_t position,
+                         const ArchiveKey& key);
 // Reads up to size bytes from the file's current position and unscrambles them at the key
 // position (kCurrentFilePosition: the file position). Returns the bytes delivered.
 std::uint64_t ReadArchiveBytes(void* destination, std::uint64_t size, std::uintptr_t file,
@@ -175,7 +180,11 @@ struct ArchiveStream {
   int atEnd;
   std::uint64_t position;
   std::uint64_t dataStart;  // file offset of the stored bytes
+  PlainFileView view;       // stored bytes viewed in place for large reads; kept until passed
 };
+// Large reads of a stored file view the archive file this much at a time.
+inline constexpr std::uint64_t kStoredViewBytes = 4u << 20;
+inline constexpr std::uint64_t kViewedReadMinBytes = 256u << 10;
 
 int OpenArchiveStream(ArchiveStream* stream, ArchiveRecord* record, const char* path,
                       int asyncFlag);

@@ -113,7 +113,7 @@ std::uint64_t XorWholePatterns(std::uint8_t* to, const std::uint8_t* from, std::
   return XorBlocks(to, from, blocks, pattern);
 }
 
-// XorArchiveBytes from one place to another; to is from, or lies before it.
+// XorArchiveBytes from one place to another; to is from, lies before it or does not overlap it.
 void XorInto(std::uint8_t* to, const std::uint8_t* from, std::uint64_t size, std::uint64_t position,
              const ArchiveKey& key) {
   const std::size_t start = static_cast<std::size_t>(position % kArchiveKeyBytes);
@@ -283,6 +283,12 @@ void XorArchiveBytes(void* buffer, std::uint64_t size, std::uint64_t position,
                      const ArchiveKey& key) {
   std::uint8_t* bytes = static_cast<std::uint8_t*>(buffer);
   XorInto(bytes, bytes, size, position, key);
+}
+
+void XorArchiveBytesInto(void* to, const void* from, std::uint64_t size, std::uint64_t position,
+                         const ArchiveKey& key) {
+  XorInto(static_cast<std::uint8_t*>(to), static_cast<const std::uint8_t*>(from), size, position,
+          key);
 }
 
 std::uint64_t ReadArchiveBytes(void* destination, std::uint64_t size, std::uintptr_t file,

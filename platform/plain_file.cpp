@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,49 @@ std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_
   file->position += delivered * elementSize;
   if (delivered < elementCount) file->atEnd = true;
   return static_cast<std::size_t>(delivered);
+}
+
+namespace {
+
+// The file's size now, which may differ from its size at the open; 0 when it cannot be told.
+std::uint64_t CurrentSize(const PlainFile& file) {
+  struct stat status {};
+  return fstat(file.fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
+bool HoldsRange(const PlainFile& file, std::uint64_t offset, std::uint64_t size) {
+  const std::uint64_t now = CurrentSize(file);
+  return offset <= now && size <= now - offset;
+}
+
+}  // namespace
+
+bool MapPlainFile(std::uintptr_t handle, std::uint64_t offset, std::uint64_t size,
+                  PlainFileView* view) {
+  *view = PlainFileView{};
+  const PlainFile* file = FileOf(handle);
+  if (file == nullptr || size == 0 || size > SIZE_MAX / 2 || !HoldsRange(*file, offset, size))
+    return false;
+  static const std::uint64_t pageBytes = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const std::uint64_t first = offset / pageBytes * pageBytes;
+  const std::size_t mappedBytes = static_cast<std::size_t>(offset - first + size);
+  // Pages are faulted in as they are read, so a view larger than what is read costs little.
+  void* mapping =
+      mmap(nullptr, mappedBytes, PROT_READ, MAP_SHARED, file->fd, static_cast<off_t>(first));
+  if (mapping == MAP_FAILED) return false;
+  *view = {static_cast<const std::uint8_t*>(mapping) + (offset - first), offset, size, mapping,
+           mappedBytes};
+  return true;
+}
+
+void UnmapPlainFile(PlainFileView* view) {
+  if (view->mapping != nullptr) munmap(view->mapping, view->mappedBytes);
+  *view = PlainFileView{};
+}
+
+bool PlainFileViewIntact(std::uintptr_t handle, const PlainFileView& view) {
+  const PlainFile* file = FileOf(handle);
+  return file != nullptr && view.bytes != nullptr && HoldsRange(*file, view.offset, view.size);
 }
 
 int PlainEof(std::uintptr_t handle) {

@@ -27,6 +27,25 @@ std::size_t PlainRead(void* destination, std::uint32_t elementSize, std::uint32_
 // pass over the bytes anyway can read there and shift them back in that pass.
 std::size_t PlainReadShift(const void* destination, std::uint64_t size, std::uintptr_t handle);
 int PlainEof(std::uintptr_t handle);
+
+// A read-only view of bytes of a plain file, mapped from the page cache: a reader that makes a
+// pass over the bytes anyway reads them from there in that pass, where a read would copy them
+// first. Only the pages it touches are faulted in, and they count in the resident set until the
+// view is let go. The view holds no reference to the handle.
+struct PlainFileView {
+  const std::uint8_t* bytes;  // the byte at offset; nullptr: no view
+  std::uint64_t offset;       // file offset of the first viewed byte
+  std::uint64_t size;
+  void* mapping;  // the pages as mapped
+  std::size_t mappedBytes;
+};
+// Views size bytes from offset; false, with view empty, when the file no longer holds them all
+// (touching a page past the end of a file kills the process) or the system cannot map it.
+bool MapPlainFile(std::uintptr_t handle, std::uint64_t offset, std::uint64_t size,
+                  PlainFileView* view);
+void UnmapPlainFile(PlainFileView* view);  // an empty view is left as it is
+// True while the file still holds every byte of the view: it may be read another time.
+bool PlainFileViewIntact(std::uintptr_t handle, const PlainFileView& view);
 int PlainIdle(std::uintptr_t handle);
 int PlainChangeDir(const char16_t* path);
 int PlainGetDir(char16_t* destination);
