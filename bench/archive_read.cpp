@@ -2,8 +2,9 @@
 //   - a file stored plain (scrambled, not compressed) in an archive, read through the stream
 //     table, against the same bytes read from a plain file through the stream table: the same
 //     chunk size, the same destination buffer, both files read once before timing;
-//   - the unscrambling pass alone over one chunk in the cache, which bounds what a stored
-//     entry can reach: a read copies the bytes once, the pass goes over them once more;
+//   - the unscrambling pass alone over one chunk in the cache: what a stored entry would reach
+//     if it were read like a plain file and then unscrambled where it landed (large stored reads
+//     unscramble from a view of the archive file instead, reading every byte once);
 //   - LZ decoding of the same corpus;
 //   - the lz4 command-line tool's own in-memory decode speed on that corpus, run side by side.
 // The destination's place in a page changes how fast the kernel copies into it on some
@@ -271,9 +272,10 @@ int main(int argc, char** argv) {
     std::printf("\nstored entry / plain file, lowest: %.2fx (goal 0.90x or better)\n", lowest);
   const double pass = reporter.Value("BM_UnscramblePass", "bytes_per_second");
   if (pass > 0 && plainRate > 0) {
-    // The time per byte of the read plus that of the pass, against the read alone.
-    std::printf("unscrambling pass: %.1f GB/s; a read plus one such pass: %.2fx\n", pass / 1e9,
-                (1 / plainRate) / (1 / plainRate + 1 / pass));
+    // The time per byte of the read plus that of the pass, against the read alone: where a
+    // stored read that copied first and unscrambled after would stand.
+    std::printf("unscrambling pass: %.1f GB/s; a read followed by such a pass would reach %.2fx\n",
+                pass / 1e9, (1 / plainRate) / (1 / plainRate + 1 / pass));
   }
   const double lz = reporter.Value("BM_LzDecode", "bytes_per_second");
   const double lz4 = TheSetup().lz4DecodeMBps * 1e6;
