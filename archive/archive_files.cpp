@@ -54,13 +54,14 @@ const char* DecodeWhole(ArchiveStream* stream) {
   return failure;
 }
 
-// ---- Stored bytes ----
+// ---- Stored bytes -------------------------------------------------------------------------------
 // A read through the file copies the bytes into the destination and the unscrambling pass goes
 // over them again there, which left stored files a fifth slower than plain ones. Large reads
 // view the archive file instead and unscramble straight from the page cache into the
 // destination, so every byte is read once and written once. A view covers at most
-// kStoredViewBytes of the entry and is let go once the entry's end is read or the stream closes,
-// so it costs the resident set no more than that.
+// kStoredViewBytes of the entry and is let go once a read leaves it for the file, the entry's
+// end is read or the stream closes, so it costs the resident set no more than that while reads
+// use it.
 
 bool InView(const PlainFileView& view, std::uint64_t fileOffset) {
   return view.bytes != nullptr && fileOffset >= view.offset &&
@@ -108,6 +109,7 @@ std::uint64_t ReadThroughFile(ArchiveStream* stream, std::uint8_t* out, std::uin
 std::uint64_t ReadStoredBytes(ArchiveStream* stream, std::uint8_t* out, std::uint64_t length) {
   const bool viewed = length >= kViewedReadMinBytes ||
                       InView(stream->view, stream->dataStart + stream->position);
+  if (!viewed) UnmapPlainFile(&stream->view);
   std::uint64_t delivered = viewed ? ReadThroughViews(stream, out, length) : 0;
   if (delivered < length)
     delivered += ReadThroughFile(stream, out + delivered, length - delivered,

@@ -122,13 +122,22 @@ TEST_P(ViewedReads, BytesMatchTheFileForEveryReadPattern) {
   EXPECT_EQ(EofArchiveStream(&stream_), -1);
 }
 
-TEST_P(ViewedReads, AViewCoversNoMoreThanItsShareOfTheEntry) {
-  ASSERT_EQ(ReadAndCheck(kLarge, "first read"), kLarge);
+TEST_P(ViewedReads, AViewIsHeldOnlyWhileReadsUseIt) {
+  const std::uint64_t size = content_.size();
+  ASSERT_EQ(ReadAndCheck(kLarge, "a large read"), kLarge);
   ASSERT_NE(stream_.view.bytes, nullptr);
   EXPECT_EQ(stream_.view.offset, stream_.dataStart);
   EXPECT_EQ(stream_.view.size, kView);
-  SeekArchiveStream(&stream_, -100, 2);
-  ASSERT_EQ(ReadAndCheck(kLarge, "the last bytes"), 100u);
+  ASSERT_EQ(ReadAndCheck(100, "a small read inside the view"), 100u);
+  EXPECT_EQ(stream_.view.offset, stream_.dataStart);
+  SeekArchiveStream(&stream_, static_cast<std::int64_t>(kView) + 10, 0);
+  ASSERT_EQ(ReadAndCheck(100, "a small read past the view"), 100u);
+  EXPECT_EQ(stream_.view.bytes, nullptr);
+  ASSERT_EQ(ReadAndCheck(kLarge, "a large read there"), kLarge);
+  EXPECT_EQ(stream_.view.offset, stream_.dataStart + kView + 110);
+  SeekArchiveStream(&stream_, -static_cast<std::int64_t>(kLarge) - 5, 2);
+  ASSERT_EQ(ReadAndCheck(2 * kLarge, "a large read up to the end"), kLarge + 5);
+  EXPECT_EQ(TellArchiveStream(&stream_), size);
   EXPECT_EQ(stream_.view.bytes, nullptr);
 }
 
