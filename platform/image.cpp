@@ -66,6 +66,7 @@ struct StaticTexture {
 std::unordered_map<SDL_Texture*, StaticTexture> staticTextures;
 
 void DropCopy(StaticTexture& known) {
+  ForgetReadPixels(known.copy);  // a copy made later may come at the same address
   if (known.copy != nullptr) SDL_DestroyTexture(known.copy);
   known.copy = nullptr;
 }

@@ -402,14 +402,21 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 }
 
 
+namespace {
+
+// The alphas the last few large images were drawn at. A texture that goes is forgotten: another
+// made later at the same address is a new image.
+struct SeenAlpha {
+  SDL_Texture* texture = nullptr;
+  Uint8 alpha = 0;
+};
+SeenAlpha seen[8];
+int next = 0;
+
+}  // namespace
+
 bool AlphaChanged(SDL_Texture* texture, Uint8 alpha) {
-  struct Seen {
-    SDL_Texture* texture = nullptr;
-    Uint8 alpha = 0;
-  };
-  static Seen seen[8];
-  static int next = 0;
-  for (Seen& one : seen) {
+  for (SeenAlpha& one : seen) {
     if (one.texture != texture) continue;
     const bool changed = one.alpha != alpha;
     one.alpha = alpha;
@@ -421,7 +428,10 @@ bool AlphaChanged(SDL_Texture* texture, Uint8 alpha) {
 }
 
 void ForgetReadPixels(SDL_Texture* texture) {
-  if (texture != nullptr && sourceRead.texture == texture) sourceRead = {};
+  if (texture == nullptr) return;
+  if (sourceRead.texture == texture) sourceRead = {};
+  for (SeenAlpha& one : seen)
+    if (one.texture == texture) one = {};
 }
 
 bool WorthBlendingOnCpu(const SDL_Rect& visible) {

@@ -58,8 +58,8 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                 const SDL_Rect& visible, Uint8 alpha);
 
-// The pixels of a loaded image's texture are about to change or the texture to go: a read of
-// them kept for the next blend is no longer theirs.
+// The pixels of a texture are about to change or the texture to go: a read of them kept for the
+// next blend and the alpha it was last drawn at are no longer theirs.
 void ForgetReadPixels(SDL_Texture* texture);
 
 // Whether a blend of that many visible pixels goes faster through BlendOnCpu than through the

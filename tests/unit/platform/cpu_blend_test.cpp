@@ -2,6 +2,8 @@
 // those of the renderer's own alpha blend, wherever it lands and however it is clipped.
 #include <string>
 
+#include "platform/image.h"
+#include "platform/software_compositing.h"
 #include "tests/unit/platform/kit_fixture.h"
 
 namespace {
@@ -99,6 +101,20 @@ TEST_F(PulsingBlendTest, NewPixelsOfThePulsingImageShowInTheNextPass) {
   EXPECT_COLOUR_NEAR(pass(140), (Rgba{0, Blended(second.g, kUnder.g, 140),
                                       Blended(second.b, kUnder.b, 140)}),
                      2);
+}
+
+// A texture that goes is forgotten with the alpha it was last drawn at: another made later at the
+// same address is a new image, first drawn at its own alpha, not a pulse of the old one.
+TEST_F(PulsingBlendTest, ATextureThatGoesLeavesNoAlphaBehind) {
+  kit_test::WritePng(Path("layer.png"), 600, 400, [](int, int) { return Rgba{250, 0, 0, 255}; });
+  const KitHandle image = OpenImage("./layer.png");
+  SDL_Texture* texture = kit::ImageTexture(image);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_FALSE(kit::AlphaChanged(texture, 100)) << "first seen";
+  EXPECT_TRUE(kit::AlphaChanged(texture, 120));
+  kit::ForgetReadPixels(texture);  // as when the texture is destroyed
+  EXPECT_FALSE(kit::AlphaChanged(texture, 140)) << "a new texture at that address";
+  EXPECT_FALSE(kit::AlphaChanged(texture, 140));
 }
 
 }  // namespace
