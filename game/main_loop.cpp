@@ -130,6 +130,7 @@ void FinishFrame() {
 void DrawNormalFrame() {
   UpdateStage();
   if (SlideDirection != 1) DrawSlideTransition();
+  HoldEffectImages();
   if (ScreenEffect != 0 || IsEffectActive()) DrawScreenEffects();
   DrawChoices();
   UpdateMessageWindow();

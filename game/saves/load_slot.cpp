@@ -154,7 +154,6 @@ void ShowLamp(KitHandle& lamp, bool on, KitHandle onImage, KitHandle offImage) {
 
 void RestoreOverlay(const SlotHeader& h) {
   ResetBattleOverlay();
-  LoadBattleOverlayImages();
   if (!h.overlayOn) {
     OverlayActive = 0;
     Trace("USAちゃんは起動しないのかい？\n");
@@ -164,6 +163,7 @@ void RestoreOverlay(const SlotHeader& h) {
   OverlayActive = 1;
   ScreenEffect = 2;
   FinishOverlayBoot();
+  LoadBattleOverlayImages();  // started: the start-up's own pictures are not needed
   BattleOverlay& o = usaArmer;
   o.SuppressionOn = h.suppression;
   ShowLamp(o.SuppressionLamp, h.suppression, o.SuppressionOnImage, o.SuppressionOffImage);

@@ -8,10 +8,14 @@
 // cartridge gauge; the start-up completes with the standby lamp lit. Scripts switch the lamps,
 // open the communication and zoom windows and make the alert pulse while it is on.
 //
-// The images are loaded once and kept until ResetBattleOverlay releases them, so switching the
-// overlay on again and again costs no memory; a replaced window picture is released at once.
+// The pictures are opened when the overlay switches on and let go when it switches off or is
+// reset; the start-up's own pictures (the black filter, ring, centre message, cut-in, circle
+// and its canvas) go as soon as the first phase is over. A replaced window picture is released
+// at once.
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <iterator>
 
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
@@ -66,10 +70,15 @@ struct OverlayImageFile {
   const char* path;
 };
 
-constexpr OverlayImageFile kImageFiles[] = {
+// The start-up's own pictures, drawn only until its first phase is over.
+constexpr OverlayImageFile kBootImageFiles[] = {
     {&BattleOverlay::BootCutIn, "./06/cutIn_boot.png"},
     {&BattleOverlay::CentreMessage, "./06/centerMess.png"},
     {&BattleOverlay::RingImage, "./06/circleGraph.png"},
+};
+
+// The pictures drawn while the overlay is on.
+constexpr OverlayImageFile kImageFiles[] = {
     {&BattleOverlay::BattleFrame, "./06/battleUI_normalMode.png"},
     {&BattleOverlay::MonitorImage, "06/messageWindow3.png"},
     {&BattleOverlay::BodyGauge, "./06/armorBattery_100per.png"},
@@ -89,25 +98,31 @@ constexpr OverlayImageFile kImageFiles[] = {
     {&BattleOverlay::AlertImage, "./06/alert_danger.png"},
 };
 
-// Every image field the reset releases (all but EnemyImage). The lamps show one of the off and
-// on images, so a handle may stand in several fields; it is released once.
-constexpr KitHandle BattleOverlay::*kReleasedFields[] = {
-    &BattleOverlay::WhiteCircle,     &BattleOverlay::BootCanvas,
-    &BattleOverlay::BootCutIn,       &BattleOverlay::BattleFrame,
-    &BattleOverlay::MonitorImage,    &BattleOverlay::BodyGauge,
-    &BattleOverlay::WeaponGauge,     &BattleOverlay::StandbyLamp,
-    &BattleOverlay::SuppressionLamp, &BattleOverlay::HighFrationLamp,
-    &BattleOverlay::RadarPanel,      &BattleOverlay::EcmLamp,
-    &BattleOverlay::CommFrame,       &BattleOverlay::CommImage,
-    &BattleOverlay::ZoomFrame,       &BattleOverlay::ZoomImage,
-    &BattleOverlay::AlertImage,      &BattleOverlay::RingImage,
-    &BattleOverlay::CentreMessage,   &BattleOverlay::StandbyOffImage,
-    &BattleOverlay::StandbyOnImage,  &BattleOverlay::SuppressionOffImage,
-    &BattleOverlay::SuppressionOnImage,  &BattleOverlay::HighFrationOffImage,
-    &BattleOverlay::HighFrationOnImage,  &BattleOverlay::RadarOffImage,
-    &BattleOverlay::RadarOnImage,    &BattleOverlay::EcmOffImage,
-    &BattleOverlay::EcmOnImage,
+using ImageFields = std::initializer_list<KitHandle BattleOverlay::*>;
+
+// The start-up's pictures in the record (BlackFilter is held beside it).
+constexpr ImageFields kBootFields = {&BattleOverlay::WhiteCircle, &BattleOverlay::BootCanvas,
+                                     &BattleOverlay::BootCutIn, &BattleOverlay::RingImage,
+                                     &BattleOverlay::CentreMessage};
+
+// The set LoadBattleOverlayImages opens for the overlay on screen, the lamps that show its
+// pictures included.
+constexpr ImageFields kShownSetFields = {
+    &BattleOverlay::BattleFrame,         &BattleOverlay::MonitorImage,
+    &BattleOverlay::BodyGauge,           &BattleOverlay::WeaponGauge,
+    &BattleOverlay::StandbyLamp,         &BattleOverlay::SuppressionLamp,
+    &BattleOverlay::HighFrationLamp,     &BattleOverlay::RadarPanel,
+    &BattleOverlay::EcmLamp,             &BattleOverlay::CommFrame,
+    &BattleOverlay::ZoomFrame,           &BattleOverlay::AlertImage,
+    &BattleOverlay::StandbyOffImage,     &BattleOverlay::StandbyOnImage,
+    &BattleOverlay::SuppressionOffImage, &BattleOverlay::SuppressionOnImage,
+    &BattleOverlay::HighFrationOffImage, &BattleOverlay::HighFrationOnImage,
+    &BattleOverlay::RadarOffImage,       &BattleOverlay::RadarOnImage,
+    &BattleOverlay::EcmOffImage,         &BattleOverlay::EcmOnImage,
 };
+
+// The windows' pictures, which the commands open and which stay across a switch off and on.
+constexpr ImageFields kWindowFields = {&BattleOverlay::CommImage, &BattleOverlay::ZoomImage};
 
 // The start-up canvas, made for the current screen size and cleared, as a fresh one would be.
 void PrepareBootCanvas() {
@@ -127,15 +142,27 @@ void PrepareBootCanvas() {
   SelectTarget(kBackScreen);
 }
 
-void ReleaseOverlayImages() {
-  for (KitHandle BattleOverlay::*field : kReleasedFields) {
+// The lamps show one of the off and on images, so a handle may stand in several fields; it is
+// released once and every field that held it is set to -1.
+void ReleaseImages(ImageFields fields) {
+  for (KitHandle BattleOverlay::*field : fields) {
     const KitHandle image = usaArmer.*field;
     if (image <= 0) continue;
     ReleaseHandle(image);
-    for (KitHandle BattleOverlay::*other : kReleasedFields) {
+    for (KitHandle BattleOverlay::*other : fields) {
       if (usaArmer.*other == image) usaArmer.*other = -1;
     }
   }
+}
+
+void ReleaseBootImages() {
+  ReleaseImages(kBootFields);
+  if (BlackFilter > 0) ReleaseHandle(BlackFilter);
+  BlackFilter = -1;
+}
+
+void LoadImages(const OverlayImageFile* files, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) LoadImageOnce(usaArmer.*files[i].field, files[i].path);
 }
 
 void ReplaceImage(KitHandle& field, KitHandle image) {
@@ -457,14 +484,19 @@ void CaptureZoomImage() {
 
 void LoadBattleOverlayImages() {
   BattleOverlay& u = usaArmer;
-  if (u.WhiteCircle <= 0) u.WhiteCircle = OpenBlendImage("./back/whiteCircle2.png");
-  for (const OverlayImageFile& file : kImageFiles) LoadImageOnce(u.*file.field, file.path);
+  const bool booting = !u.BootDone;
+  if (booting) {
+    if (u.WhiteCircle <= 0) u.WhiteCircle = OpenBlendImage("./back/whiteCircle2.png");
+    LoadImages(kBootImageFiles, std::size(kBootImageFiles));
+  }
+  LoadImages(kImageFiles, std::size(kImageFiles));
   u.MonitorEnabled = 1;
   u.StandbyLamp = u.StandbyOffImage;
   u.SuppressionLamp = u.SuppressionOffImage;
   u.HighFrationLamp = u.HighFrationOffImage;
   u.RadarPanel = u.RadarOffImage;
   u.EcmLamp = u.EcmOffImage;
+  if (!booting) return;
   PrepareBootCanvas();
   LoadImageOnce(BlackFilter, "./back/blasckFilter.png");
 }
@@ -477,6 +509,9 @@ void SetBattleOverlay(bool on) {
   BootWaitHeld = on;
   if (!on) {
     ZoomWaitHeld = false;
+    // Switching on again opens a fresh set; the windows' pictures stay, as the windows do.
+    ReleaseBootImages();
+    ReleaseImages(kShownSetFields);
     return;
   }
   // A start-up that already completed completes again, so the wait just set always ends.
@@ -541,7 +576,9 @@ void ResetBattleOverlay() {
   u.RingAngle = 0;
   u.CentreReveal = 0;
   AlertStep = 5;
-  ReleaseOverlayImages();
+  ReleaseBootImages();
+  ReleaseImages(kShownSetFields);
+  ReleaseImages(kWindowFields);
   u.BootDone = u.MonitorEnabled = u.MonitorStarted = u.BodyPowerReady = 0;
   u.WeaponPowerReady = u.RadarStarted = u.ModesReady = u.StartupComplete = 0;
   u.EcmOn = u.SuppressionOn = u.HighFrationOn = 0;
@@ -570,6 +607,7 @@ void FinishOverlayBoot() {
   u.FrameReveal = ScreenWidth;
   u.RingAngle = 0;
   u.ModePanelReveal = DesignX(406);
+  ReleaseBootImages();
   ReleaseBootWait();  // the start-up is over: it has no wait left to end
 }
 
@@ -583,7 +621,10 @@ void DrawBattleOverlay() {
     GiveUpHiddenOverlayWaits();
     return;
   }
-  if (!usaArmer.BootDone) DrawFirstPhase();
+  if (!usaArmer.BootDone) {
+    DrawFirstPhase();
+    if (usaArmer.BootDone) ReleaseBootImages();  // never drawn again until a reset
+  }
   if (usaArmer.FrameReveal != 0) DrawBattleFrame();
   if (usaArmer.BootDone) DrawPanels();
   CompleteStartupWhenReady();

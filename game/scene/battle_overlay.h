@@ -55,12 +55,13 @@ struct BattleOverlay {
 };
 extern BattleOverlay usaArmer;
 extern std::int32_t AlertStep;     // the alert's signed alpha step per pass
-extern KitHandle BlackFilter;      // the start-up darkening
+extern KitHandle BlackFilter;      // the start-up darkening, held while the start-up runs
 
-// Loads the overlay's images (each once; later calls reuse them), shows the five lamps' off
-// images and enables the main monitor.
+// Loads the overlay's images (each once; later calls reuse them), the start-up's own only while
+// its first phase is still to run, shows the five lamps' off images and enables the main monitor.
 void LoadBattleOverlayImages();
-// Switches the overlay on (start-up with ScreenEffect 2, the story waiting) or off.
+// Switches the overlay on (start-up with ScreenEffect 2, the story waiting) or off; off lets its
+// images go but for the windows' pictures.
 void SetBattleOverlay(bool on);
 // Opens the zoom window on a rectangle of the stage (design px) as the stage stands now.
 void OpenZoomWindow(int x, int y, int w, int h);
@@ -76,8 +77,8 @@ void ShowCommImage(const char* fileName);
 void CloseZoomWindow();
 // Puts the record back to its start state and releases the overlay's images.
 void ResetBattleOverlay();
-// Puts the overlay straight into its started state (a loaded save); WaitFlag and ScreenEffect
-// are the caller's.
+// Puts the overlay straight into its started state (a loaded save) and lets the start-up's
+// images go; WaitFlag and ScreenEffect are the caller's.
 void FinishOverlayBoot();
 // True once the overlay's main monitor has opened (the window buttons show from then on).
 bool IsBattleMonitorStarted();

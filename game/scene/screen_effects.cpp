@@ -37,6 +37,11 @@ std::int32_t ShotTime = 0;
 std::uint8_t ShotPause = 0;
 KitHandle ShotSound = -1;
 
+KitHandle PastImage = 0;
+KitHandle SpeedLineImages[2] = {};
+KitHandle BloodImage = 0;
+KitHandle BlueImage = 0;
+
 namespace {
 
 constexpr int kPastAlpha = 85;
@@ -160,12 +165,45 @@ void DrawBlood() {
   }
 }
 
+bool PastShown() { return ScreenEffect == kEffectPast || PastActive; }
+bool BlueShown() { return ScreenEffect == kEffectBlue || BlueActive; }
+bool RunShown() { return ScreenEffect == kEffectRun || RunActive; }
+bool BloodShown() { return ScreenEffect == kEffectBlood; }
+
+struct EffectPicture {
+  KitHandle* image;
+  const char* path;
+  bool (*shown)();
+};
+
+// The speed lines change frame every 200 ms, so both are held while the run lasts.
+const EffectPicture kEffectPictures[] = {
+    {&PastImage, "./back/past.jpg", PastShown},
+    {&SpeedLineImages[0], "./back/lines_center.png", RunShown},
+    {&SpeedLineImages[1], "./back/lines_center2.png", RunShown},
+    {&BloodImage, "./back/blood.png", BloodShown},
+    {&BlueImage, "./back/blue.png", BlueShown},
+};
+
 void StepWipe() {
   if (ScreenEffect == kEffectCircleWipe && !CircleWipeActive) ScreenEffect = kEffectNone;
   if (CircleWipeActive) StepCircleWipe();
 }
 
 }  // namespace
+
+void HoldEffectImages() {
+  for (const EffectPicture& picture : kEffectPictures) {
+    KitHandle& image = *picture.image;
+    if (!picture.shown()) {
+      if (image > 0) ReleaseHandle(image);
+      image = 0;
+    } else if (image == 0) {
+      image = OpenImage(picture.path);
+      if (image == -1) Trace("効果の画像%sを読み込めなかったよ\n", picture.path);
+    }
+  }
+}
 
 void StartShooting(int count, const int* waits, const char* soundName) {
   if (count < 0 || count > kShotWaitCount) {
@@ -201,6 +239,7 @@ void StartBlood() {
   FlashAlpha = 0;
   FlashStep = kFlashStep;
   HoldWaitFor(kEffectBlood);
+  HoldEffectImages();  // the blood picture decodes during the 25 passes of the red flash
 }
 
 bool FlashHoldsWait() { return FlashWaitOwner != kEffectNone; }

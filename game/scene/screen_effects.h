@@ -29,6 +29,17 @@ extern std::uint8_t RunActive;
 extern std::uint8_t CircleWipeActive;
 extern std::uint8_t OverlayActive;
 
+// The effect pictures. Each is held only while its effect is on (0 while it is not, -1 while it
+// is on but its file failed), so full-screen pictures nobody draws take no memory.
+extern KitHandle PastImage;
+extern KitHandle SpeedLineImages[2];
+extern KitHandle BloodImage;
+extern KitHandle BlueImage;
+// Opens the pictures of the effects now on and lets the others go. Run every pass before the
+// effects are drawn, and where an effect starts ahead of its first draw so its picture decodes
+// in the meantime; a picture that cannot be read is traced once and the effect draws without it.
+void HoldEffectImages();
+
 // The speed lines: the frame shown (0 or 1) and the clock of its last change.
 extern std::int32_t SpeedLineFrame;
 extern std::int32_t SpeedLineTime;

@@ -58,12 +58,6 @@ extern std::int32_t orgy[kStageSize];  // carried from a loaded save to the next
 extern std::int32_t OnStageCount;      // characters on stage, as the commands count them
 extern std::uint8_t AllClearPending;   // the next UpdateStage empties slots 3..20
 
-// The effect images, loaded with the scene's images and drawn by the screen effects.
-extern KitHandle PastImage;
-extern KitHandle SpeedLineImages[2];
-extern KitHandle BloodImage;
-extern KitHandle BlueImage;
-
 // Animation state shared by all slots (see UpdateStage).
 extern std::int32_t ShakeCount;   // reversals of the running shake
 extern std::int32_t ShakeLimit;   // reversals after which a shake ends
@@ -92,7 +86,7 @@ void ClearDisplaySlots();
 // Releases the images the registry loaded that no entry and no slot refers to any more. The
 // stage calls it itself; code that clears the tables directly may call it too.
 void ReleaseUnusedStageImages();
-// Empties the registry and makes sure the battle overlay's and the effects' images are loaded.
+// Empties the registry; a battle overlay that is on shows its lamps off again.
 void ReloadSceneImages();
 // Opens the image and waits for its pixels: -1, and nothing kept, when the file cannot be read
 // or its picture is damaged, so a caller's failure path runs for both.

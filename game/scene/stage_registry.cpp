@@ -19,11 +19,6 @@ std::int32_t orgy[kStageSize] = {};
 std::int32_t OnStageCount = 0;
 std::uint8_t AllClearPending = 0;
 
-KitHandle PastImage = 0;
-KitHandle SpeedLineImages[2] = {};
-KitHandle BloodImage = 0;
-KitHandle BlueImage = 0;
-
 namespace {
 
 // Every image the registry has loaded and not yet released.
@@ -176,14 +171,11 @@ void ClearDisplaySlots() {
   ReleaseUnusedStageImages();
 }
 
+// The overlay's and the effects' pictures are opened when they start, not with every scene; an
+// overlay already on has its set refreshed, which shows its lamps off as a new scene always has.
 void ReloadSceneImages() {
-  LoadBattleOverlayImages();
+  if (OverlayActive) LoadBattleOverlayImages();
   std::memset(ImageRegistry, 0, sizeof ImageRegistry);
-  LoadImageOnce(PastImage, "./back/past.jpg");
-  LoadImageOnce(SpeedLineImages[0], "./back/lines_center.png");
-  LoadImageOnce(SpeedLineImages[1], "./back/lines_center2.png");
-  LoadImageOnce(BloodImage, "./back/blood.png");
-  LoadImageOnce(BlueImage, "./back/blue.png");
   ReleaseUnusedStageImages();
 }
 

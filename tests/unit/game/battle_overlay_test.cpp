@@ -391,7 +391,6 @@ TEST_F(OverlayTest, ResetReleasesTheOverlayImagesOnce) {
   OpenZoomWindow(0, 0, 100, 100);
   usaArmer.EnemyImage = OpenImage("./06/rader1enemy.png");
   const BattleOverlay before = usaArmer;
-  const KitHandle filter = BlackFilter;
 
   ResetBattleOverlay();
   for (KitHandle image : {before.WhiteCircle, before.BootCanvas, before.BootCutIn,
@@ -405,7 +404,7 @@ TEST_F(OverlayTest, ResetReleasesTheOverlayImagesOnce) {
   EXPECT_EQ(usaArmer.ZoomImage, -1);
   EXPECT_TRUE(IsLoaded(before.EnemyImage));
   EXPECT_EQ(usaArmer.EnemyImage, before.EnemyImage);
-  EXPECT_TRUE(IsLoaded(filter));
+  EXPECT_EQ(BlackFilter, -1) << "let go with the rest of the start-up";
   EXPECT_EQ(usaArmer.BootAlpha, 255);
   EXPECT_EQ(AlertStep, 5);
   EXPECT_EQ(usaArmer.BootDone + usaArmer.StartupComplete + usaArmer.CommOpen + usaArmer.ZoomOpen,
@@ -416,6 +415,68 @@ TEST_F(OverlayTest, ResetReleasesTheOverlayImagesOnce) {
   LoadBattleOverlayImages();
   EXPECT_TRUE(IsLoaded(usaArmer.StandbyLamp));
   EXPECT_EQ(usaArmer.StandbyLamp, usaArmer.StandbyOffImage);
+}
+
+// The overlay's pictures are opened when it switches on, not with every scene; the start-up's
+// own go once its first phase is over (or a loaded save skips it), the rest when it switches off,
+// the windows' pictures staying with the windows.
+TEST_F(OverlayTest, PicturesAreHeldWhileTheOverlayIsOnAndTheStartUpsUntilItsFirstPhaseEnds) {
+  StartEffects();
+  WriteOverlayImages();
+  Image("./06/com.png", 8, 8);
+  ResetBattleOverlay();
+  ReloadSceneImages();
+  EXPECT_FALSE(IsLoaded(usaArmer.BattleFrame)) << "a scene opens none of them";
+  EXPECT_FALSE(IsLoaded(BlackFilter));
+
+  Run("@@armerOn");
+  const BattleOverlay booting = usaArmer;
+  const KitHandle filter = BlackFilter;
+  const std::vector<KitHandle> startUp = {booting.WhiteCircle, booting.BootCanvas,
+                                          booting.BootCutIn, booting.RingImage,
+                                          booting.CentreMessage, filter};
+  for (KitHandle image : startUp) EXPECT_TRUE(IsLoaded(image)) << image;
+  EXPECT_TRUE(IsLoaded(booting.BattleFrame));
+  int passes = 0;
+  while (!usaArmer.BootDone && passes < 300) {
+    Pass();
+    ++passes;
+    if (!usaArmer.BootDone) {
+      ASSERT_TRUE(IsLoaded(booting.BootCanvas)) << passes;
+    }
+  }
+  ASSERT_EQ(passes, 203);
+  for (KitHandle image : startUp) EXPECT_FALSE(IsLoaded(image)) << image;
+  EXPECT_EQ(usaArmer.BootCutIn, -1);
+  EXPECT_EQ(BlackFilter, -1);
+  EXPECT_TRUE(IsLoaded(usaArmer.BattleFrame));
+  ASSERT_GT(PassesUntilStarted(100), 0);
+
+  // A new scene while the overlay is on shows its lamps off again and opens no start-up picture.
+  ReloadSceneImages();
+  EXPECT_EQ(usaArmer.StandbyLamp, usaArmer.StandbyOffImage);
+  EXPECT_EQ(usaArmer.BootCutIn, -1);
+
+  Run("@@comWindow,./06/com.png");
+  const KitHandle comm = usaArmer.CommImage;
+  const KitHandle frame = usaArmer.BattleFrame;
+  Run("@@armerOff");
+  EXPECT_FALSE(IsLoaded(frame));
+  EXPECT_EQ(usaArmer.StandbyOffImage, -1);
+  EXPECT_TRUE(IsLoaded(comm)) << "the window keeps its picture";
+  Run("@@armerOn");
+  EXPECT_TRUE(IsLoaded(usaArmer.BattleFrame));
+  EXPECT_EQ(usaArmer.BootCutIn, -1) << "started already: no start-up to draw";
+  EXPECT_EQ(PassesUntilStarted(5), 1);
+
+  // A loaded save puts the overlay straight into its started state.
+  ResetBattleOverlay();
+  LoadBattleOverlayImages();
+  const KitHandle cutIn = usaArmer.BootCutIn;
+  ASSERT_TRUE(IsLoaded(cutIn));
+  FinishOverlayBoot();
+  EXPECT_FALSE(IsLoaded(cutIn));
+  EXPECT_EQ(BlackFilter, -1);
 }
 
 }  // namespace

@@ -207,4 +207,69 @@ TEST_F(ScreenEffectsTest, CutOffSequenceGivesItsWaitUpButNotAnotherEffectsWait) 
   EXPECT_EQ(WaitFlag, 1);
 }
 
+// Each effect's full-screen picture is held only while the effect is on: opened where it starts
+// (the blood picture with the command, ahead of its first draw at the peak of the flash) and let
+// go in the first pass after it ends.
+TEST_F(ScreenEffectsTest, EachPictureIsHeldOnlyWhileItsEffectIsOn) {
+  Start();
+  const auto held = [](KitHandle image) { return image > 0 && IsLoaded(image); };
+  EXPECT_EQ(PastImage + BlueImage + BloodImage + SpeedLineImages[0] + SpeedLineImages[1], 0)
+      << "a scene opens none of them";
+  struct Case {
+    const char* on;
+    const char* off;  // empty: the effect ends by itself
+    KitHandle* image;
+    KitHandle* alsoHeld;
+  };
+  const Case cases[] = {
+      {"@@filter,past", "@@filter,normal", &PastImage, nullptr},
+      {"@@filter,blue", "@@filter,UnBlue", &BlueImage, nullptr},
+      {"@@run", "@@run,off", &SpeedLineImages[0], &SpeedLineImages[1]},
+      {"@@blood", "", &BloodImage, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on);
+    Run(c.on);
+    if (*c.off == '\0') {
+      EXPECT_TRUE(held(*c.image)) << "opened with the command";
+    }
+    Pass();
+    const KitHandle image = *c.image;
+    EXPECT_TRUE(held(image));
+    if (c.alsoHeld) {
+      EXPECT_TRUE(held(*c.alsoHeld));
+    }
+    Passes(3);
+    EXPECT_EQ(*c.image, image) << "kept while the effect lasts";
+    if (*c.off) Run(c.off);
+    Passes(110);
+    EXPECT_EQ(*c.image, 0);
+    EXPECT_FALSE(IsLoaded(image));
+    if (c.alsoHeld) {
+      EXPECT_EQ(*c.alsoHeld, 0);
+    }
+  }
+}
+
+// A picture that cannot be read is traced once; its effect runs its course without it and the
+// next start tries the file again.
+TEST_F(ScreenEffectsTest, AMissingPictureIsTracedOnceAndTheEffectStillEnds) {
+  Start();
+  std::filesystem::remove("./back/blood.png");
+  testing::internal::CaptureStdout();
+  Run("@@blood");
+  Passes(111);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string trace = Utf8(u8"効果の画像./back/blood.pngを読み込めなかったよ\n");
+  EXPECT_NE(out.find(trace), std::string::npos) << out;
+  EXPECT_EQ(out.find(trace), out.rfind(trace)) << "traced once";
+  EXPECT_EQ(ScreenEffect, 0);
+  EXPECT_EQ(WaitFlag, 0);
+  EXPECT_EQ(BloodImage, 0);
+
+  png_fixture::WriteSolidPng("./back/blood.png", 32, 18, 120, 0, 0);
+  Run("@@blood");
+  EXPECT_TRUE(IsLoaded(BloodImage));
+}
+
 }  // namespace
