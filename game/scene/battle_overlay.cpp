@@ -8,9 +8,9 @@
 // cartridge gauge; the start-up completes with the standby lamp lit. Scripts switch the lamps,
 // open the communication and zoom windows and make the alert pulse while it is on.
 //
-// The pictures are opened when the overlay switches on and let go when it switches off or is
-// reset; the start-up's own pictures (the black filter, ring, centre message, cut-in, circle
-// and its canvas) go as soon as the first phase is over. A replaced window picture is released
+// The pictures are opened when the overlay switches on (the alert's when it first shows) and let
+// go when it switches off or is reset; the start-up's own pictures (the black filter, ring,
+// centre message, cut-in, circle and its canvas) go as soon as the first phase is over. A replaced window picture is released
 // at once.
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +48,8 @@ bool BootWaitHeld = false;
 bool ZoomWaitHeld = false;
 // A loaded zoom window takes its picture of ZoomRect in the first overlay pass after the load.
 bool ZoomCapturePending = false;
+// The alert picture was opened (or tried) since the overlay's set was last let go.
+bool AlertOpened = false;
 // The size the start-up canvas was made for.
 int CanvasWidth = 0;
 int CanvasHeight = 0;
@@ -77,7 +79,8 @@ constexpr OverlayImageFile kBootImageFiles[] = {
     {&BattleOverlay::RingImage, "./06/circleGraph.png"},
 };
 
-// The pictures drawn while the overlay is on.
+// The pictures drawn while the overlay is on, but for the full-screen alert: many battles never
+// raise it, so it is opened in the first pass that shows it.
 constexpr OverlayImageFile kImageFiles[] = {
     {&BattleOverlay::BattleFrame, "./06/battleUI_normalMode.png"},
     {&BattleOverlay::MonitorImage, "06/messageWindow3.png"},
@@ -95,8 +98,8 @@ constexpr OverlayImageFile kImageFiles[] = {
     {&BattleOverlay::EcmOnImage, "./06/ECM_on.png"},
     {&BattleOverlay::CommFrame, "./06/comWin.png"},
     {&BattleOverlay::ZoomFrame, "./06/zoomWindow.png"},
-    {&BattleOverlay::AlertImage, "./06/alert_danger.png"},
 };
+const char* const kAlertFile = "./06/alert_danger.png";
 
 using ImageFields = std::initializer_list<KitHandle BattleOverlay::*>;
 
@@ -153,6 +156,11 @@ void ReleaseImages(ImageFields fields) {
       if (usaArmer.*other == image) usaArmer.*other = -1;
     }
   }
+}
+
+void ReleaseShownSet() {
+  ReleaseImages(kShownSetFields);
+  AlertOpened = false;
 }
 
 void ReleaseBootImages() {
@@ -391,6 +399,10 @@ void DrawCommWindow() {
 void DrawAlert() {
   BattleOverlay& u = usaArmer;
   if (!u.AlertOn) return;
+  if (!AlertOpened) {
+    AlertOpened = true;
+    u.AlertImage = OpenImage(kAlertFile);
+  }
   u.AlertAlpha += AlertStep;
   if (u.AlertAlpha >= 255 || u.AlertAlpha <= 0) AlertStep = -AlertStep;
   SetBlendState(1, u.AlertAlpha);
@@ -511,7 +523,7 @@ void SetBattleOverlay(bool on) {
     ZoomWaitHeld = false;
     // Switching on again opens a fresh set; the windows' pictures stay, as the windows do.
     ReleaseBootImages();
-    ReleaseImages(kShownSetFields);
+    ReleaseShownSet();
     return;
   }
   // A start-up that already completed completes again, so the wait just set always ends.
@@ -577,7 +589,7 @@ void ResetBattleOverlay() {
   u.CentreReveal = 0;
   AlertStep = 5;
   ReleaseBootImages();
-  ReleaseImages(kShownSetFields);
+  ReleaseShownSet();
   ReleaseImages(kWindowFields);
   u.BootDone = u.MonitorEnabled = u.MonitorStarted = u.BodyPowerReady = 0;
   u.WeaponPowerReady = u.RadarStarted = u.ModesReady = u.StartupComplete = 0;

@@ -451,6 +451,11 @@ TEST_F(OverlayTest, PicturesAreHeldWhileTheOverlayIsOnAndTheStartUpsUntilItsFirs
   EXPECT_EQ(BlackFilter, -1);
   EXPECT_TRUE(IsLoaded(usaArmer.BattleFrame));
   ASSERT_GT(PassesUntilStarted(100), 0);
+  EXPECT_FALSE(IsLoaded(usaArmer.AlertImage)) << "opened when the alert first shows";
+  Run("@@usaAlart,on");
+  Pass();
+  const KitHandle alert = usaArmer.AlertImage;
+  EXPECT_TRUE(IsLoaded(alert));
 
   // A new scene while the overlay is on shows its lamps off again and opens no start-up picture.
   ReloadSceneImages();
@@ -462,6 +467,7 @@ TEST_F(OverlayTest, PicturesAreHeldWhileTheOverlayIsOnAndTheStartUpsUntilItsFirs
   const KitHandle frame = usaArmer.BattleFrame;
   Run("@@armerOff");
   EXPECT_FALSE(IsLoaded(frame));
+  EXPECT_FALSE(IsLoaded(alert));
   EXPECT_EQ(usaArmer.StandbyOffImage, -1);
   EXPECT_TRUE(IsLoaded(comm)) << "the window keeps its picture";
   Run("@@armerOn");
