@@ -199,8 +199,7 @@ void HoldEffectImages() {
       if (image > 0) ReleaseHandle(image);
       image = 0;
     } else if (image == 0) {
-      image = OpenImage(picture.path);
-      if (image == -1) Trace("効果の画像%sを読み込めなかったよ\n", picture.path);
+      image = OpenImage(picture.path);  // one that cannot be read stays -1 until the effect ends
     }
   }
 }

@@ -251,18 +251,13 @@ TEST_F(ScreenEffectsTest, EachPictureIsHeldOnlyWhileItsEffectIsOn) {
   }
 }
 
-// A picture that cannot be read is traced once; its effect runs its course without it and the
+// A picture that cannot be read is tried once; its effect runs its course without it and the
 // next start tries the file again.
-TEST_F(ScreenEffectsTest, AMissingPictureIsTracedOnceAndTheEffectStillEnds) {
+TEST_F(ScreenEffectsTest, AMissingPictureLeavesTheEffectToEndAndIsOpenedWhenItIsBack) {
   Start();
   std::filesystem::remove("./back/blood.png");
-  testing::internal::CaptureStdout();
   Run("@@blood");
   Passes(111);
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string trace = Utf8(u8"効果の画像./back/blood.pngを読み込めなかったよ\n");
-  EXPECT_NE(out.find(trace), std::string::npos) << out;
-  EXPECT_EQ(out.find(trace), out.rfind(trace)) << "traced once";
   EXPECT_EQ(ScreenEffect, 0);
   EXPECT_EQ(WaitFlag, 0);
   EXPECT_EQ(BloodImage, 0);
