@@ -1,0 +1,217 @@
+// Exact blends: the software renderer blends an image with its own alpha by a per-pixel loop that
+// multiplies each channel by the alpha and by its complement and drops the low byte of each
+// product, and an image drawn at a whole-image alpha by a loop that divides by 255 at every step.
+// Both are done here the same way, four pixels at a time, so that large copies can be blended in
+// one pass over memory. The formulas are the renderer's, not ours: before they are used, test
+// pictures covering every whole-image alpha, every source alpha and odd widths are drawn both
+// through the renderer and here, and any byte that differs keeps the renderer's own blend.
+#include "platform/exact_blend.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/window.h"
+
+namespace kit {
+namespace {
+
+// value / 255 rounded down, for value up to 255 * 255.
+inline Uint32 FloorDivide255(Uint32 value) {
+  ++value;
+  return (value + (value >> 8)) >> 8;
+}
+
+// Own alpha: colour s*a/256 + d*(255-a)/256, each product rounded down; the alpha channel
+// takes 255 in place of the source channel.
+inline Uint32 OwnAlphaPixel(Uint32 s, Uint32 d) {
+  const Uint32 a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  const Uint32 keep = 255 - a, solid = s | 0xFF000000u;
+  Uint32 result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= ((((solid >> shift) & 0xFF) * a >> 8) + (((d >> shift) & 0xFF) * keep >> 8)) << shift;
+  return result;
+}
+
+// Whole-image alpha m: a = A*m/255, colour c*a/255 + d*(255-a)/255 and alpha a + dA*(255-a)/255,
+// each quotient rounded down. A colour times 255 over 255 is itself, so the alpha channel is the
+// colour formula with 255 in place of the source channel.
+inline Uint32 ScaledAlphaPixel(Uint32 s, Uint32 d, Uint32 m) {
+  const Uint32 a = FloorDivide255((s >> 24) * m), keep = 255 - a, solid = s | 0xFF000000u;
+  Uint32 result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= (FloorDivide255(((solid >> shift) & 0xFF) * a) +
+               FloorDivide255(((d >> shift) & 0xFF) * keep))
+              << shift;
+  return result;
+}
+
+#ifdef __SSE2__
+// Sixteen-bit lanes of two pixels; alphaLane has 255 in each pixel's alpha lane.
+inline __m128i AlphaLane() { return _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0); }
+
+inline __m128i SpreadAlpha(__m128i pixels16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, 0xFF), 0xFF);
+}
+
+inline __m128i FloorDivide255(__m128i value) {
+  value = _mm_add_epi16(value, _mm_set1_epi16(1));
+  return _mm_srli_epi16(_mm_add_epi16(value, _mm_srli_epi16(value, 8)), 8);
+}
+
+inline __m128i OwnAlphaTwo(__m128i s, __m128i d) {
+  const __m128i a = SpreadAlpha(s);
+  const __m128i keep = _mm_xor_si128(a, _mm_set1_epi16(255));
+  const __m128i sourcePart = _mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, AlphaLane())), 8);
+  return _mm_add_epi16(sourcePart, _mm_srli_epi16(_mm_mullo_epi16(d, keep), 8));
+}
+
+inline __m128i ScaledAlphaTwo(__m128i s, __m128i d, __m128i m) {
+  const __m128i a = FloorDivide255(_mm_mullo_epi16(SpreadAlpha(s), m));
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i solid = _mm_or_si128(s, AlphaLane());
+  return _mm_add_epi16(FloorDivide255(_mm_mullo_epi16(solid, a)),
+                       FloorDivide255(_mm_mullo_epi16(d, keep)));
+}
+
+// Runs a two-pixel blend over four pixels at a time, then lets finish settle the four packed
+// results against the source and target pixels; returns how many pixels it did.
+template <typename BlendTwo, typename Finish>
+int BlendFours(const Uint32* source, Uint32* target, int count, BlendTwo blend, Finish finish) {
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+    const __m128i low = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                     finish(s, d, _mm_packus_epi16(low, high)));
+  }
+  return i;
+}
+
+// A transparent source pixel leaves the target and an opaque one replaces it, exactly.
+inline __m128i KeepClearAndOpaque(__m128i s, __m128i d, __m128i blended) {
+  const __m128i alpha = _mm_srli_epi32(s, 24);
+  const __m128i opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+  const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+  const __m128i mixed = _mm_andnot_si128(_mm_or_si128(opaque, clear), blended);
+  return _mm_or_si128(mixed, _mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)));
+}
+#endif
+
+// The check's pictures: every source alpha on its own row, colours and target pixels spread.
+constexpr int kCheckWidth = 37, kCheckHeight = 256, kCheckLeft = 3;
+constexpr int kTargetWidth = kCheckWidth + kCheckLeft + 2;
+
+std::vector<Uint32> CheckSource() {
+  std::vector<Uint32> pixels(static_cast<std::size_t>(kCheckWidth) * kCheckHeight);
+  for (Uint32 y = 0; y < kCheckHeight; ++y)
+    for (Uint32 x = 0; x < kCheckWidth; ++x)
+      pixels[y * kCheckWidth + x] = y << 24 | ((x * 7 + y * 13) & 0xFF) << 16 |
+                                    ((x * 29 + y * 3 + 85) & 0xFF) << 8 |
+                                    ((x * 101 + y * 57 + 170) & 0xFF);
+  return pixels;
+}
+
+std::vector<Uint32> CheckTarget() {
+  std::vector<Uint32> pixels(static_cast<std::size_t>(kTargetWidth) * kCheckHeight);
+  Uint32 state = 0x9E3779B9u;
+  for (Uint32& pixel : pixels) {
+    state = state * 1664525u + 1013904223u;
+    pixel = state;
+  }
+  return pixels;
+}
+
+// Draws the source through the renderer at each whole-image alpha and compares the target's
+// bytes with the same blend done here.
+bool RendererMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* target) {
+  const std::vector<Uint32> sourcePixels = CheckSource(), under = CheckTarget();
+  std::vector<Uint32> drawn(under.size()), expected(under.size());
+  const SDL_Rect placed{kCheckLeft, 0, kCheckWidth, kCheckHeight};
+  if (SDL_UpdateTexture(source, nullptr, sourcePixels.data(), kCheckWidth * 4) != 0 ||
+      SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND) != 0 ||
+      SDL_SetRenderTarget(renderer, target) != 0)
+    return false;
+  SDL_RenderSetClipRect(renderer, nullptr);
+  for (int alpha = 0; alpha <= 255; ++alpha) {
+    if (SDL_UpdateTexture(target, nullptr, under.data(), kTargetWidth * 4) != 0 ||
+        SDL_SetTextureAlphaMod(source, static_cast<Uint8>(alpha)) != 0 ||
+        SDL_RenderCopy(renderer, source, nullptr, &placed) != 0 ||
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(),
+                             kTargetWidth * 4) != 0)
+      return false;
+    expected = under;
+    for (int y = 0; y < kCheckHeight; ++y)
+      BlendLikeRendererRow(sourcePixels.data() + y * kCheckWidth,
+                           expected.data() + y * kTargetWidth + kCheckLeft, kCheckWidth,
+                           static_cast<Uint8>(alpha));
+    if (std::memcmp(drawn.data(), expected.data(), drawn.size() * 4) != 0) return false;
+  }
+  return true;
+}
+
+// Makes the check's textures, runs it and puts the render target and clip back.
+bool CheckRenderer(SDL_Renderer* renderer) {
+  SDL_Texture* source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, kCheckWidth, kCheckHeight);
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, kTargetWidth, kCheckHeight);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer, &clip);
+  const bool matches = source != nullptr && target != nullptr &&
+                       RendererMatches(renderer, source, target);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+  if (source != nullptr) SDL_DestroyTexture(source);
+  if (target != nullptr) SDL_DestroyTexture(target);
+  return matches;
+}
+
+}  // namespace
+
+void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
+  int i = 0;
+#ifdef __SSE2__
+  i = BlendFours(source, target, count, OwnAlphaTwo, KeepClearAndOpaque);
+#endif
+  for (; i < count; ++i) target[i] = OwnAlphaPixel(source[i], target[i]);
+}
+
+void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i m = _mm_set1_epi16(alpha);
+  i = BlendFours(
+      source, target, count, [m](__m128i s16, __m128i d16) { return ScaledAlphaTwo(s16, d16, m); },
+      [](__m128i, __m128i, __m128i blended) { return blended; });
+#endif
+  for (; i < count; ++i) target[i] = ScaledAlphaPixel(source[i], target[i], alpha);
+}
+
+void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  if (alpha == 255) BlendOwnAlphaRow(source, target, count);
+  else BlendScaledAlphaRow(source, target, count, alpha);
+}
+
+bool ExactBlendsHold() {
+  static SDL_Renderer* checked = nullptr;
+  static bool holds = false;
+  SDL_Renderer* renderer = Renderer();
+  if (renderer == nullptr) return false;
+  if (renderer != checked) {
+    holds = CheckRenderer(renderer);
+    checked = renderer;
+  }
+  return holds;
+}
+
+}  // namespace kit

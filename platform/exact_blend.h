@@ -1,0 +1,23 @@
+// Exact blends (exact_blend.cpp): the software renderer's own alpha blends of 32-bit ARGB
+// pixels, byte for byte, done a row at a time with SIMD, and the check that tells whether they
+// hold for the renderer in use. Never included outside platform/.
+#pragma once
+
+#include <SDL.h>
+
+namespace kit {
+
+// An image with its own alpha blended with no whole-image alpha: a transparent pixel leaves
+// the target, an opaque one replaces it, any other mixes each channel as the renderer does.
+void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count);
+// The same with every source alpha first scaled by a whole-image alpha.
+void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
+// One row of the blend the renderer would do for a copy drawn at that alpha.
+void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
+
+// Whether the blends above give the current renderer's bytes: checked once per renderer by
+// drawing test pictures both ways, at every whole-image alpha, and comparing every byte. A
+// renderer that differs anywhere keeps its own blend for good.
+bool ExactBlendsHold();
+
+}  // namespace kit
