@@ -91,6 +91,8 @@ void CopyTexture(const TextureDraw& copy) {
                             BilinearSampling() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, effectiveAlpha);
+    if (mode == SDL_BLENDMODE_BLEND && white && BlendExactlyOnCpu(drawn, touched, effectiveAlpha))
+      return;
     if (SoftwareRenderer() && drawn.angleDegrees == 0.0 && FarTooLarge(drawn.destination, touched)) {
       const SDL_Color colour{Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
                              Scaled(baseBlue, state.blue), 255};

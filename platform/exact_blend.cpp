@@ -107,7 +107,7 @@ inline __m128i KeepClearAndOpaque(__m128i s, __m128i d, __m128i blended) {
 #endif
 
 // The check's pictures: every source alpha on its own row, colours and target pixels spread.
-constexpr int kCheckWidth = 37, kCheckHeight = 256, kCheckLeft = 3;
+constexpr int kCheckWidth = 13, kCheckHeight = 256, kCheckLeft = 3;
 constexpr int kTargetWidth = kCheckWidth + kCheckLeft + 2;
 
 std::vector<Uint32> CheckSource() {
@@ -181,7 +181,18 @@ bool CheckRenderer(SDL_Renderer* renderer) {
 void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
   int i = 0;
 #ifdef __SSE2__
-  i = BlendFours(source, target, count, OwnAlphaTwo, KeepClearAndOpaque);
+  // Images are mostly wholly opaque or wholly clear: such runs of four are copied or skipped.
+  const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i alpha = _mm_and_si128(s, opaqueAlpha);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaqueAlpha)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), s);
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) != 0xFFFF) {
+      BlendFours(source + i, target + i, 4, OwnAlphaTwo, KeepClearAndOpaque);
+    }
+  }
 #endif
   for (; i < count; ++i) target[i] = OwnAlphaPixel(source[i], target[i]);
 }

@@ -21,6 +21,7 @@
 
 #include "platform/capture.h"
 #include "platform/draw_state.h"
+#include "platform/exact_blend.h"
 #include "platform/image.h"
 #include "platform/window.h"
 
@@ -439,8 +440,17 @@ bool WorthBlendingOnCpu(const SDL_Rect& visible) {
   return static_cast<long long>(visible.w) * visible.h >= kSmallest;
 }
 
-bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
-                const SDL_Rect& visible, Uint8 alpha) {
+namespace {
+
+using RowBlend = void (*)(const Uint32* source, Uint32* target, int count, Uint8 alpha);
+
+void PulsingRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  BlendRow(source, target, count, alpha);
+}
+
+// Reads the source and target rectangles, blends them a row at a time and writes the target back.
+bool BlendRowsOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
+                    const SDL_Rect& visible, Uint8 alpha, RowBlend blend) {
   SDL_Renderer* renderer = Renderer();
   SDL_Texture* target = renderer == nullptr ? nullptr : SDL_GetRenderTarget(renderer);
   SDL_Rect shown;
@@ -453,9 +463,41 @@ bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& de
   if (!ReadArea(shown, targetPixels)) return false;
   for (int y = 0; y < shown.h; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * shown.w;
-    BlendRow(sourcePixels.data() + row, targetPixels.data() + row, shown.w, alpha);
+    blend(sourcePixels.data() + row, targetPixels.data() + row, shown.w, alpha);
   }
   return SDL_UpdateTexture(target, &shown, targetPixels.data(), shown.w * 4) == 0;
+}
+
+bool ArgbTexture(SDL_Texture* texture) {
+  Uint32 format = 0;
+  return texture != nullptr && SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+         format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
+                const SDL_Rect& visible, Uint8 alpha) {
+  return BlendRowsOnCpu(texture, source, destination, visible, alpha, PulsingRow);
+}
+
+bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
+  const SDL_FRect& to = copy.destination;
+  if (!SoftwareRenderer() || copy.angleDegrees != 0.0 || copy.flip != SDL_FLIP_NONE ||
+      !Whole(to.x) || !Whole(to.y) || !Whole(to.w) || !Whole(to.h) || to.w > 1e8f || to.h > 1e8f)
+    return false;
+  SDL_Rect source{0, 0, 0, 0};
+  if (copy.source != nullptr) source = *copy.source;
+  else TextureSize(copy.texture, &source.w, &source.h);
+  const SDL_Rect placed{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+                        static_cast<int>(to.h)};
+  SDL_Rect shown;
+  if (source.w != placed.w || source.h != placed.h ||
+      !SDL_IntersectRect(&placed, &visible, &shown) || !WorthBlendingOnCpu(shown) ||
+      !ArgbTexture(copy.texture) || !ArgbTexture(SDL_GetRenderTarget(Renderer())) ||
+      !ExactBlendsHold())
+    return false;
+  return BlendRowsOnCpu(copy.texture, source, placed, visible, alpha, BlendLikeRendererRow);
 }
 
 }  // namespace kit

@@ -58,6 +58,12 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                 const SDL_Rect& visible, Uint8 alpha);
 
+// Blends a plain unscaled copy of a large ARGB image on the CPU with the software renderer's own
+// formulas, so that the target's bytes are those the renderer would have made. False when the
+// copy is not such a copy, the formulas were found not to hold, or it could not be done; the
+// caller then draws it the usual way.
+bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha);
+
 // The pixels of a texture are about to change or the texture to go: a read of them kept for the
 // next blend and the alpha it was last drawn at are no longer theirs.
 void ForgetReadPixels(SDL_Texture* texture);
