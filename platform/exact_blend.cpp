@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KIT_EXACT_BLEND_AVX2 1
+#endif
 
 #include "platform/window.h"
 
@@ -59,9 +63,9 @@ inline __m128i SpreadAlpha(__m128i pixels16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, 0xFF), 0xFF);
 }
 
+// value * 0x8081 >> 23 is value / 255 rounded down for every sixteen-bit value.
 inline __m128i FloorDivide255(__m128i value) {
-  value = _mm_add_epi16(value, _mm_set1_epi16(1));
-  return _mm_srli_epi16(_mm_add_epi16(value, _mm_srli_epi16(value, 8)), 8);
+  return _mm_srli_epi16(_mm_mulhi_epu16(value, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 inline __m128i OwnAlphaTwo(__m128i s, __m128i d) {
@@ -103,6 +107,87 @@ inline __m128i KeepClearAndOpaque(__m128i s, __m128i d, __m128i blended) {
   const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
   const __m128i mixed = _mm_andnot_si128(_mm_or_si128(opaque, clear), blended);
   return _mm_or_si128(mixed, _mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)));
+}
+#endif
+
+#ifdef KIT_EXACT_BLEND_AVX2
+// The same eight pixels at a time where the processor has AVX2; each 128-bit half works as the
+// SSE2 code does. Return how many pixels they did.
+#define KIT_AVX2 __attribute__((target("avx2")))
+
+KIT_AVX2 inline __m256i AlphaLane8() {
+  return _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+}
+
+KIT_AVX2 inline __m256i SpreadAlpha8(__m256i pixels16) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pixels16, 0xFF), 0xFF);
+}
+
+KIT_AVX2 inline __m256i FloorDivide255(__m256i value) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(value, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+KIT_AVX2 inline __m256i OwnAlphaHalf(__m256i s, __m256i d) {
+  const __m256i a = SpreadAlpha8(s);
+  const __m256i keep = _mm256_xor_si256(a, _mm256_set1_epi16(255));
+  const __m256i sourcePart =
+      _mm256_srli_epi16(_mm256_mullo_epi16(s, _mm256_or_si256(a, AlphaLane8())), 8);
+  return _mm256_add_epi16(sourcePart, _mm256_srli_epi16(_mm256_mullo_epi16(d, keep), 8));
+}
+
+KIT_AVX2 inline __m256i ScaledAlphaHalf(__m256i s, __m256i d, __m256i m) {
+  const __m256i a = FloorDivide255(_mm256_mullo_epi16(SpreadAlpha8(s), m));
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  const __m256i solid = _mm256_or_si256(s, AlphaLane8());
+  return _mm256_add_epi16(FloorDivide255(_mm256_mullo_epi16(solid, a)),
+                          FloorDivide255(_mm256_mullo_epi16(d, keep)));
+}
+
+KIT_AVX2 int OwnAlphaEights(const Uint32* source, Uint32* target, int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i alpha = _mm256_and_si256(s, opaqueAlpha);
+    const __m256i opaque = _mm256_cmpeq_epi32(alpha, opaqueAlpha);
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
+      continue;
+    }
+    if (_mm256_movemask_epi8(clear) == -1) continue;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+    const __m256i blended =
+        _mm256_packus_epi16(OwnAlphaHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                            OwnAlphaHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+    const __m256i mixed = _mm256_andnot_si256(_mm256_or_si256(opaque, clear), blended);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                        _mm256_or_si256(mixed, _mm256_or_si256(_mm256_and_si256(opaque, s),
+                                                               _mm256_and_si256(clear, d))));
+  }
+  return i;
+}
+
+KIT_AVX2 int ScaledAlphaEights(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i m = _mm256_set1_epi16(alpha);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(target + i),
+        _mm256_packus_epi16(
+            ScaledAlphaHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), m),
+            ScaledAlphaHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), m)));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
 #endif
 
@@ -180,6 +265,9 @@ bool CheckRenderer(SDL_Renderer* renderer) {
 
 void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
   int i = 0;
+#ifdef KIT_EXACT_BLEND_AVX2
+  if (HasAvx2()) i = OwnAlphaEights(source, target, count);
+#endif
 #ifdef __SSE2__
   // Images are mostly wholly opaque or wholly clear: such runs of four are copied or skipped.
   const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -190,7 +278,9 @@ void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaqueAlpha)) == 0xFFFF) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), s);
     } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) != 0xFFFF) {
-      BlendFours(source + i, target + i, 4, OwnAlphaTwo, KeepClearAndOpaque);
+      BlendFours(
+          source + i, target + i, 4, [](__m128i s16, __m128i d16) { return OwnAlphaTwo(s16, d16); },
+          [](__m128i s, __m128i d, __m128i blended) { return KeepClearAndOpaque(s, d, blended); });
     }
   }
 #endif
@@ -199,10 +289,14 @@ void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
 
 void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
   int i = 0;
+#ifdef KIT_EXACT_BLEND_AVX2
+  if (HasAvx2()) i = ScaledAlphaEights(source, target, count, alpha);
+#endif
 #ifdef __SSE2__
   const __m128i m = _mm_set1_epi16(alpha);
-  i = BlendFours(
-      source, target, count, [m](__m128i s16, __m128i d16) { return ScaledAlphaTwo(s16, d16, m); },
+  i += BlendFours(
+      source + i, target + i, count - i,
+      [m](__m128i s16, __m128i d16) { return ScaledAlphaTwo(s16, d16, m); },
       [](__m128i, __m128i, __m128i blended) { return blended; });
 #endif
   for (; i < count; ++i) target[i] = ScaledAlphaPixel(source[i], target[i], alpha);
