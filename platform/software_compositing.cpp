@@ -474,6 +474,16 @@ bool ArgbTexture(SDL_Texture* texture) {
          format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Whether reading the source and blending here beats the renderer's own blend. With the image's
+// own alpha alone the renderer is quick enough that only a source read in one copy pays: a render
+// target or prepared copy, not a loaded image drawn out into a scratch first. A whole-image alpha
+// makes the renderer several times slower, and then any source pays.
+bool PaysToBlendHere(SDL_Texture* texture, Uint8 alpha) {
+  int access = SDL_TEXTUREACCESS_STATIC;
+  SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr);
+  return alpha < 255 || access == SDL_TEXTUREACCESS_TARGET;
+}
+
 }  // namespace
 
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
@@ -494,7 +504,8 @@ bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 a
   SDL_Rect shown;
   if (source.w != placed.w || source.h != placed.h ||
       !SDL_IntersectRect(&placed, &visible, &shown) || !WorthBlendingOnCpu(shown) ||
-      !ArgbTexture(copy.texture) || !ArgbTexture(SDL_GetRenderTarget(Renderer())) ||
+      !PaysToBlendHere(copy.texture, alpha) || !ArgbTexture(copy.texture) ||
+      !ArgbTexture(SDL_GetRenderTarget(Renderer())) ||
       !ExactBlendsHold())
     return false;
   return BlendRowsOnCpu(copy.texture, source, placed, visible, alpha, BlendLikeRendererRow);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/exact_blend.h"
+#include "platform/image.h"
 #include "tests/unit/platform/kit_fixture.h"
 
 namespace {
@@ -107,6 +108,65 @@ TEST_F(ExactBlendTest, AnyWidthAtAnyPlaceMatches) {
                      Noise(width + 5, 3, 7u), left, static_cast<Uint8>(alpha));
         EXPECT_EQ(drawn, blended);
       }
+    }
+  }
+}
+
+// A render image drawn onto the back screen, whether the kit blends it itself or not, leaves the
+// bytes the renderer leaves, wherever it lands and however it is clipped.
+class DrawnLikeRendererTest : public ExactBlendTest {
+ protected:
+  void BeforeStart() override { SetBackBufferMode(640, 480, 32, 60); }
+};
+
+struct Placement {
+  const char* name;
+  int x, y;
+  bool clipped;  // to (0, 0)-(480, 480)
+};
+
+TEST_F(DrawnLikeRendererTest, LargeCopiesLeaveTheRenderersBytes) {
+  const Placement placements[] = {
+      {"inside", 20, 40, false},
+      {"reaching past the right and bottom", 100, 100, false},
+      {"reaching past the left and top, clipped", -100, -60, true},
+  };
+  const KitHandle image = CreateRenderImage(600, 400, 1);
+  ASSERT_GT(image, 0);
+  const Picture layer = Noise(600, 400, 11u), under = Noise(640, 480, 5u);
+  SDL_Renderer* renderer = kit::Renderer();
+  SDL_Texture* layerTexture = kit::ImageTexture(image);
+  ASSERT_EQ(SDL_UpdateTexture(layerTexture, nullptr, layer.pixels.data(), 600 * 4), 0);
+  for (const Placement& p : placements) {
+    for (const int alpha : {255, 200, 90}) {
+      SCOPED_TRACE(std::string(p.name) + ", alpha " + std::to_string(alpha));
+      // Drawn twice: a layer whose alpha changes between draws is blended a way of its own,
+      // and the second draw is one at a steady alpha.
+      for (int draw = 0; draw < 2; ++draw) {
+        ASSERT_EQ(SDL_UpdateTexture(kit::BackScreen(), nullptr, under.pixels.data(), 640 * 4), 0);
+        if (p.clipped) SetClipRect(0, 0, 480, 480);
+        SetBlendState(1, alpha);
+        ASSERT_EQ(BlitImage(p.x, p.y, image, 1), 0);
+        ResetClipRect();
+      }
+      Pixels kit(under.pixels.size()), reference(under.pixels.size());
+      SDL_SetRenderTarget(renderer, kit::BackScreen());
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, kit.data(), 640 * 4);
+
+      // The same draw straight through the renderer.
+      Texture onto(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     640, 480));
+      SDL_UpdateTexture(onto.get(), nullptr, under.pixels.data(), 640 * 4);
+      SDL_SetRenderTarget(renderer, onto.get());
+      const SDL_Rect clip{0, 0, 480, 480}, placed{p.x, p.y, 600, 400};
+      SDL_RenderSetClipRect(renderer, p.clipped ? &clip : nullptr);
+      SDL_SetTextureBlendMode(layerTexture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureAlphaMod(layerTexture, static_cast<Uint8>(alpha));
+      SDL_RenderCopy(renderer, layerTexture, nullptr, &placed);
+      SDL_SetTextureAlphaMod(layerTexture, 255);
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, reference.data(), 640 * 4);
+      SDL_SetRenderTarget(renderer, kit::BackScreen());
+      EXPECT_EQ(kit, reference);
     }
   }
 }
