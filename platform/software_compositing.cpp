@@ -5,7 +5,9 @@
 // are composed on the CPU: the software renderer blends an image with its own alpha at two to
 // five nanoseconds a pixel, and several times that when a whole-image alpha is added on top (the
 // pulsing full-screen alert). Reading both rectangles out, blending them in one tight loop and
-// writing the result back costs a fraction of that at full-screen sizes.
+// writing the result back costs a fraction of that at full-screen sizes. A pulsing layer is
+// blended with rounding of its own; every other large plain copy that is blended here goes
+// through the renderer's own formulas (exact_blend.cpp), so its bytes are the renderer's.
 #include "platform/software_compositing.h"
 
 #include <algorithm>
