@@ -446,13 +446,14 @@ SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, i
   const bool bilinear = BilinearSampling();
   if (known.width != width || known.height != height || known.alpha != alpha ||
       known.bilinear != bilinear) {
-    // A first draw at this size and alpha: remember it, draw the image itself.
+    // Even a first draw at this size and alpha comes from the copy: the renderer scales and
+    // blends a direct draw with other roundings and samples, so a picture drawn the same way in
+    // two frames would differ between its first draw and the next.
     DropCopy(known);
     known.width = width;
     known.height = height;
     known.alpha = alpha;
     known.bilinear = bilinear;
-    return nullptr;
   }
   if (known.copy == nullptr) known.copy = ScaledCopy(texture, width, height, alpha, bilinear);
   known.lastDrawn = composedFrames;

@@ -515,6 +515,52 @@ TEST_F(DrawTest, RepeatedDrawsLookLikeTheFirst) {
   }
 }
 
+// The same copy drawn in consecutive frames gives the same bytes, whether the image is drawn
+// itself (its first draw at a size and alpha) or from the copy prepared for it afterwards: at
+// any size, alpha, sampling and place, with its own alpha or opaque.
+TEST_F(DrawTest, RepeatedDrawsGiveTheFirstDrawsBytes) {
+  kit_test::WritePng(Path("own.png"), 37, 23, [](int x, int y) {
+    return Rgba{(x * 41 + y * 7) % 256, (x * 13 + y * 29) % 256, (x * y * 3 + 90) % 256,
+                (x * 17 + y * 53) % 256};
+  });
+  kit_test::WritePng(Path("flat.png"), 37, 23, [](int x, int y) {
+    return Rgba{(x * 19 + y * 3) % 256, (x * 7 + y * 37) % 256, (x + y * 11) % 256};
+  });
+  const KitHandle images[] = {OpenImage("./own.png"), OpenImage("./flat.png")};
+  struct Place {
+    int x, y, width, height;
+  } places[] = {{10, 10, 80, 50}, {12, 9, 57, 41}, {30, 20, 23, 17}, {5, 7, 37, 23},
+                {-9, 200, 111, 70}, {250, -13, 95, 31}};
+  int frame = 0;
+  for (const int sampling : {0, 1}) {
+    SetSamplingMode(sampling);
+    for (const KitHandle image : images) {
+      for (const Place& p : places) {
+        for (const int alpha : {255, 200, 128, 3}) {
+          SCOPED_TRACE(testing::Message() << "image " << image << " sampling " << sampling << " at "
+                                          << p.x << "," << p.y << " " << p.width << "x"
+                                          << p.height << " alpha " << alpha);
+          std::vector<kit_test::Surface> frames;
+          for (int pass = 0; pass < 2; ++pass) {
+            Fill({30, 60, 90});
+            // A corner pixel that differs in every frame, so that no frame is left as it was.
+            PaintBox(0, 0, 1, 1, PackColour(++frame % 256, 0, 0), 1);
+            SetBlendState(1, alpha);
+            BlitImageStretched(p.x, p.y, p.x + p.width, p.y + p.height, image, 1);
+            frames.push_back(Frame());
+          }
+          for (kit_test::Surface& shown : frames) static_cast<Uint32*>(shown->pixels)[0] = 0;
+          const auto bytes = [](const kit_test::Surface& shown) {
+            const auto* start = static_cast<const unsigned char*>(shown->pixels);
+            return std::vector<unsigned char>(start, start + shown->pitch * shown->h);
+          };
+          EXPECT_TRUE(bytes(frames[0]) == bytes(frames[1]));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DrawTest, BlurredImageIsDrawnBlurredAfterRepeatedDraws) {
   kit_test::WritePng(Path("edge.png"), 20, 10, [](int x, int) { return x < 10 ? kBlack : kWhite; });
   const KitHandle edge = OpenImage("./edge.png");
