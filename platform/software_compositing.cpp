@@ -298,6 +298,14 @@ SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) 
   TextureSize(copy.texture, &width, &height);
   if (width == static_cast<int>(to.w) && height == static_cast<int>(to.h) && *alpha == 255)
     return copy.texture;  // nothing to prepare
+  // Whether a copy is prepared depends on the draw alone, never on the draws before it, so
+  // that the same draw gives the same bytes in every frame. A copy larger than its target (a
+  // zoom, a growing circle) would be made anew at every size it passes through: such a draw is
+  // always drawn directly.
+  int targetWidth = 0, targetHeight = 0;
+  TextureSize(SDL_GetRenderTarget(Renderer()), &targetWidth, &targetHeight);
+  if (static_cast<double>(to.w) * to.h > static_cast<double>(targetWidth) * targetHeight)
+    return copy.texture;
   bool preparedOpaque = false;
   SDL_Texture* prepared = PreparedImageTexture(copy.texture, static_cast<int>(to.w),
                                                static_cast<int>(to.h), *alpha, &preparedOpaque);

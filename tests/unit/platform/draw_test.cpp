@@ -530,7 +530,7 @@ TEST_F(DrawTest, RepeatedDrawsGiveTheFirstDrawsBytes) {
   struct Place {
     int x, y, width, height;
   } places[] = {{10, 10, 80, 50}, {12, 9, 57, 41}, {30, 20, 23, 17}, {5, 7, 37, 23},
-                {-9, 200, 111, 70}, {250, -13, 95, 31}};
+                {-9, 200, 111, 70}, {250, -13, 95, 31}, {-40, -30, 400, 300}};
   int frame = 0;
   for (const int sampling : {0, 1}) {
     SetSamplingMode(sampling);
@@ -557,6 +557,25 @@ TEST_F(DrawTest, RepeatedDrawsGiveTheFirstDrawsBytes) {
           EXPECT_TRUE(bytes(frames[0]) == bytes(frames[1]));
         }
       }
+    }
+  }
+}
+
+// The copy prepared for a scaled or translucent image is made in the middle of a draw; the draw
+// that makes it still keeps to the clip.
+TEST_F(DrawTest, PreparingACopyKeepsTheClip) {
+  const KitHandle red = SolidImage(20, 10, kRed);
+  for (const int alpha : {255, 150}) {
+    for (int pass = 0; pass < 3; ++pass) {
+      SCOPED_TRACE(testing::Message() << "alpha " << alpha << " pass " << pass);
+      Fill(kBlack);
+      SetClipRect(0, 0, 50, 240);
+      SetBlendState(1, alpha);
+      BlitImageStretched(10, 10, 110, 60, red, 1);
+      ResetClipRect();
+      const kit_test::Surface frame = Frame();
+      EXPECT_GT(PixelAt(frame.get(), 30, 30).r, 100);
+      EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 80, 30), kBlack, 0);
     }
   }
 }
