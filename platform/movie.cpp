@@ -31,6 +31,7 @@ extern "C" {
 #include "platform/window.h"
 #include "platform/mixer.h"
 #include "platform/movie_codecs.h"
+#include "platform/software_compositing.h"
 #include "platform/still_frame.h"
 
 namespace kit {
@@ -461,6 +462,7 @@ Movie::~Movie() {
   // A texture of a renderer that is gone went with it.
   if (texture != nullptr && textureRenderer == Renderer()) {
     BeforeTextureChanges(texture);
+    ForgetReadPixels(texture);  // a texture made later may come at the same address
     SDL_DestroyTexture(texture);
   }
   Codecs().sws_freeContext(scaler);

@@ -25,6 +25,7 @@
 #include "platform/font_faces.h"
 #include "platform/format_text.h"
 #include "platform/handles.h"
+#include "platform/software_compositing.h"
 #include "platform/still_frame.h"
 #include "platform/window.h"
 
@@ -309,6 +310,7 @@ class TextCache {
   Entries::iterator Erase(Entries::iterator at) {
     RenderedText& text = at->second.first;
     kit::BeforeTextureChanges(text.texture);
+    kit::ForgetReadPixels(text.texture);  // a texture made later may come at the same address
     if (text.texture != nullptr) SDL_DestroyTexture(text.texture);
     pixels_ -= Pixels(text);
     order_.erase(at->second.second);
