@@ -74,9 +74,6 @@ bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::str
 bool ReadTexturePixels(SDL_Texture* texture, const IRect& rect, void* pixels, int pitch) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || texture == nullptr) return false;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer, &clip);
   int access = SDL_TEXTUREACCESS_STATIC;
   SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr);
   SDL_Texture* read = texture;
@@ -85,20 +82,19 @@ bool ReadTexturePixels(SDL_Texture* texture, const IRect& rect, void* pixels, in
     read = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rect.w,
                              rect.h);
     if (read == nullptr) return false;
-    SDL_SetRenderTarget(renderer, read);
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_RenderCopy(renderer, texture, &area, nullptr);
-    area = {0, 0, rect.w, rect.h};
   }
-  SDL_SetRenderTarget(renderer, read);
-  SDL_RenderSetClipRect(renderer, nullptr);
-  const bool done =
-      SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+  bool done = false;
+  {
+    const TargetForAMoment from(read);
+    if (read != texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureAlphaMod(texture, 255);
+      SDL_SetTextureColorMod(texture, 255, 255, 255);
+      SDL_RenderCopy(renderer, texture, &area, nullptr);
+      area = {0, 0, rect.w, rect.h};
+    }
+    done = SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+  }
   if (read != texture) SDL_DestroyTexture(read);
   return done;
 }

@@ -223,9 +223,8 @@ bool RendererMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* t
   const SDL_Rect placed{kCheckLeft, 0, kCheckWidth, kCheckHeight};
   if (SDL_UpdateTexture(source, nullptr, sourcePixels.data(), kCheckWidth * 4) != 0 ||
       SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND) != 0 ||
-      SDL_SetRenderTarget(renderer, target) != 0)
+      SDL_GetRenderTarget(renderer) != target)
     return false;
-  SDL_RenderSetClipRect(renderer, nullptr);
   for (int alpha = 0; alpha <= 255; ++alpha) {
     if (SDL_UpdateTexture(target, nullptr, under.data(), kTargetWidth * 4) != 0 ||
         SDL_SetTextureAlphaMod(source, static_cast<Uint8>(alpha)) != 0 ||
@@ -249,13 +248,11 @@ bool CheckRenderer(SDL_Renderer* renderer) {
                                           SDL_TEXTUREACCESS_STATIC, kCheckWidth, kCheckHeight);
   SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, kTargetWidth, kCheckHeight);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer, &clip);
-  const bool matches = source != nullptr && target != nullptr &&
-                       RendererMatches(renderer, source, target);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+  bool matches = false;
+  if (source != nullptr && target != nullptr) {
+    const TargetForAMoment into(target);
+    matches = RendererMatches(renderer, source, target);
+  }
   if (source != nullptr) SDL_DestroyTexture(source);
   if (target != nullptr) SDL_DestroyTexture(target);
   return matches;

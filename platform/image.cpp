@@ -371,27 +371,22 @@ void ReplacePixels(Image& image, Surface pixels) {
 }
 
 // The texture drawn once, at the size and with the alpha, into a texture of its own. It is made
-// in the middle of a draw: the target's clip, which the renderer drops when the target changes,
-// is put back for the draw to use.
+// in the middle of a draw, whose target and clip are put back for the draw to use.
 SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, bool bilinear) {
   SDL_Renderer* renderer = Renderer();
   SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_TARGET, width, height);
   if (copy == nullptr) return nullptr;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer, &clip);
-  const bool clipped = SDL_RenderIsClipEnabled(renderer);
-  SDL_SetRenderTarget(renderer, copy);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureScaleMode(texture, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(texture, 255);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+  {
+    const TargetForAMoment into(copy);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureScaleMode(texture, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
   SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
   return copy;
 }

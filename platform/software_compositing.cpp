@@ -157,19 +157,14 @@ bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
   if (HoldsSourceRead(texture, rect)) return true;
   sourceRead = {};
   SDL_Renderer* renderer = Renderer();
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer, &clip);
   int access = SDL_TEXTUREACCESS_STATIC;
   SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr);
   bool read = false;
   if (access == SDL_TEXTUREACCESS_TARGET) {
-    SDL_SetRenderTarget(renderer, texture);
-    SDL_RenderSetClipRect(renderer, nullptr);
+    const TargetForAMoment from(texture);
     read = ReadArea(rect, sourcePixels);
   } else if (EnsureSourceScratch(rect.w, rect.h)) {
-    SDL_SetRenderTarget(renderer, sourceScratch);
-    SDL_RenderSetClipRect(renderer, nullptr);
+    const TargetForAMoment into(sourceScratch);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -177,8 +172,6 @@ bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
     read = SDL_RenderCopy(renderer, texture, &rect, &placed) == 0 &&
            ReadArea(placed, sourcePixels);
   }
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
   if (read && IsLoadedImageTexture(texture)) sourceRead = {texture, rect};
   return read;
 }

@@ -323,6 +323,21 @@ void DispatchEvent(const SDL_Event& event) {
   }
 }
 
+TargetForAMoment::TargetForAMoment(SDL_Texture* texture) : renderer_(Renderer()) {
+  if (renderer_ == nullptr) return;
+  previous_ = SDL_GetRenderTarget(renderer_);
+  SDL_RenderGetClipRect(renderer_, &clip_);
+  clipped_ = SDL_RenderIsClipEnabled(renderer_);
+  SDL_SetRenderTarget(renderer_, texture);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+TargetForAMoment::~TargetForAMoment() {
+  if (renderer_ == nullptr) return;
+  SDL_SetRenderTarget(renderer_, previous_);
+  SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
+}
+
 }  // namespace kit
 
 using kit::settings;

@@ -2,6 +2,8 @@
 // Never included outside platform/.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include "platform/kit_phase.h"
 
 struct SDL_Renderer;
@@ -34,5 +36,22 @@ bool BilinearSampling();
 void DispatchEvent(const SDL_Event& event);
 // Before SDL's video starts: a headless run uses the offscreen driver and software renderer.
 void UseHeadlessVideoDriver();
+
+// Makes a texture the renderer's target, unclipped, until it goes out of scope, then puts back
+// the target and its clip, which the renderer drops whenever the target changes: a helper that
+// works in a texture of its own in the middle of a draw leaves that draw's clip as it found it.
+class TargetForAMoment {
+ public:
+  explicit TargetForAMoment(SDL_Texture* texture);
+  ~TargetForAMoment();
+  TargetForAMoment(const TargetForAMoment&) = delete;
+  TargetForAMoment& operator=(const TargetForAMoment&) = delete;
+
+ private:
+  SDL_Renderer* renderer_;
+  SDL_Texture* previous_ = nullptr;
+  SDL_Rect clip_{0, 0, 0, 0};
+  bool clipped_ = false;
+};
 
 }  // namespace kit
