@@ -222,7 +222,7 @@ void Apply(const ScriptLine& line) {
 void DumpFrame() {
   if (Headless().frameDumpDirectory.empty() || framesPresented % Headless().frameDumpEvery != 0)
     return;
-  SDL_Texture* screen = BackScreen();
+  SDL_Texture* screen = PresentedScreen();
   if (screen == nullptr) return;
   int width = 0, height = 0;
   BackBufferSize(&width, &height);

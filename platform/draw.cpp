@@ -293,7 +293,6 @@ bool ImageSize(SDL_Texture* texture, int* width, int* height) {
 int ClearTarget(int) {
   SDL_Renderer* renderer = kit::Renderer();
   if (renderer == nullptr) return -1;
-  if (kit::TargetTexture() == nullptr) return -1;
   const std::string text = kit::NoteDraw("ClearTarget %s", kit::StateText().c_str());
   kit::Perform(text, nullptr, true, [renderer] {
     bool withAlpha = false;
@@ -301,6 +300,11 @@ int ClearTarget(int) {
     if (state.target == kBackScreen) kit::KeepPresentedFrame(true);
     else kit::IsRenderImage(state.target, &withAlpha);
     SDL_SetRenderTarget(renderer, kit::TargetTexture());
+    if (SDL_Surface* screen = kit::TargetInMemory()) {  // filled faster than the renderer fills
+      std::fill_n(static_cast<Uint32*>(screen->pixels),
+                  static_cast<std::size_t>(screen->h) * screen->pitch / 4, 0xFF000000u);
+      return;
+    }
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, withAlpha ? 0 : 255);
     SDL_RenderClear(renderer);

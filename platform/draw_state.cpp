@@ -20,7 +20,7 @@ DrawState state;
 // The part of the target that draws may touch; false when nothing may be drawn.
 bool DrawableArea(SDL_Texture* target, SDL_Rect* area) {
   int width = 0, height = 0;
-  TextureSize(target, &width, &height);
+  TargetSize(target, &width, &height);
   *area = SDL_Rect{0, 0, width, height};
   if (state.clipSet) {
     const int x1 = Near(state.clipX1), y1 = Near(state.clipY1);
@@ -77,8 +77,7 @@ void TextureSize(SDL_Texture* texture, int* width, int* height) {
 bool BeginDraw(SDL_Rect* area) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return false;
-  if (SDL_Texture* target = TargetTexture(); target == nullptr || !DrawableArea(target, area))
-    return false;
+  if (!DrawableArea(TargetTexture(), area)) return false;
   if (state.target == kBackScreen) KeepPresentedFrame(false);
   SDL_Texture* target = TargetTexture();
   if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);

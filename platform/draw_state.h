@@ -42,7 +42,8 @@ inline Uint8 Scaled(int channel, int scale) { return static_cast<Uint8>(channel 
 int Near(long long value);
 
 void TextureSize(SDL_Texture* texture, int* width, int* height);
-// The selected target's texture; a released render image falls back to the back screen.
+// The selected target's texture (BackScreen() for the back screen); a released render image
+// falls back to the back screen.
 SDL_Texture* TargetTexture();
 // Makes the selected target current with the clip applied. False when nothing may be drawn.
 bool BeginDraw(SDL_Rect* area);

@@ -66,7 +66,7 @@ struct StaticTexture {
 std::unordered_map<SDL_Texture*, StaticTexture> staticTextures;
 
 void DropCopy(StaticTexture& known) {
-  ForgetReadPixels(known.copy);  // a copy made later may come at the same address
+  ForgetDrawnAlpha(known.copy);  // a copy made later may come at the same address
   if (known.copy != nullptr) SDL_DestroyTexture(known.copy);
   known.copy = nullptr;
 }
@@ -90,7 +90,7 @@ void Destroy(Image& image) {
     DropCopy(known->second);
     staticTextures.erase(known);
   }
-  ForgetReadPixels(image.texture);
+  ForgetDrawnAlpha(image.texture);
   BeforeTextureChanges(image.texture);
   if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
   if (image.movie != nullptr) CloseMovie(image.movie);
@@ -127,7 +127,7 @@ Surface NewSurface(int width, int height) {
 
 // A loaded image's texture got new pixels: what was known of the old ones is gone.
 void NoteTexture(SDL_Texture* texture, bool opaque) {
-  ForgetReadPixels(texture);
+  ForgetDrawnAlpha(texture);
   StaticTexture& known = staticTextures[texture];
   DropCopy(known);
   known = StaticTexture{};
@@ -138,9 +138,12 @@ void NotePixels(SDL_Texture* texture, const SDL_Surface* pixels) {
   NoteTexture(texture, AllOpaque(pixels));
 }
 
+// The texture of a loaded image. On the software renderer it is a streaming texture, which the
+// blends composed on the CPU read in place; it draws exactly as a static one.
 SDL_Texture* TextureOf(SDL_Surface* surface) {
-  SDL_Texture* texture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+  const int access = SoftwareRenderer() ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+  SDL_Texture* texture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, access,
+                                           surface->w, surface->h);
   if (texture == nullptr) return nullptr;
   SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -370,6 +373,27 @@ void ReplacePixels(Image& image, Surface pixels) {
   if (!image.renderTarget) NotePixels(image.texture, pixels.get());
 }
 
+// A copy of a render target's pixels in a streaming texture, which the blends composed on the
+// CPU read in place; the target itself when the copy cannot be made.
+SDL_Texture* InStreamingTexture(SDL_Texture* target, int width, int height) {
+  SDL_Texture* kept = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (kept == nullptr || SDL_LockTexture(kept, nullptr, &pixels, &pitch) != 0) {
+    if (kept != nullptr) SDL_DestroyTexture(kept);
+    return target;
+  }
+  bool read = false;
+  {
+    const TargetForAMoment from(target);
+    read = SDL_RenderReadPixels(Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+  }
+  SDL_UnlockTexture(kept);
+  SDL_DestroyTexture(read ? target : kept);
+  return read ? kept : target;
+}
+
 // The texture drawn once, at the size and with the alpha, into a texture of its own. It is made
 // in the middle of a draw, whose target and clip are put back for the draw to use.
 SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, bool bilinear) {
@@ -387,6 +411,7 @@ SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, 255);
   }
+  copy = InStreamingTexture(copy, width, height);
   SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
   return copy;
 }
@@ -430,10 +455,6 @@ void DropCopiesNotDrawnLately() {
 }
 
 }  // namespace
-
-bool IsLoadedImageTexture(SDL_Texture* texture) {
-  return staticTextures.find(texture) != staticTextures.end();
-}
 
 SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, int alpha,
                                   bool* opaque) {

@@ -13,11 +13,10 @@ bool IsRenderImage(int handle, bool* withAlpha = nullptr);  // made by CreateRen
 // True for the texture of a loaded image whose every pixel is opaque: an alpha blend of it at
 // full alpha is a plain copy, which the software renderer does far faster.
 bool IsOpaqueTexture(SDL_Texture* texture);
-// True for the texture of a loaded image: its pixels change only through the image module.
-bool IsLoadedImageTexture(SDL_Texture* texture);
 // For the software renderer, which scales and modulates pixel by pixel on every draw: a copy of a
-// loaded image's texture at the given size with the alpha in its pixels, made when the image is
-// drawn a second time in a row at that size and alpha; nullptr means draw the texture itself.
+// loaded image's texture at the given size with the alpha in its pixels, made at the first draw
+// at that size and alpha and kept while the image is drawn so; nullptr means draw the texture
+// itself.
 // opaque: the copy is opaque, so a copy of its pixels is the same as blending it.
 SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, int alpha,
                                   bool* opaque);

@@ -462,7 +462,7 @@ Movie::~Movie() {
   // A texture of a renderer that is gone went with it.
   if (texture != nullptr && textureRenderer == Renderer()) {
     BeforeTextureChanges(texture);
-    ForgetReadPixels(texture);  // a texture made later may come at the same address
+    ForgetDrawnAlpha(texture);  // a texture made later may come at the same address
     SDL_DestroyTexture(texture);
   }
   Codecs().sws_freeContext(scaler);

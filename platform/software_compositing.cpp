@@ -1,13 +1,14 @@
 // Software compositing: what a renderer cannot do, or the software renderer does slowly,
 // composed here. Subtractive draws without the renderer's blend equation are drawn into a scratch
 // texture and taken away from the target pixel by pixel. For the software renderer, copies are
-// prepared at their size, cut to the part that shows, magnified by hand, and large alpha blends
-// are composed on the CPU: the software renderer blends an image with its own alpha at two to
-// five nanoseconds a pixel, and several times that when a whole-image alpha is added on top (the
-// pulsing full-screen alert). Reading both rectangles out, blending them in one tight loop and
-// writing the result back costs a fraction of that at full-screen sizes. A pulsing layer is
-// blended with rounding of its own; every other large plain copy that is blended here goes
-// through the renderer's own formulas (exact_blend.cpp), so its bytes are the renderer's.
+// prepared at their size, cut to the part that shows, magnified by hand, and alpha blends are
+// composed on the CPU: the software renderer blends an image with its own alpha at two to five
+// nanoseconds a pixel, and several times that when a whole-image alpha is added on top (the
+// pulsing full-screen alert). Loaded images and prepared copies are read in place and the back
+// screen is written in place, a few rows at a time on several threads, for a fraction of that; a
+// render image as target is read out and written back, which pays only for large blends. A
+// pulsing layer is blended with rounding of its own; every other plain copy that is blended here
+// goes through the renderer's own formulas (row_blend.cpp), so its bytes are the renderer's.
 #include "platform/software_compositing.h"
 
 #include <algorithm>
@@ -17,13 +18,11 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/capture.h"
 #include "platform/draw_state.h"
-#include "platform/exact_blend.h"
+#include "platform/row_blend.h"
+#include "platform/row_bands.h"
 #include "platform/image.h"
 #include "platform/window.h"
 
@@ -113,23 +112,9 @@ std::vector<int> NearestAlong(double start, double length, int sourceLength, int
 
 // Kept between draws so that a pass allocates nothing; released with the kit.
 std::vector<Uint32> sourcePixels, targetPixels;
-SDL_Texture* sourceScratch = nullptr;  // a loaded image is drawn here to read its pixels
-
-// Which loaded image's rectangle sourcePixels hold, so that a layer blended again at a new alpha
-// in every pass is read from the renderer once.
-struct SourceRead {
-  SDL_Texture* texture = nullptr;
-  SDL_Rect rect{0, 0, 0, 0};
-};
-SourceRead sourceRead;
-
-bool HoldsSourceRead(SDL_Texture* texture, const SDL_Rect& rect) {
-  return texture != nullptr && sourceRead.texture == texture && sourceRead.rect.x == rect.x &&
-         sourceRead.rect.y == rect.y && sourceRead.rect.w == rect.w && sourceRead.rect.h == rect.h;
-}
+SDL_Texture* sourceScratch = nullptr;  // a static texture is drawn here to read its pixels
 
 void ReleaseBuffers() {
-  sourceRead = {};
   if (sourceScratch != nullptr) SDL_DestroyTexture(sourceScratch);
   sourceScratch = nullptr;
   std::vector<Uint32>().swap(sourcePixels);
@@ -150,81 +135,59 @@ bool EnsureSourceScratch(int width, int height) {
   return sourceScratch != nullptr;
 }
 
-// The pixels of a rectangle of the texture. A render target is read as it is; any other
-// texture is first copied, unblended, into a scratch target. Leaves the render target and its
-// clip rectangle as they were.
-bool ReadSourcePixels(SDL_Texture* texture, const SDL_Rect& rect) {
-  if (HoldsSourceRead(texture, rect)) return true;
-  sourceRead = {};
-  SDL_Renderer* renderer = Renderer();
-  int access = SDL_TEXTUREACCESS_STATIC;
-  SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr);
-  bool read = false;
-  if (access == SDL_TEXTUREACCESS_TARGET) {
-    const TargetForAMoment from(texture);
-    read = ReadArea(rect, sourcePixels);
-  } else if (EnsureSourceScratch(rect.w, rect.h)) {
+// The rows of a rectangle of a texture, for a blend on the CPU to read. A streaming texture (on
+// the software renderer, every loaded image and prepared copy) is read in place; a render target
+// is read out as it is, and any other texture is first copied, unblended, into a scratch target
+// and read out from there. Leaves the render target and its clip rectangle as they were.
+class SourceRows {
+ public:
+  SourceRows(SDL_Texture* texture, const SDL_Rect& rect) {
+    int access = SDL_TEXTUREACCESS_STATIC;
+    SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr);
+    if (access == SDL_TEXTUREACCESS_STREAMING) {
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture, &rect, &pixels, &pitch) != 0) return;
+      locked_ = texture;
+      first_ = static_cast<const Uint32*>(pixels);
+      stride_ = static_cast<std::size_t>(pitch) / 4;
+      return;
+    }
+    if (ReadOut(texture, access, rect)) {
+      first_ = sourcePixels.data();
+      stride_ = static_cast<std::size_t>(rect.w);
+    }
+  }
+  ~SourceRows() {
+    if (locked_ != nullptr) SDL_UnlockTexture(locked_);
+  }
+  SourceRows(const SourceRows&) = delete;
+  SourceRows& operator=(const SourceRows&) = delete;
+
+  bool Read() const { return first_ != nullptr; }
+  const Uint32* Row(int y) const { return first_ + static_cast<std::size_t>(y) * stride_; }
+
+ private:
+  static bool ReadOut(SDL_Texture* texture, int access, const SDL_Rect& rect) {
+    if (access == SDL_TEXTUREACCESS_TARGET) {
+      const TargetForAMoment from(texture);
+      return ReadArea(rect, sourcePixels);
+    }
+    if (!EnsureSourceScratch(rect.w, rect.h)) return false;
     const TargetForAMoment into(sourceScratch);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     const SDL_Rect placed{0, 0, rect.w, rect.h};
-    read = SDL_RenderCopy(renderer, texture, &rect, &placed) == 0 &&
+    return SDL_RenderCopy(Renderer(), texture, &rect, &placed) == 0 &&
            ReadArea(placed, sourcePixels);
   }
-  if (read && IsLoadedImageTexture(texture)) sourceRead = {texture, rect};
-  return read;
-}
 
-// value * 255 / 255 rounded, for value up to 255 * 255.
-inline Uint32 DivideBy255(Uint32 value) {
-  value += 128;
-  return (value + (value >> 8)) >> 8;
-}
+  SDL_Texture* locked_ = nullptr;
+  const Uint32* first_ = nullptr;
+  std::size_t stride_ = 0;
+};
 
-// source over target, the source alpha first scaled by alpha; each channel rounded. The target's
-// alpha becomes a + t(255 - a), which is the colour formula with 255 in place of the source
-// alpha, so all four channels go through the same sum.
-inline Uint32 BlendPixel(Uint32 s, Uint32 t, Uint32 alpha) {
-  const Uint32 a = DivideBy255((s >> 24) * alpha), keep = 255 - a;
-  s |= 0xFF000000u;
-  Uint32 result = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    result |= DivideBy255(((s >> shift) & 0xFF) * a + ((t >> shift) & 0xFF) * keep) << shift;
-  return result;
-}
-
-#ifdef __SSE2__
-// The same in sixteen-bit lanes, two pixels at a time; every product stays below 65536.
-inline __m128i DivideBy255(__m128i value) {
-  value = _mm_add_epi16(value, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(value, _mm_srli_epi16(value, 8)), 8);
-}
-
-inline __m128i BlendTwo(__m128i s, __m128i t, __m128i alpha) {
-  const __m128i sourceAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-  const __m128i a = DivideBy255(_mm_mullo_epi16(sourceAlpha, alpha));
-  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  const __m128i solid = _mm_or_si128(s, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
-  return DivideBy255(_mm_add_epi16(_mm_mullo_epi16(solid, a), _mm_mullo_epi16(t, keep)));
-}
-#endif
-
-void BlendRow(const Uint32* source, Uint32* target, int count, Uint32 alpha) {
-  int i = 0;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alphas = _mm_set1_epi16(static_cast<short>(alpha));
-  for (; i + 4 <= count; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-    const __m128i low = BlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(t, zero), alphas);
-    const __m128i high = BlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(t, zero), alphas);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
-  }
-#endif
-  for (; i < count; ++i) target[i] = BlendPixel(source[i], target[i], alpha);
-}
 
 
 }  // namespace
@@ -240,7 +203,7 @@ void DrawSubtracting(const SDL_Rect& area, Uint8 alpha, const BlendedDraw& draw)
   }
   SDL_Texture* target = SDL_GetRenderTarget(renderer);
   int width = 0, height = 0;
-  TextureSize(target, &width, &height);
+  TargetSize(target, &width, &height);
   if (!EnsureScratch(width, height)) return;
   // The amount to take away: the operation drawn over transparent black, so the scratch holds
   // colour times alpha in its colour and the alpha in its alpha.
@@ -296,7 +259,7 @@ SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) 
   // zoom, a growing circle) would be made anew at every size it passes through: such a draw is
   // always drawn directly.
   int targetWidth = 0, targetHeight = 0;
-  TextureSize(SDL_GetRenderTarget(Renderer()), &targetWidth, &targetHeight);
+  TargetSize(SDL_GetRenderTarget(Renderer()), &targetWidth, &targetHeight);
   if (static_cast<double>(to.w) * to.h > static_cast<double>(targetWidth) * targetHeight)
     return copy.texture;
   bool preparedOpaque = false;
@@ -431,9 +394,8 @@ bool AlphaChanged(SDL_Texture* texture, Uint8 alpha) {
   return false;
 }
 
-void ForgetReadPixels(SDL_Texture* texture) {
+void ForgetDrawnAlpha(SDL_Texture* texture) {
   if (texture == nullptr) return;
-  if (sourceRead.texture == texture) sourceRead = {};
   for (SeenAlpha& one : seen)
     if (one.texture == texture) one = {};
 }
@@ -445,29 +407,53 @@ bool WorthBlendingOnCpu(const SDL_Rect& visible) {
 
 namespace {
 
-using RowBlend = void (*)(const Uint32* source, Uint32* target, int count, Uint8 alpha);
-
-void PulsingRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
-  BlendRow(source, target, count, alpha);
+// With the target's pixels in memory nothing is read out or written back, and far smaller
+// blends gain too.
+bool WorthBlendingExactly(const SDL_Rect& visible) {
+  constexpr long long kSmallestInPlace = 4 * 1024;
+  if (TargetInMemory() != nullptr)
+    return static_cast<long long>(visible.w) * visible.h >= kSmallestInPlace;
+  return WorthBlendingOnCpu(visible);
 }
 
-// Reads the source and target rectangles, blends them a row at a time and writes the target back.
+}  // namespace
+
+namespace {
+
+using RowBlend = void (*)(const Uint32* source, Uint32* target, int count, Uint8 alpha);
+
+// Reads the source rectangle and blends it a row at a time into the target: in place where the
+// target's pixels are in memory, else read out and written back.
 bool BlendRowsOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                     const SDL_Rect& visible, Uint8 alpha, RowBlend blend) {
   SDL_Renderer* renderer = Renderer();
-  SDL_Texture* target = renderer == nullptr ? nullptr : SDL_GetRenderTarget(renderer);
+  if (renderer == nullptr) return false;
+  SDL_Texture* target = SDL_GetRenderTarget(renderer);
   SDL_Rect shown;
-  if (target == nullptr || texture == target || source.w != destination.w ||
-      source.h != destination.h || !SDL_IntersectRect(&destination, &visible, &shown))
+  if ((target == nullptr && TargetInMemory() == nullptr) || texture == target ||
+      source.w != destination.w || source.h != destination.h ||
+      !SDL_IntersectRect(&destination, &visible, &shown))
     return false;
   const SDL_Rect from{source.x + shown.x - destination.x, source.y + shown.y - destination.y,
                       shown.w, shown.h};
-  if (!ReadSourcePixels(texture, from)) return false;
-  if (!ReadArea(shown, targetPixels)) return false;
-  for (int y = 0; y < shown.h; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * shown.w;
-    blend(sourcePixels.data() + row, targetPixels.data() + row, shown.w, alpha);
+  const SourceRows rows(texture, from);
+  if (!rows.Read()) return false;
+  // The target's rows: in place, or read out here and written back below.
+  Uint32* into = nullptr;
+  std::size_t stride = static_cast<std::size_t>(shown.w);
+  SDL_Surface* screen = TargetInMemory();
+  if (screen != nullptr) {
+    stride = static_cast<std::size_t>(screen->pitch) / 4;
+    into = static_cast<Uint32*>(screen->pixels) + shown.y * stride + shown.x;
+  } else if (ReadArea(shown, targetPixels)) {
+    into = targetPixels.data();
+  } else {
+    return false;
   }
+  ForEachRowBand(shown.h, shown.w, [&](int first, int end) {
+    for (int y = first; y < end; ++y) blend(rows.Row(y), into + y * stride, shown.w, alpha);
+  });
+  if (screen != nullptr) return true;
   return SDL_UpdateTexture(target, &shown, targetPixels.data(), shown.w * 4) == 0;
 }
 
@@ -477,21 +463,27 @@ bool ArgbTexture(SDL_Texture* texture) {
          format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+bool ArgbTarget() {
+  if (SDL_Surface* screen = TargetInMemory()) return screen->format->format == SDL_PIXELFORMAT_ARGB8888;
+  return ArgbTexture(SDL_GetRenderTarget(Renderer()));
+}
+
 // Whether reading the source and blending here beats the renderer's own blend. With the image's
-// own alpha alone the renderer is quick enough that only a source read in one copy pays: a render
-// target or prepared copy, not a loaded image drawn out into a scratch first. A whole-image alpha
-// makes the renderer several times slower, and then any source pays.
+// own alpha alone the renderer is quick enough that only a source read at most once pays: a
+// streaming texture read in place or a render target read out, not a static texture drawn out
+// into a scratch first. A whole-image alpha makes the renderer several times slower, and then
+// any source pays.
 bool PaysToBlendHere(SDL_Texture* texture, Uint8 alpha) {
   int access = SDL_TEXTUREACCESS_STATIC;
   SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr);
-  return alpha < 255 || access == SDL_TEXTUREACCESS_TARGET;
+  return alpha < 255 || access != SDL_TEXTUREACCESS_STATIC;
 }
 
 }  // namespace
 
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                 const SDL_Rect& visible, Uint8 alpha) {
-  return BlendRowsOnCpu(texture, source, destination, visible, alpha, PulsingRow);
+  return BlendRowsOnCpu(texture, source, destination, visible, alpha, BlendRoundedRow);
 }
 
 bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
@@ -506,9 +498,8 @@ bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 a
                         static_cast<int>(to.h)};
   SDL_Rect shown;
   if (source.w != placed.w || source.h != placed.h ||
-      !SDL_IntersectRect(&placed, &visible, &shown) || !WorthBlendingOnCpu(shown) ||
-      !PaysToBlendHere(copy.texture, alpha) || !ArgbTexture(copy.texture) ||
-      !ArgbTexture(SDL_GetRenderTarget(Renderer())) ||
+      !SDL_IntersectRect(&placed, &visible, &shown) || !WorthBlendingExactly(shown) ||
+      !PaysToBlendHere(copy.texture, alpha) || !ArgbTexture(copy.texture) || !ArgbTarget() ||
       !ExactBlendsHold())
     return false;
   return BlendRowsOnCpu(copy.texture, source, placed, visible, alpha, BlendLikeRendererRow);

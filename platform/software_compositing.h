@@ -52,21 +52,21 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 
 // Blends the source rectangle of a texture, unscaled, onto the render target's pixels at the
 // destination (the same size), only where it meets the visible rectangle, with every source
-// alpha scaled by alpha: the renderer's alpha blend, done in one pass over the pixels. The
-// texture is drawn as it is: no colour modulation, no flip. False when it could not be done
-// (no render target, a read or write refused); the caller then draws it the usual way.
+// alpha scaled by alpha: the renderer's alpha blend with rounding of its own, done in one pass
+// over the pixels. The texture is drawn as it is: no colour modulation, no flip. False when it
+// could not be done (a read or write refused); the caller then draws it the usual way.
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                 const SDL_Rect& visible, Uint8 alpha);
 
-// Blends a plain unscaled copy of a large ARGB image on the CPU with the software renderer's own
+// Blends a plain unscaled copy of an ARGB image on the CPU with the software renderer's own
 // formulas, so that the target's bytes are those the renderer would have made. False when the
-// copy is not such a copy, the formulas were found not to hold, or it could not be done; the
-// caller then draws it the usual way.
+// copy is not such a copy, too small for it to pay, the formulas were found not to hold, or it
+// could not be done; the caller then draws it the usual way.
 bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha);
 
-// The pixels of a texture are about to change or the texture to go: a read of them kept for the
-// next blend and the alpha it was last drawn at are no longer theirs.
-void ForgetReadPixels(SDL_Texture* texture);
+// The pixels of a texture are about to change or the texture to go: the alpha it was last drawn
+// at is no longer theirs.
+void ForgetDrawnAlpha(SDL_Texture* texture);
 
 // Whether a blend of that many visible pixels goes faster through BlendOnCpu than through the
 // renderer's own blitter.

@@ -310,7 +310,7 @@ class TextCache {
   Entries::iterator Erase(Entries::iterator at) {
     RenderedText& text = at->second.first;
     kit::BeforeTextureChanges(text.texture);
-    kit::ForgetReadPixels(text.texture);  // a texture made later may come at the same address
+    kit::ForgetDrawnAlpha(text.texture);  // a texture made later may come at the same address
     if (text.texture != nullptr) SDL_DestroyTexture(text.texture);
     pixels_ -= Pixels(text);
     order_.erase(at->second.second);

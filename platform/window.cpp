@@ -1,13 +1,16 @@
 // The kit's settings, the window, the back screen and the window's events.
 //
-// Everything is drawn onto the back screen, a render-target texture of the back-buffer size.
+// Everything is drawn onto the back screen, of the back-buffer size: a render-target texture on an
+// accelerated renderer, and on the software renderer the renderer's own surface, whose pixels the
+// kit holds, so that blends composed on the CPU need not read the screen out and write it back.
 // PresentFrame copies it into the window, scaled with its aspect kept and centred (letterboxed),
 // so a resized window or a full-screen desktop shows the same picture; mouse positions are mapped
 // back through the same rectangle. Full screen keeps the desktop resolution.
 //
-// The back screen keeps the frame after it is presented; the first change after a present first
-// puts that frame aside (or, for a clear of the whole screen, swaps in a second texture), so a
-// capture always sees the frame the player saw.
+// The back screen keeps the frame after it is presented, and the frame presented stays apart for
+// captures: on an accelerated renderer the first change after a present puts it aside (or, for a
+// clear of the whole screen, swaps in a second texture); the software renderer's present copies
+// it aside as it goes.
 #include <SDL.h>
 
 #include <algorithm>
@@ -53,7 +56,9 @@ struct WindowSettings {
 struct Video {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* backScreen = nullptr;
+  SDL_Texture* backScreen = nullptr;       // the back screen as a render target (accelerated)
+  SDL_Surface* screenSurface = nullptr;    // the back screen in memory (software renderer)
+  std::vector<Uint32> screenPixels;        // that surface's pixels
   SDL_Texture* presentedScreen = nullptr;  // the last presented frame, once the back screen moved on
   bool presentedPending = false;           // presented, and the back screen not changed since
   bool anyPresented = false;
@@ -154,6 +159,42 @@ SDL_Texture* NewScreenTexture() {
   return texture;
 }
 
+bool ScreenInMemory() { return video.screenSurface != nullptr; }
+
+// The back screen in memory at the back-buffer size, opaque black. The software renderer draws
+// into the one surface it was made with, and every texture (images, glyphs, movie frames) lives
+// as long as that renderer: so a new size puts new pixels under the same surface, and the
+// renderer's own target is measured again, rather than making a new renderer.
+bool SizeScreenSurface() {
+  const int width = settings.backWidth, height = settings.backHeight;
+  std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height, 0xFF000000u);
+  SDL_Surface*& surface = video.screenSurface;
+  if (surface == nullptr) {
+    surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return false;
+  } else {
+    surface->pixels = pixels.data();
+    surface->w = width;
+    surface->h = height;
+    surface->pitch = width * 4;
+    SDL_SetClipRect(surface, nullptr);
+  }
+  video.screenPixels.swap(pixels);
+  if (video.renderer != nullptr) {
+    SDL_Texture* previous = SDL_GetRenderTarget(video.renderer);
+    SDL_SetRenderTarget(video.renderer, nullptr);
+    SDL_RenderSetViewport(video.renderer, nullptr);
+    SDL_SetRenderTarget(video.renderer, previous);
+  }
+  return true;
+}
+
+void CopyScreenAside() {
+  SDL_UpdateTexture(video.presentedScreen, nullptr, video.screenSurface->pixels,
+                    video.screenSurface->pitch);
+}
+
 void DestroyBackScreens() {
   if (video.backScreen != nullptr) SDL_DestroyTexture(video.backScreen);
   if (video.presentedScreen != nullptr) SDL_DestroyTexture(video.presentedScreen);
@@ -164,21 +205,33 @@ void DestroyBackScreens() {
 bool CreateBackScreens() {
   PresentWholeFrameNext();
   DestroyBackScreens();
-  video.backScreen = NewScreenTexture();
   video.presentedScreen = NewScreenTexture();
+  if (ScreenInMemory()) return SizeScreenSurface() && video.presentedScreen != nullptr;
+  video.backScreen = NewScreenTexture();
   return video.backScreen != nullptr && video.presentedScreen != nullptr;
 }
 
 // ---- Start and end ----
 
-SDL_Renderer* CreateRenderer() {
-  const Uint32 target = SDL_RENDERER_TARGETTEXTURE;
+bool IsSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// An accelerated renderer on the window where there is one; else the software renderer, drawing
+// into the back screen in memory.
+bool CreateRenderer() {
   if (!Headless().headless) {
-    if (SDL_Renderer* renderer = SDL_CreateRenderer(
-            video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | target))
-      return renderer;
+    video.renderer = SDL_CreateRenderer(
+        video.window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (video.renderer != nullptr && !IsSoftware(video.renderer)) return true;
+    if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
+    video.renderer = nullptr;
   }
-  return SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE | target);
+  if (!SizeScreenSurface()) return false;
+  video.renderer = SDL_CreateSoftwareRenderer(video.screenSurface);
+  return video.renderer != nullptr;
 }
 
 bool CreateVideo() {
@@ -192,8 +245,7 @@ bool CreateVideo() {
   video.window = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (video.window == nullptr) return false;
-  video.renderer = CreateRenderer();
-  if (video.renderer == nullptr || !CreateBackScreens()) return false;
+  if (!CreateRenderer() || !CreateBackScreens()) return false;
   ShowWindowTitle();  // after the renderer, which may have made the window anew
   SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
   SDL_StopTextInput();  // the game reads keys, never text: no input method may take them
@@ -203,6 +255,7 @@ bool CreateVideo() {
 void DestroyVideo() {
   DestroyBackScreens();
   if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
+  if (video.screenSurface != nullptr) SDL_FreeSurface(video.screenSurface);
   if (video.window != nullptr) SDL_DestroyWindow(video.window);
   video = Video{};
   SDL_Quit();
@@ -271,8 +324,21 @@ void BackBufferSize(int* width, int* height) {
   *height = settings.backHeight;
 }
 
+void TargetSize(SDL_Texture* target, int* width, int* height) {
+  *width = *height = 0;
+  if (target != nullptr) SDL_QueryTexture(target, nullptr, nullptr, width, height);
+  else if (ScreenInMemory()) BackBufferSize(width, height);
+}
+
+SDL_Surface* TargetInMemory() {
+  if (!Running() || !ScreenInMemory() || SDL_GetRenderTarget(video.renderer) != nullptr)
+    return nullptr;
+  SDL_RenderFlush(video.renderer);
+  return video.screenSurface;
+}
+
 void KeepPresentedFrame(bool wholeClear) {
-  if (!video.presentedPending) return;
+  if (!video.presentedPending || ScreenInMemory()) return;
   video.presentedPending = false;
   if (wholeClear) {
     std::swap(video.backScreen, video.presentedScreen);
@@ -287,6 +353,10 @@ void KeepPresentedFrame(bool wholeClear) {
 
 SDL_Texture* PresentedScreen() {
   if (!Running()) return nullptr;
+  if (ScreenInMemory()) {
+    if (!video.anyPresented) CopyScreenAside();  // nothing presented yet: the screen as it is
+    return video.presentedScreen;
+  }
   return video.presentedPending || !video.anyPresented ? video.backScreen : video.presentedScreen;
 }
 
@@ -461,12 +531,41 @@ void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int wid
     if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer, &bar);
 }
 
+// The back screen in memory into the window's own surface; a headless window shows nothing.
+void ShowScreenInMemory() {
+  SDL_Surface* screen = video.screenSurface;
+  if (kit::Headless().headless) return;
+  SDL_Surface* shown = SDL_GetWindowSurface(video.window);
+  if (shown == nullptr) return;
+  const kit::Placement place = kit::PlacePicture(shown->w, shown->h);
+  SDL_Rect picture{static_cast<int>(place.x), static_cast<int>(place.y),
+                   static_cast<int>(place.w), static_cast<int>(place.h)};
+  if (picture.x > 0 || picture.y > 0 || picture.w < shown->w || picture.h < shown->h)
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+  SDL_SetSurfaceBlendMode(screen, SDL_BLENDMODE_NONE);
+  if (picture.w == screen->w && picture.h == screen->h)
+    SDL_BlitSurface(screen, nullptr, shown, &picture);
+  else if (settings.bilinear && shown->format->format == screen->format->format)
+    SDL_SoftStretchLinear(screen, nullptr, shown, &picture);
+  else
+    SDL_BlitScaled(screen, nullptr, shown, &picture);
+  SDL_UpdateWindowSurface(video.window);
+}
+
 }  // namespace
 
 int PresentFrame() {
   if (!kit::Running()) return -1;
   if (kit::FrameAsShown()) {  // the window already shows this picture
     kit::WaitForNextFrameTime();
+    kit::NoteFramePresented();
+    return 0;
+  }
+  if (kit::ScreenInMemory()) {
+    kit::CopyScreenAside();
+    ShowScreenInMemory();
+    video.anyPresented = true;
+    kit::WaitForVerticalBlank();
     kit::NoteFramePresented();
     return 0;
   }

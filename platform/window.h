@@ -7,6 +7,7 @@
 #include "platform/kit_phase.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 union SDL_Event;
@@ -22,8 +23,16 @@ SDL_Renderer* Renderer();   // nullptr unless running
 SDL_Window* Window();
 
 // ---- The window and the back screen ----
-SDL_Texture* BackScreen();  // the render target of the back-buffer size; nullptr unless running
+// On an accelerated renderer the back screen is a render-target texture. On the software renderer
+// it is the renderer's own surface in the kit's memory, so that blends composed on the CPU write
+// straight into its pixels; BackScreen() is then nullptr, the renderer's own target.
+SDL_Texture* BackScreen();
 void BackBufferSize(int* width, int* height);
+// The size of a render target, nullptr standing for the back screen in memory.
+void TargetSize(SDL_Texture* target, int* width, int* height);
+// The current render target's pixels when they lie in the kit's memory (the back screen on the
+// software renderer), every draw made so far already in them; nullptr otherwise.
+SDL_Surface* TargetInMemory();
 // The drawing module calls this before it changes the back screen, so that the frame last
 // presented stays available to CaptureTargetToPng. wholeClear: the change overwrites every pixel.
 void KeepPresentedFrame(bool wholeClear);

@@ -112,7 +112,7 @@ TEST_F(PulsingBlendTest, ATextureThatGoesLeavesNoAlphaBehind) {
   ASSERT_NE(texture, nullptr);
   EXPECT_FALSE(kit::AlphaChanged(texture, 100)) << "first seen";
   EXPECT_TRUE(kit::AlphaChanged(texture, 120));
-  kit::ForgetReadPixels(texture);  // as when the texture is destroyed
+  kit::ForgetDrawnAlpha(texture);  // as when the texture is destroyed
   EXPECT_FALSE(kit::AlphaChanged(texture, 140)) << "a new texture at that address";
   EXPECT_FALSE(kit::AlphaChanged(texture, 140));
 }

@@ -109,6 +109,34 @@ TEST_F(ShapedWindowTest, BackBufferChangesAfterTheStartResizeTheWindowAndTheFram
   EXPECT_EQ(SetBackBufferMode(640, -1, 32, 60), -1);
 }
 
+// The back screen takes each new size whole: a fill, a blend of a large translucent image and a
+// single pixel reach its far corner, also when the size changes with a render image drawn on.
+TEST_F(ShapedWindowTest, DrawsReachEveryPixelOfEachNewSize) {
+  const KitHandle render = CreateRenderImage(32, 32, 0);
+  ASSERT_GT(render, 0);
+  const KitHandle layer = SolidImage(1000, 700, {0, 0, 255, 128});
+  ASSERT_GT(layer, 0);
+  for (const auto& [width, height] : {std::pair{640, 360}, {200, 100}, {800, 600}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    ASSERT_EQ(SelectTarget(render), 0);
+    Fill(kit_test::kGreen);
+    ASSERT_EQ(SetBackBufferMode(width, height, 32, 60), 0);
+    ASSERT_EQ(SelectTarget(kBackScreen), 0);
+    Fill(kit_test::kRed);
+    SetBlendState(1, 255);
+    ASSERT_EQ(BlitImage(0, 0, layer, 1), 0);
+    SetBlendState(0, 0);
+    ASSERT_EQ(PaintBox(width - 1, height - 1, width, height, PackColour(0, 255, 0), 1), 0);
+    const kit_test::Surface frame = Frame();
+    ASSERT_EQ(frame->w, width);
+    ASSERT_EQ(frame->h, height);
+    const kit_test::Rgba blended{127, 0, 128};  // half blue over red
+    EXPECT_COLOUR_NEAR(kit_test::PixelAt(frame.get(), 0, 0), blended, 1);
+    EXPECT_COLOUR_NEAR(kit_test::PixelAt(frame.get(), width - 2, height - 1), blended, 1);
+    EXPECT_COLOUR_NEAR(kit_test::PixelAt(frame.get(), width - 1, height - 1), kit_test::kGreen, 0);
+  }
+}
+
 class FullScreenStartTest : public KitTest {
  protected:
   void BeforeStart() override { ChangeWindowMode(0); }

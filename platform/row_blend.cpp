@@ -1,11 +1,17 @@
+// Row blends done on the CPU, eight pixels at a time with AVX2 where the processor has it, else
+// four with SSE2, so that large copies can be blended in one pass over memory.
+//
 // Exact blends: the software renderer blends an image with its own alpha by a per-pixel loop that
 // multiplies each channel by the alpha and by its complement and drops the low byte of each
 // product, and an image drawn at a whole-image alpha by a loop that divides by 255 at every step.
-// Both are done here the same way, four pixels at a time, so that large copies can be blended in
-// one pass over memory. The formulas are the renderer's, not ours: before they are used, test
-// pictures covering every whole-image alpha, every source alpha and odd widths are drawn both
-// through the renderer and here, and any byte that differs keeps the renderer's own blend.
-#include "platform/exact_blend.h"
+// Both are done here the same way. The formulas are the renderer's, not ours: before they are
+// used, test pictures covering every whole-image alpha, every source alpha and odd widths are
+// drawn both through the renderer and here, and any byte that differs keeps the renderer's own
+// blend.
+//
+// The rounded blend is our own, for a layer whose alpha changes in every pass: every quotient is
+// rounded to nearest.
+#include "platform/row_blend.h"
 
 #include <cstddef>
 #include <cstring>
@@ -15,7 +21,7 @@
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
-#define KIT_EXACT_BLEND_AVX2 1
+#define KIT_ROW_BLEND_AVX2 1
 #endif
 
 #include "platform/window.h"
@@ -55,6 +61,23 @@ inline Uint32 ScaledAlphaPixel(Uint32 s, Uint32 d, Uint32 m) {
   return result;
 }
 
+// value / 255 rounded to nearest, for value up to 255 * 255.
+inline Uint32 RoundDivide255(Uint32 value) {
+  value += 128;
+  return (value + (value >> 8)) >> 8;
+}
+
+// Source over target, the source alpha first scaled by m, each quotient rounded to nearest. The
+// target's alpha becomes a + t(255 - a), which is the colour formula with 255 in place of the
+// source alpha, so all four channels go through the same sum.
+inline Uint32 RoundedPixel(Uint32 s, Uint32 d, Uint32 m) {
+  const Uint32 a = RoundDivide255((s >> 24) * m), keep = 255 - a, solid = s | 0xFF000000u;
+  Uint32 result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= RoundDivide255(((solid >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * keep) << shift;
+  return result;
+}
+
 #ifdef __SSE2__
 // Sixteen-bit lanes of two pixels; alphaLane has 255 in each pixel's alpha lane.
 inline __m128i AlphaLane() { return _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0); }
@@ -81,6 +104,19 @@ inline __m128i ScaledAlphaTwo(__m128i s, __m128i d, __m128i m) {
   const __m128i solid = _mm_or_si128(s, AlphaLane());
   return _mm_add_epi16(FloorDivide255(_mm_mullo_epi16(solid, a)),
                        FloorDivide255(_mm_mullo_epi16(d, keep)));
+}
+
+// Every sum stays below 65536.
+inline __m128i RoundDivide255(__m128i value) {
+  value = _mm_add_epi16(value, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(value, _mm_srli_epi16(value, 8)), 8);
+}
+
+inline __m128i RoundedTwo(__m128i s, __m128i d, __m128i m) {
+  const __m128i a = RoundDivide255(_mm_mullo_epi16(SpreadAlpha(s), m));
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i solid = _mm_or_si128(s, AlphaLane());
+  return RoundDivide255(_mm_add_epi16(_mm_mullo_epi16(solid, a), _mm_mullo_epi16(d, keep)));
 }
 
 // Runs a two-pixel blend over four pixels at a time, then lets finish settle the four packed
@@ -110,7 +146,7 @@ inline __m128i KeepClearAndOpaque(__m128i s, __m128i d, __m128i blended) {
 }
 #endif
 
-#ifdef KIT_EXACT_BLEND_AVX2
+#ifdef KIT_ROW_BLEND_AVX2
 // The same eight pixels at a time where the processor has AVX2; each 128-bit half works as the
 // SSE2 code does. Return how many pixels they did.
 #define KIT_AVX2 __attribute__((target("avx2")))
@@ -181,6 +217,38 @@ KIT_AVX2 int ScaledAlphaEights(const Uint32* source, Uint32* target, int count, 
         _mm256_packus_epi16(
             ScaledAlphaHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), m),
             ScaledAlphaHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), m)));
+  }
+  return i;
+}
+
+KIT_AVX2 inline __m256i RoundDivide255(__m256i value) {
+  value = _mm256_add_epi16(value, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(value, _mm256_srli_epi16(value, 8)), 8);
+}
+
+KIT_AVX2 inline __m256i RoundedHalf(__m256i s, __m256i d, __m256i m) {
+  const __m256i a = RoundDivide255(_mm256_mullo_epi16(SpreadAlpha8(s), m));
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  const __m256i solid = _mm256_or_si256(s, AlphaLane8());
+  return RoundDivide255(_mm256_add_epi16(_mm256_mullo_epi16(solid, a), _mm256_mullo_epi16(d, keep)));
+}
+
+// Eight wholly transparent source pixels leave the target as it is, which the blend would give
+// too: they are skipped.
+KIT_AVX2 int RoundedEights(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i m = _mm256_set1_epi16(alpha);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    if (_mm256_testz_si256(s, alphaBits)) continue;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(target + i),
+        _mm256_packus_epi16(
+            RoundedHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), m),
+            RoundedHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), m)));
   }
   return i;
 }
@@ -262,7 +330,7 @@ bool CheckRenderer(SDL_Renderer* renderer) {
 
 void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
   int i = 0;
-#ifdef KIT_EXACT_BLEND_AVX2
+#ifdef KIT_ROW_BLEND_AVX2
   if (HasAvx2()) i = OwnAlphaEights(source, target, count);
 #endif
 #ifdef __SSE2__
@@ -286,7 +354,7 @@ void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
 
 void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
   int i = 0;
-#ifdef KIT_EXACT_BLEND_AVX2
+#ifdef KIT_ROW_BLEND_AVX2
   if (HasAvx2()) i = ScaledAlphaEights(source, target, count, alpha);
 #endif
 #ifdef __SSE2__
@@ -297,6 +365,21 @@ void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 
       [](__m128i, __m128i, __m128i blended) { return blended; });
 #endif
   for (; i < count; ++i) target[i] = ScaledAlphaPixel(source[i], target[i], alpha);
+}
+
+void BlendRoundedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  int i = 0;
+#ifdef KIT_ROW_BLEND_AVX2
+  if (HasAvx2()) i = RoundedEights(source, target, count, alpha);
+#endif
+#ifdef __SSE2__
+  const __m128i m = _mm_set1_epi16(alpha);
+  i += BlendFours(
+      source + i, target + i, count - i,
+      [m](__m128i s16, __m128i d16) { return RoundedTwo(s16, d16, m); },
+      [](__m128i, __m128i, __m128i blended) { return blended; });
+#endif
+  for (; i < count; ++i) target[i] = RoundedPixel(source[i], target[i], alpha);
 }
 
 void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {

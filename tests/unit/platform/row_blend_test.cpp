@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exact_blend.h"
+#include "platform/row_blend.h"
 #include "platform/image.h"
 #include "tests/unit/platform/kit_fixture.h"
 
@@ -112,6 +112,38 @@ TEST_F(ExactBlendTest, AnyWidthAtAnyPlaceMatches) {
   }
 }
 
+// The rounded blend, one channel: each quotient rounded to nearest.
+Uint32 RoundedChannel(Uint32 source, Uint32 under, Uint32 alpha) {
+  return (source * alpha + under * (255 - alpha) + 127) / 255;
+}
+
+// The rounded blend gives its formula's bytes at every width, wherever the row begins, whichever
+// lanes the processor has; eight clear source pixels in a row leave the target as it was.
+TEST(RoundedBlendTest, EveryPixelFollowsTheFormula) {
+  for (int width = 1; width <= 40; ++width) {
+    for (const int alpha : {0, 1, 60, 128, 200, 255}) {
+      Pixels source(static_cast<std::size_t>(width) + 3), target(source.size());
+      Uint32 seed = static_cast<Uint32>(width * 977 + alpha);
+      for (std::size_t i = 0; i < source.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        source[i] = (i / 8) % 3 == 1 ? seed & 0x00FFFFFFu : seed;  // runs of clear pixels
+        target[i] = seed * 2654435761u;
+      }
+      Pixels expected = target;
+      for (std::size_t i = 3; i < source.size(); ++i) {
+        const Uint32 a = ((source[i] >> 24) * static_cast<Uint32>(alpha) + 127) / 255;
+        Uint32 pixel = RoundedChannel(255, target[i] >> 24, a) << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+          pixel |= RoundedChannel((source[i] >> shift) & 0xFF, (target[i] >> shift) & 0xFF, a)
+                   << shift;
+        expected[i] = pixel;
+      }
+      kit::BlendRoundedRow(source.data() + 3, target.data() + 3, width, static_cast<Uint8>(alpha));
+      ASSERT_EQ(target, expected) << "width " << width << " alpha " << alpha;
+    }
+  }
+}
+
 // A render image drawn onto the back screen, whether the kit blends it itself or not, leaves the
 // bytes the renderer leaves, wherever it lands and however it is clipped.
 class DrawnLikeRendererTest : public ExactBlendTest {
@@ -124,6 +156,17 @@ struct Placement {
   int x, y;
   bool clipped;  // to (0, 0)-(480, 480)
 };
+
+// Puts the picture into the back screen, wherever the back screen's pixels live.
+void PutOnBackScreen(SDL_Renderer* renderer, const Picture& picture) {
+  Texture pixels(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   picture.width, picture.height));
+  ASSERT_EQ(SDL_UpdateTexture(pixels.get(), nullptr, picture.pixels.data(), picture.width * 4), 0);
+  SDL_SetTextureBlendMode(pixels.get(), SDL_BLENDMODE_NONE);
+  SDL_SetRenderTarget(renderer, kit::BackScreen());
+  SDL_RenderSetClipRect(renderer, nullptr);
+  ASSERT_EQ(SDL_RenderCopy(renderer, pixels.get(), nullptr, nullptr), 0);
+}
 
 TEST_F(DrawnLikeRendererTest, LargeCopiesLeaveTheRenderersBytes) {
   const Placement placements[] = {
@@ -143,7 +186,7 @@ TEST_F(DrawnLikeRendererTest, LargeCopiesLeaveTheRenderersBytes) {
       // Drawn twice: a layer whose alpha changes between draws is blended a way of its own,
       // and the second draw is one at a steady alpha.
       for (int draw = 0; draw < 2; ++draw) {
-        ASSERT_EQ(SDL_UpdateTexture(kit::BackScreen(), nullptr, under.pixels.data(), 640 * 4), 0);
+        PutOnBackScreen(renderer, under);
         if (p.clipped) SetClipRect(0, 0, 480, 480);
         SetBlendState(1, alpha);
         ASSERT_EQ(BlitImage(p.x, p.y, image, 1), 0);

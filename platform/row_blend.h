@@ -1,6 +1,6 @@
-// Exact blends (exact_blend.cpp): the software renderer's own alpha blends of 32-bit ARGB
-// pixels, byte for byte, done a row at a time with SIMD, and the check that tells whether they
-// hold for the renderer in use. Never included outside platform/.
+// Row blends (row_blend.cpp) of 32-bit ARGB pixels done with SIMD: the software renderer's own
+// alpha blends, byte for byte, with the check that tells whether they hold for the renderer in
+// use, and a rounded blend of our own. Never included outside platform/.
 #pragma once
 
 #include <SDL.h>
@@ -15,7 +15,12 @@ void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 
 // One row of the blend the renderer would do for a copy drawn at that alpha.
 void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
 
-// Whether the blends above give the current renderer's bytes: checked once per renderer by
+// Source over target with every source alpha first scaled by alpha, each quotient rounded to
+// nearest: the blend of a layer whose alpha changes in every pass. Not the renderer's bytes, which
+// may differ by one level.
+void BlendRoundedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
+
+// Whether the exact blends above give the current renderer's bytes: checked once per renderer by
 // drawing test pictures both ways, at every whole-image alpha, and comparing every byte. A
 // renderer that differs anywhere keeps its own blend for good.
 bool ExactBlendsHold();
