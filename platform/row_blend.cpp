@@ -9,8 +9,10 @@
 // drawn both through the renderer and here, and any byte that differs keeps the renderer's own
 // blend.
 //
-// The rounded blend is our own, for a layer whose alpha changes in every pass: every quotient is
-// rounded to nearest.
+// A faded blend gives the bytes of an image first copied at a whole-image alpha (the kit prepares
+// such copies for the software renderer) and then blended with its own alpha, in one pass, so a
+// layer whose alpha changes in every pass needs no new copy and shows exactly what the copy
+// would. The check covers it too.
 #include "platform/row_blend.h"
 
 #include <cstddef>
@@ -61,21 +63,10 @@ inline Uint32 ScaledAlphaPixel(Uint32 s, Uint32 d, Uint32 m) {
   return result;
 }
 
-// value / 255 rounded to nearest, for value up to 255 * 255.
-inline Uint32 RoundDivide255(Uint32 value) {
-  value += 128;
-  return (value + (value >> 8)) >> 8;
-}
-
-// Source over target, the source alpha first scaled by m, each quotient rounded to nearest. The
-// target's alpha becomes a + t(255 - a), which is the colour formula with 255 in place of the
-// source alpha, so all four channels go through the same sum.
-inline Uint32 RoundedPixel(Uint32 s, Uint32 d, Uint32 m) {
-  const Uint32 a = RoundDivide255((s >> 24) * m), keep = 255 - a, solid = s | 0xFF000000u;
-  Uint32 result = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    result |= RoundDivide255(((solid >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * keep) << shift;
-  return result;
+// The pixel as the renderer's plain copy at whole-image alpha m leaves it: its alpha A*m/255
+// rounded down, its colour as it was.
+inline Uint32 FadedPixel(Uint32 s, Uint32 m) {
+  return (s & 0x00FFFFFFu) | FloorDivide255((s >> 24) * m) << 24;
 }
 
 #ifdef __SSE2__
@@ -106,17 +97,11 @@ inline __m128i ScaledAlphaTwo(__m128i s, __m128i d, __m128i m) {
                        FloorDivide255(_mm_mullo_epi16(d, keep)));
 }
 
-// Every sum stays below 65536.
-inline __m128i RoundDivide255(__m128i value) {
-  value = _mm_add_epi16(value, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(value, _mm_srli_epi16(value, 8)), 8);
-}
-
-inline __m128i RoundedTwo(__m128i s, __m128i d, __m128i m) {
-  const __m128i a = RoundDivide255(_mm_mullo_epi16(SpreadAlpha(s), m));
-  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  const __m128i solid = _mm_or_si128(s, AlphaLane());
-  return RoundDivide255(_mm_add_epi16(_mm_mullo_epi16(solid, a), _mm_mullo_epi16(d, keep)));
+// Four pixels as the plain copy at whole-image alpha m leaves them. Each alpha goes into the low
+// half of its 32-bit lane, whose high half stays zero through the product.
+inline __m128i FadedFour(__m128i s, __m128i m) {
+  const __m128i faded = FloorDivide255(_mm_mullo_epi16(_mm_srli_epi32(s, 24), m));
+  return _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(faded, 24));
 }
 
 // Runs a two-pixel blend over four pixels at a time, then lets finish settle the four packed
@@ -179,12 +164,22 @@ KIT_AVX2 inline __m256i ScaledAlphaHalf(__m256i s, __m256i d, __m256i m) {
                           FloorDivide255(_mm256_mullo_epi16(d, keep)));
 }
 
-KIT_AVX2 int OwnAlphaEights(const Uint32* source, Uint32* target, int count) {
+KIT_AVX2 inline __m256i FadedEight(__m256i s, __m256i m) {
+  const __m256i faded = FloorDivide255(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), m));
+  return _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi32(0x00FFFFFF)),
+                         _mm256_slli_epi32(faded, 24));
+}
+
+// Faded: each source pixel first as the plain copy at whole-image alpha m leaves it.
+template <bool kFaded>
+KIT_AVX2 int OwnAlphaEights(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i m = _mm256_set1_epi32(alpha);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    if constexpr (kFaded) s = FadedEight(s, m);
     const __m256i alpha = _mm256_and_si256(s, opaqueAlpha);
     const __m256i opaque = _mm256_cmpeq_epi32(alpha, opaqueAlpha);
     const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
@@ -221,38 +216,6 @@ KIT_AVX2 int ScaledAlphaEights(const Uint32* source, Uint32* target, int count, 
   return i;
 }
 
-KIT_AVX2 inline __m256i RoundDivide255(__m256i value) {
-  value = _mm256_add_epi16(value, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(value, _mm256_srli_epi16(value, 8)), 8);
-}
-
-KIT_AVX2 inline __m256i RoundedHalf(__m256i s, __m256i d, __m256i m) {
-  const __m256i a = RoundDivide255(_mm256_mullo_epi16(SpreadAlpha8(s), m));
-  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-  const __m256i solid = _mm256_or_si256(s, AlphaLane8());
-  return RoundDivide255(_mm256_add_epi16(_mm256_mullo_epi16(solid, a), _mm256_mullo_epi16(d, keep)));
-}
-
-// Eight wholly transparent source pixels leave the target as it is, which the blend would give
-// too: they are skipped.
-KIT_AVX2 int RoundedEights(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i m = _mm256_set1_epi16(alpha);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-    if (_mm256_testz_si256(s, alphaBits)) continue;
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i*>(target + i),
-        _mm256_packus_epi16(
-            RoundedHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), m),
-            RoundedHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), m)));
-  }
-  return i;
-}
-
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -283,11 +246,21 @@ std::vector<Uint32> CheckTarget() {
   return pixels;
 }
 
+// Whether the renderer drew the check's target as the blend here gives it, the source at
+// (kCheckLeft, 0).
+bool DrawnAsHere(const std::vector<Uint32>& drawn, const std::vector<Uint32>& source,
+                 std::vector<Uint32> expected, RowBlend blend, Uint8 alpha) {
+  for (int y = 0; y < kCheckHeight; ++y)
+    blend(source.data() + y * kCheckWidth, expected.data() + y * kTargetWidth + kCheckLeft,
+          kCheckWidth, alpha);
+  return std::memcmp(drawn.data(), expected.data(), drawn.size() * 4) == 0;
+}
+
 // Draws the source through the renderer at each whole-image alpha and compares the target's
 // bytes with the same blend done here.
 bool RendererMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* target) {
   const std::vector<Uint32> sourcePixels = CheckSource(), under = CheckTarget();
-  std::vector<Uint32> drawn(under.size()), expected(under.size());
+  std::vector<Uint32> drawn(under.size());
   const SDL_Rect placed{kCheckLeft, 0, kCheckWidth, kCheckHeight};
   if (SDL_UpdateTexture(source, nullptr, sourcePixels.data(), kCheckWidth * 4) != 0 ||
       SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND) != 0 ||
@@ -300,56 +273,104 @@ bool RendererMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* t
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(),
                              kTargetWidth * 4) != 0)
       return false;
-    expected = under;
-    for (int y = 0; y < kCheckHeight; ++y)
-      BlendLikeRendererRow(sourcePixels.data() + y * kCheckWidth,
-                           expected.data() + y * kTargetWidth + kCheckLeft, kCheckWidth,
-                           static_cast<Uint8>(alpha));
-    if (std::memcmp(drawn.data(), expected.data(), drawn.size() * 4) != 0) return false;
+    if (!DrawnAsHere(drawn, sourcePixels, under, BlendLikeRendererRow, static_cast<Uint8>(alpha)))
+      return false;
   }
   return true;
 }
 
+// Copies the source at each whole-image alpha into a picture of its own, as a prepared copy is
+// made, draws that with its own alpha and compares the target's bytes with the faded blend.
+bool PreparedMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* prepared,
+                     SDL_Texture* target) {
+  const std::vector<Uint32> sourcePixels = CheckSource(), under = CheckTarget();
+  std::vector<Uint32> drawn(under.size());
+  const SDL_Rect placed{kCheckLeft, 0, kCheckWidth, kCheckHeight};
+  if (SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE) != 0 ||
+      SDL_SetTextureBlendMode(prepared, SDL_BLENDMODE_BLEND) != 0)
+    return false;
+  for (int alpha = 0; alpha <= 255; ++alpha) {
+    if (SDL_SetRenderTarget(renderer, prepared) != 0 ||
+        SDL_SetTextureAlphaMod(source, static_cast<Uint8>(alpha)) != 0 ||
+        SDL_RenderCopy(renderer, source, nullptr, nullptr) != 0 ||
+        SDL_SetRenderTarget(renderer, target) != 0 ||
+        SDL_UpdateTexture(target, nullptr, under.data(), kTargetWidth * 4) != 0 ||
+        SDL_RenderCopy(renderer, prepared, nullptr, &placed) != 0 ||
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(),
+                             kTargetWidth * 4) != 0)
+      return false;
+    if (!DrawnAsHere(drawn, sourcePixels, under, BlendFadedRow, static_cast<Uint8>(alpha)))
+      return false;
+  }
+  return true;
+}
+
+SDL_Texture* CheckTexture(SDL_Renderer* renderer, int access, int width) {
+  return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, kCheckHeight);
+}
+
 // Makes the check's textures, runs it and puts the render target and clip back.
 bool CheckRenderer(SDL_Renderer* renderer) {
-  SDL_Texture* source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, kCheckWidth, kCheckHeight);
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, kTargetWidth, kCheckHeight);
+  SDL_Texture* source = CheckTexture(renderer, SDL_TEXTUREACCESS_STATIC, kCheckWidth);
+  SDL_Texture* prepared = CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kCheckWidth);
+  SDL_Texture* target = CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kTargetWidth);
   bool matches = false;
-  if (source != nullptr && target != nullptr) {
+  if (source != nullptr && prepared != nullptr && target != nullptr) {
     const TargetForAMoment into(target);
-    matches = RendererMatches(renderer, source, target);
+    matches = RendererMatches(renderer, source, target) &&
+              PreparedMatches(renderer, source, prepared, target);
   }
-  if (source != nullptr) SDL_DestroyTexture(source);
-  if (target != nullptr) SDL_DestroyTexture(target);
+  for (SDL_Texture* texture : {source, prepared, target})
+    if (texture != nullptr) SDL_DestroyTexture(texture);
   return matches;
 }
 
 }  // namespace
 
-void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
+namespace {
+
+// Images are mostly wholly opaque or wholly clear: such runs are copied or skipped.
+template <bool kFaded>
+void OwnAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
   int i = 0;
 #ifdef KIT_ROW_BLEND_AVX2
-  if (HasAvx2()) i = OwnAlphaEights(source, target, count);
+  if (HasAvx2()) i = OwnAlphaEights<kFaded>(source, target, count, alpha);
 #endif
 #ifdef __SSE2__
-  // Images are mostly wholly opaque or wholly clear: such runs of four are copied or skipped.
   const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
+  const __m128i m = _mm_set1_epi32(alpha);
   for (; i + 4 <= count; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-    const __m128i alpha = _mm_and_si128(s, opaqueAlpha);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaqueAlpha)) == 0xFFFF) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const Uint32* four = source + i;
+    alignas(16) Uint32 faded[4];
+    if constexpr (kFaded) {
+      s = FadedFour(s, m);
+      _mm_store_si128(reinterpret_cast<__m128i*>(faded), s);
+      four = faded;
+    }
+    const __m128i sourceAlpha = _mm_and_si128(s, opaqueAlpha);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, opaqueAlpha)) == 0xFFFF) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), s);
-    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) != 0xFFFF) {
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, zero)) != 0xFFFF) {
       BlendFours(
-          source + i, target + i, 4, [](__m128i s16, __m128i d16) { return OwnAlphaTwo(s16, d16); },
+          four, target + i, 4, [](__m128i s16, __m128i d16) { return OwnAlphaTwo(s16, d16); },
           [](__m128i s, __m128i d, __m128i blended) { return KeepClearAndOpaque(s, d, blended); });
     }
   }
 #endif
-  for (; i < count; ++i) target[i] = OwnAlphaPixel(source[i], target[i]);
+  for (; i < count; ++i)
+    target[i] = OwnAlphaPixel(kFaded ? FadedPixel(source[i], alpha) : source[i], target[i]);
+}
+
+}  // namespace
+
+void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
+  OwnAlphaRow<false>(source, target, count, 255);
+}
+
+void BlendFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  OwnAlphaRow<true>(source, target, count, alpha);
 }
 
 void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
@@ -365,21 +386,6 @@ void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 
       [](__m128i, __m128i, __m128i blended) { return blended; });
 #endif
   for (; i < count; ++i) target[i] = ScaledAlphaPixel(source[i], target[i], alpha);
-}
-
-void BlendRoundedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
-  int i = 0;
-#ifdef KIT_ROW_BLEND_AVX2
-  if (HasAvx2()) i = RoundedEights(source, target, count, alpha);
-#endif
-#ifdef __SSE2__
-  const __m128i m = _mm_set1_epi16(alpha);
-  i += BlendFours(
-      source + i, target + i, count - i,
-      [m](__m128i s16, __m128i d16) { return RoundedTwo(s16, d16, m); },
-      [](__m128i, __m128i, __m128i blended) { return blended; });
-#endif
-  for (; i < count; ++i) target[i] = RoundedPixel(source[i], target[i], alpha);
 }
 
 void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {

@@ -1,11 +1,14 @@
 // Row blends (row_blend.cpp) of 32-bit ARGB pixels done with SIMD: the software renderer's own
 // alpha blends, byte for byte, with the check that tells whether they hold for the renderer in
-// use, and a rounded blend of our own. Never included outside platform/.
+// use. Never included outside platform/.
 #pragma once
 
 #include <SDL.h>
 
 namespace kit {
+
+// The blends of one row below, the image's source row over the target row.
+using RowBlend = void (*)(const Uint32* source, Uint32* target, int count, Uint8 alpha);
 
 // An image with its own alpha blended with no whole-image alpha: a transparent pixel leaves
 // the target, an opaque one replaces it, any other mixes each channel as the renderer does.
@@ -15,12 +18,12 @@ void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 
 // One row of the blend the renderer would do for a copy drawn at that alpha.
 void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
 
-// Source over target with every source alpha first scaled by alpha, each quotient rounded to
-// nearest: the blend of a layer whose alpha changes in every pass. Not the renderer's bytes, which
-// may differ by one level.
-void BlendRoundedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
+// The image as the renderer's plain copy at whole-image alpha leaves it (its alpha scaled and
+// rounded down, its colour as it was), then blended with its own alpha: the bytes a copy
+// prepared at that alpha gives when it is drawn.
+void BlendFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
 
-// Whether the exact blends above give the current renderer's bytes: checked once per renderer by
+// Whether the blends above give the current renderer's bytes: checked once per renderer by
 // drawing test pictures both ways, at every whole-image alpha, and comparing every byte. A
 // renderer that differs anywhere keeps its own blend for good.
 bool ExactBlendsHold();

@@ -7,8 +7,9 @@
 // pulsing full-screen alert). Loaded images and prepared copies are read in place and the back
 // screen is written in place, a few rows at a time on several threads, for a fraction of that; a
 // render image as target is read out and written back, which pays only for large blends. A
-// pulsing layer is blended with rounding of its own; every other plain copy that is blended here
-// goes through the renderer's own formulas (row_blend.cpp), so its bytes are the renderer's.
+// pulsing layer is blended as its copy prepared at that alpha would be, without making the copy.
+// Every blend here goes through the renderer's own formulas (row_blend.cpp), so its bytes are
+// those the renderer would have made.
 #include "platform/software_compositing.h"
 
 #include <algorithm>
@@ -420,8 +421,6 @@ bool WorthBlendingExactly(const SDL_Rect& visible) {
 
 namespace {
 
-using RowBlend = void (*)(const Uint32* source, Uint32* target, int count, Uint8 alpha);
-
 // Reads the source rectangle and blends it a row at a time into the target: in place where the
 // target's pixels are in memory, else read out and written back.
 bool BlendRowsOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
@@ -483,7 +482,8 @@ bool PaysToBlendHere(SDL_Texture* texture, Uint8 alpha) {
 
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                 const SDL_Rect& visible, Uint8 alpha) {
-  return BlendRowsOnCpu(texture, source, destination, visible, alpha, BlendRoundedRow);
+  return ExactBlendsHold() &&
+         BlendRowsOnCpu(texture, source, destination, visible, alpha, BlendFadedRow);
 }
 
 bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {

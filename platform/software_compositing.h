@@ -51,10 +51,11 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 // ---- Alpha blends on the CPU ----
 
 // Blends the source rectangle of a texture, unscaled, onto the render target's pixels at the
-// destination (the same size), only where it meets the visible rectangle, with every source
-// alpha scaled by alpha: the renderer's alpha blend with rounding of its own, done in one pass
-// over the pixels. The texture is drawn as it is: no colour modulation, no flip. False when it
-// could not be done (a read or write refused); the caller then draws it the usual way.
+// destination (the same size), only where it meets the visible rectangle, as a copy of it
+// prepared at that alpha would be drawn, in one pass over the pixels and without the copy. The
+// texture is drawn as it is: no colour modulation, no flip. False when it could not be done (the
+// renderer's formulas found not to hold, a read or write refused); the caller then draws it the
+// usual way.
 bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                 const SDL_Rect& visible, Uint8 alpha);
 
@@ -73,8 +74,9 @@ void ForgetDrawnAlpha(SDL_Texture* texture);
 bool WorthBlendingOnCpu(const SDL_Rect& visible);
 
 // Whether a large image comes at another alpha than the last time it was drawn (a pulsing
-// layer). At a steady alpha the renderer blends a copy prepared with the alpha in it faster
-// than the CPU can. A few recent images are remembered; one not among them counts as unchanged.
+// layer), which is then blended as its copy prepared at that alpha would be, without making the
+// copy; at a steady alpha the prepared copy is made once and drawn again. A few recent images
+// are remembered; one not among them counts as unchanged.
 bool AlphaChanged(SDL_Texture* texture, Uint8 alpha);
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 // A large image drawn at a new alpha in every pass is composed on the CPU; its pixels must be
-// those of the renderer's own alpha blend, wherever it lands and however it is clipped.
+// those of the renderer's own alpha blend, wherever it lands and however it is clipped, and the
+// same as when its alpha stops changing.
+#include <cstring>
 #include <string>
 
 #include "platform/image.h"
@@ -67,10 +69,12 @@ TEST_F(PulsingBlendTest, EachPassMatchesTheRenderersBlend) {
           SCOPED_TRACE("block " + std::to_string(bx) + "," + std::to_string(by));
           const Rgba source = Block(bx, by);
           const int a = (c.clipped && sx >= 480) ? 0 : (source.a * alpha + 127) / 255;
+          // The renderer rounds the scaled alpha and each product down: up to three levels
+          // below the blend worked in exact fractions.
           EXPECT_COLOUR_NEAR(PixelAt(frame.get(), sx, sy),
                              (Rgba{Blended(source.r, kUnder.r, a), Blended(source.g, kUnder.g, a),
                                    Blended(source.b, kUnder.b, a)}),
-                             2);
+                             3);
         }
       }
     }
@@ -101,6 +105,39 @@ TEST_F(PulsingBlendTest, NewPixelsOfThePulsingImageShowInTheNextPass) {
   EXPECT_COLOUR_NEAR(pass(140), (Rgba{0, Blended(second.g, kUnder.g, 140),
                                       Blended(second.b, kUnder.b, 140)}),
                      2);
+}
+
+// A layer blended at a new alpha in a pass and at the same alpha in the next is drawn two ways
+// (without and with a copy prepared at that alpha); the picture must not change between them,
+// or a fade that stops would step by a level as it ends.
+TEST_F(PulsingBlendTest, AFadeThatStopsKeepsItsLastPicture) {
+  for (const int side : {600, 300}) {  // unscaled, and stretched to twice its size
+    SCOPED_TRACE(side);
+    const std::string name = "fade" + std::to_string(side) + ".png";
+    const int scale = 600 / side;
+    kit_test::WritePng(Path(name), side, side * 2 / 3,
+                       [&](int x, int y) { return Block(x * scale / 20 + y, y * scale / 20 + x); });
+    const KitHandle image = OpenImage(("./" + name).c_str());
+    ASSERT_GT(image, 0);
+    const auto pass = [&](int alpha) {
+      Fill(kUnder);
+      SetBlendState(1, alpha);
+      EXPECT_EQ(BlitImageStretched(20, 40, 620, 440, image, 1), 0);
+      return Frame();
+    };
+    for (const int alpha : {90, 120, 121, 200, 254}) {
+      SCOPED_TRACE(alpha);
+      pass(alpha - 30);
+      const kit_test::Surface moving = pass(alpha), still = pass(alpha);
+      ASSERT_EQ(moving->h, still->h);
+      for (int y = 0; y < moving->h; ++y)
+        ASSERT_EQ(std::memcmp(static_cast<Uint8*>(moving->pixels) + y * moving->pitch,
+                              static_cast<Uint8*>(still->pixels) + y * still->pitch,
+                              static_cast<std::size_t>(moving->w) * moving->format->BytesPerPixel),
+                  0)
+            << "row " << y;
+    }
+  }
 }
 
 // A texture that goes is forgotten with the alpha it was last drawn at: another made later at the

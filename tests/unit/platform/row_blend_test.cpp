@@ -96,6 +96,41 @@ TEST_F(ExactBlendTest, EveryWholeImageAlphaMatches) {
   }
 }
 
+// A copy prepared at a whole-image alpha and drawn gives the faded blend's bytes, every source
+// alpha at every whole-image alpha, at widths that end anywhere in the eights and fours.
+TEST_F(ExactBlendTest, FadedMatchesADrawnPreparedCopy) {
+  SDL_Renderer* renderer = kit::Renderer();
+  const Picture every = EveryColourAtEveryAlpha();
+  for (const int width : {256, 1, 3, 5, 9, 13}) {
+    Picture source{Pixels(static_cast<std::size_t>(width) * 256), width, 256};
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < width; ++x) source.pixels[y * width + x] = every.pixels[y * 256 + x * 19 % 256];
+    Texture from(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   width, 256));
+    SDL_UpdateTexture(from.get(), nullptr, source.pixels.data(), width * 4);
+    SDL_SetTextureBlendMode(from.get(), SDL_BLENDMODE_NONE);
+    for (int alpha = 0; alpha < 256; alpha += width == 256 ? 1 : 37) {
+      SCOPED_TRACE("width " + std::to_string(width) + " alpha " + std::to_string(alpha));
+      Texture prepared(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, width, 256));
+      SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+      SDL_SetRenderTarget(renderer, prepared.get());
+      SDL_SetTextureAlphaMod(from.get(), static_cast<Uint8>(alpha));
+      SDL_RenderCopy(renderer, from.get(), nullptr, nullptr);
+      Pixels copy(source.pixels.size());
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, copy.data(), width * 4);
+      SDL_SetRenderTarget(renderer, previous);
+      const Picture under = Noise(width + 2, 256, static_cast<Uint32>(alpha));
+      const auto [drawn, blended] = BothWays({copy, width, 256}, under, 1, 255);
+      Pixels faded = under.pixels;
+      for (int y = 0; y < 256; ++y)
+        kit::BlendFadedRow(source.pixels.data() + y * width, faded.data() + y * (width + 2) + 1,
+                           width, static_cast<Uint8>(alpha));
+      ASSERT_EQ(drawn, faded);
+    }
+  }
+}
+
 // Rows shorter than the four pixels blended at once, and longer ones ending anywhere.
 TEST_F(ExactBlendTest, AnyWidthAtAnyPlaceMatches) {
   for (int width = 1; width <= 11; ++width) {
@@ -108,38 +143,6 @@ TEST_F(ExactBlendTest, AnyWidthAtAnyPlaceMatches) {
                      Noise(width + 5, 3, 7u), left, static_cast<Uint8>(alpha));
         EXPECT_EQ(drawn, blended);
       }
-    }
-  }
-}
-
-// The rounded blend, one channel: each quotient rounded to nearest.
-Uint32 RoundedChannel(Uint32 source, Uint32 under, Uint32 alpha) {
-  return (source * alpha + under * (255 - alpha) + 127) / 255;
-}
-
-// The rounded blend gives its formula's bytes at every width, wherever the row begins, whichever
-// lanes the processor has; eight clear source pixels in a row leave the target as it was.
-TEST(RoundedBlendTest, EveryPixelFollowsTheFormula) {
-  for (int width = 1; width <= 40; ++width) {
-    for (const int alpha : {0, 1, 60, 128, 200, 255}) {
-      Pixels source(static_cast<std::size_t>(width) + 3), target(source.size());
-      Uint32 seed = static_cast<Uint32>(width * 977 + alpha);
-      for (std::size_t i = 0; i < source.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        source[i] = (i / 8) % 3 == 1 ? seed & 0x00FFFFFFu : seed;  // runs of clear pixels
-        target[i] = seed * 2654435761u;
-      }
-      Pixels expected = target;
-      for (std::size_t i = 3; i < source.size(); ++i) {
-        const Uint32 a = ((source[i] >> 24) * static_cast<Uint32>(alpha) + 127) / 255;
-        Uint32 pixel = RoundedChannel(255, target[i] >> 24, a) << 24;
-        for (int shift = 0; shift < 24; shift += 8)
-          pixel |= RoundedChannel((source[i] >> shift) & 0xFF, (target[i] >> shift) & 0xFF, a)
-                   << shift;
-        expected[i] = pixel;
-      }
-      kit::BlendRoundedRow(source.data() + 3, target.data() + 3, width, static_cast<Uint8>(alpha));
-      ASSERT_EQ(target, expected) << "width " << width << " alpha " << alpha;
     }
   }
 }
