@@ -456,15 +456,17 @@ void DropCopiesNotDrawnLately() {
 
 }  // namespace
 
+bool PreparesCopies(SDL_Texture* texture, int width, int height) {
+  constexpr long long kLargestCopy = 16LL << 20;  // pixels
+  return staticTextures.find(texture) != staticTextures.end() && width > 0 && height > 0 &&
+         static_cast<long long>(width) * height <= kLargestCopy;
+}
+
 SDL_Texture* PreparedImageTexture(SDL_Texture* texture, int width, int height, int alpha,
                                   bool* opaque) {
-  constexpr long long kLargestCopy = 16LL << 20;  // pixels
   DropCopiesNotDrawnLately();
-  const auto found = staticTextures.find(texture);
-  if (found == staticTextures.end() || width <= 0 || height <= 0 ||
-      static_cast<long long>(width) * height > kLargestCopy)
-    return nullptr;
-  StaticTexture& known = found->second;
+  if (!PreparesCopies(texture, width, height)) return nullptr;
+  StaticTexture& known = staticTextures[texture];
   const bool bilinear = BilinearSampling();
   if (known.width != width || known.height != height || known.alpha != alpha ||
       known.bilinear != bilinear) {

@@ -243,26 +243,35 @@ bool SoftwareRenderer() {
   return software;
 }
 
+namespace {
+
+// Whether TextureToDraw gives the copy at that alpha a prepared copy. It depends on the draw
+// alone, never on the draws before it, so that the same draw gives the same bytes in every
+// frame. A copy larger than its target (a zoom, a growing circle) would be made anew at every
+// size it passes through: such a draw is always drawn directly.
+bool DrawnPrepared(const TextureDraw& copy, Uint8 alpha) {
+  const SDL_FRect& to = copy.destination;
+  if (!SoftwareRenderer() || copy.source != nullptr || copy.angleDegrees != 0.0 ||
+      copy.flip != SDL_FLIP_NONE || !Whole(to.x) || !Whole(to.y) || !Whole(to.w) || !Whole(to.h))
+    return false;
+  int width = 0, height = 0;
+  TextureSize(copy.texture, &width, &height);
+  if (width == static_cast<int>(to.w) && height == static_cast<int>(to.h) && alpha == 255)
+    return false;  // nothing to prepare
+  int targetWidth = 0, targetHeight = 0;
+  TargetSize(SDL_GetRenderTarget(Renderer()), &targetWidth, &targetHeight);
+  return static_cast<double>(to.w) * to.h <= static_cast<double>(targetWidth) * targetHeight &&
+         PreparesCopies(copy.texture, static_cast<int>(to.w), static_cast<int>(to.h));
+}
+
+}  // namespace
+
 // The texture to draw for a plain copy: for the software renderer, a loaded image drawn again at
 // the same size and alpha comes prepared at that size with the alpha in its pixels.
 SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) {
-  const SDL_FRect& to = copy.destination;
   *opaque = IsOpaqueTexture(copy.texture);
-  if (!SoftwareRenderer() || copy.source != nullptr || copy.angleDegrees != 0.0 ||
-      copy.flip != SDL_FLIP_NONE || !Whole(to.x) || !Whole(to.y) || !Whole(to.w) || !Whole(to.h))
-    return copy.texture;
-  int width = 0, height = 0;
-  TextureSize(copy.texture, &width, &height);
-  if (width == static_cast<int>(to.w) && height == static_cast<int>(to.h) && *alpha == 255)
-    return copy.texture;  // nothing to prepare
-  // Whether a copy is prepared depends on the draw alone, never on the draws before it, so
-  // that the same draw gives the same bytes in every frame. A copy larger than its target (a
-  // zoom, a growing circle) would be made anew at every size it passes through: such a draw is
-  // always drawn directly.
-  int targetWidth = 0, targetHeight = 0;
-  TargetSize(SDL_GetRenderTarget(Renderer()), &targetWidth, &targetHeight);
-  if (static_cast<double>(to.w) * to.h > static_cast<double>(targetWidth) * targetHeight)
-    return copy.texture;
+  if (!DrawnPrepared(copy, *alpha)) return copy.texture;
+  const SDL_FRect& to = copy.destination;
   bool preparedOpaque = false;
   SDL_Texture* prepared = PreparedImageTexture(copy.texture, static_cast<int>(to.w),
                                                static_cast<int>(to.h), *alpha, &preparedOpaque);
@@ -272,7 +281,7 @@ SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) 
   return prepared;
 }
 
-// A large alpha blend that the CPU composes faster than the software renderer: a plain copy of
+// An alpha blend that the CPU composes faster than the software renderer: a plain copy of
 // whole pixels, not turned or mirrored, over enough of the target.
 bool CpuBlendable(const TextureDraw& copy, const SDL_Rect& visible) {
   const SDL_FRect& to = copy.destination;
@@ -283,24 +292,6 @@ bool CpuBlendable(const TextureDraw& copy, const SDL_Rect& visible) {
                         static_cast<int>(to.h)};
   SDL_Rect shown;
   return SDL_IntersectRect(&placed, &visible, &shown) && WorthBlendingOnCpu(shown);
-}
-
-// Blends the copy on the CPU: the image, prepared at the copy's size when it is scaled, with the
-// alpha applied as it is blended, so that a new alpha in every pass costs no new preparation.
-// False when it was not drawn; an opaque image at full alpha is left to the renderer's own
-// plain copy, which is quicker still.
-bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
-  Uint8 preparedAlpha = 255;
-  bool opaque = false;
-  SDL_Texture* texture = TextureToDraw(copy, &preparedAlpha, &opaque);
-  if (opaque && alpha == 255) return false;
-  const SDL_FRect& to = copy.destination;
-  const SDL_Rect placed{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
-                        static_cast<int>(to.h)};
-  SDL_Rect source{0, 0, 0, 0};
-  if (texture == copy.texture && copy.source != nullptr) source = *copy.source;
-  else TextureSize(texture, &source.w, &source.h);
-  return BlendOnCpu(texture, source, placed, visible, alpha);
 }
 
 // The software renderer scales a copy that reaches past the target into a temporary picture of
@@ -402,22 +393,12 @@ void ForgetDrawnAlpha(SDL_Texture* texture) {
 }
 
 bool WorthBlendingOnCpu(const SDL_Rect& visible) {
-  constexpr long long kSmallest = 128 * 1024;  // below this the renderer's own blend is as quick
-  return static_cast<long long>(visible.w) * visible.h >= kSmallest;
+  // Below these the renderer's own blend is as quick: a target read out and written back costs
+  // far more than one whose pixels are in memory.
+  constexpr long long kSmallestReadOut = 128 * 1024, kSmallestInPlace = 4 * 1024;
+  const long long smallest = TargetInMemory() != nullptr ? kSmallestInPlace : kSmallestReadOut;
+  return static_cast<long long>(visible.w) * visible.h >= smallest;
 }
-
-namespace {
-
-// With the target's pixels in memory nothing is read out or written back, and far smaller
-// blends gain too.
-bool WorthBlendingExactly(const SDL_Rect& visible) {
-  constexpr long long kSmallestInPlace = 4 * 1024;
-  if (TargetInMemory() != nullptr)
-    return static_cast<long long>(visible.w) * visible.h >= kSmallestInPlace;
-  return WorthBlendingOnCpu(visible);
-}
-
-}  // namespace
 
 namespace {
 
@@ -480,10 +461,24 @@ bool PaysToBlendHere(SDL_Texture* texture, Uint8 alpha) {
 
 }  // namespace
 
-bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
-                const SDL_Rect& visible, Uint8 alpha) {
-  return ExactBlendsHold() &&
-         BlendRowsOnCpu(texture, source, destination, visible, alpha, BlendFadedRow);
+// Blends the copy on the CPU: the image, prepared at the copy's size when it is scaled, with the
+// alpha applied as it is blended, so that a new alpha in every pass costs no new preparation. The
+// bytes are those of the same draw at a steady alpha: from a copy prepared at that alpha where
+// such a copy is made, else straight from the texture. False when it was not drawn; an opaque
+// image at full alpha is left to the renderer's own plain copy, which is quicker still.
+bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
+  const RowBlend blend = DrawnPrepared(copy, alpha) ? BlendFadedRow : BlendLikeRendererRow;
+  Uint8 preparedAlpha = 255;
+  bool opaque = false;
+  SDL_Texture* texture = TextureToDraw(copy, &preparedAlpha, &opaque);
+  if ((opaque && alpha == 255) || !ExactBlendsHold()) return false;
+  const SDL_FRect& to = copy.destination;
+  const SDL_Rect placed{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+                        static_cast<int>(to.h)};
+  SDL_Rect source{0, 0, 0, 0};
+  if (texture == copy.texture && copy.source != nullptr) source = *copy.source;
+  else TextureSize(texture, &source.w, &source.h);
+  return BlendRowsOnCpu(texture, source, placed, visible, alpha, blend);
 }
 
 bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
@@ -498,7 +493,7 @@ bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 a
                         static_cast<int>(to.h)};
   SDL_Rect shown;
   if (source.w != placed.w || source.h != placed.h ||
-      !SDL_IntersectRect(&placed, &visible, &shown) || !WorthBlendingExactly(shown) ||
+      !SDL_IntersectRect(&placed, &visible, &shown) || !WorthBlendingOnCpu(shown) ||
       !PaysToBlendHere(copy.texture, alpha) || !ArgbTexture(copy.texture) || !ArgbTarget() ||
       !ExactBlendsHold())
     return false;

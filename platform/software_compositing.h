@@ -33,11 +33,12 @@ bool SoftwareRenderer();
 // The texture to draw for a plain copy: for the software renderer, a loaded image drawn again at
 // the same size and alpha comes prepared at that size with the alpha in its pixels.
 SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque);
-// A large alpha blend that the CPU composes faster than the software renderer: a plain copy of
+// An alpha blend that the CPU composes faster than the software renderer: a plain copy of
 // whole pixels, not turned or mirrored, over enough of the target.
 bool CpuBlendable(const TextureDraw& copy, const SDL_Rect& visible);
-// Blends the copy on the CPU, the image prepared at the copy's size when it is scaled. False
-// when it was not drawn; an opaque image at full alpha is left to the renderer's plain copy.
+// Blends the copy on the CPU, the image prepared at the copy's size when it is scaled and the
+// alpha applied as it is blended, with the bytes the same draw has at a steady alpha. False when
+// it was not drawn; an opaque image at full alpha is left to the renderer's plain copy.
 bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha);
 // Cuts a copy down to the source pixels that reach the visible rectangle, so that the software
 // renderer never scales a picture of the copy's whole size. False when nothing shows.
@@ -50,15 +51,6 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 
 // ---- Alpha blends on the CPU ----
 
-// Blends the source rectangle of a texture, unscaled, onto the render target's pixels at the
-// destination (the same size), only where it meets the visible rectangle, as a copy of it
-// prepared at that alpha would be drawn, in one pass over the pixels and without the copy. The
-// texture is drawn as it is: no colour modulation, no flip. False when it could not be done (the
-// renderer's formulas found not to hold, a read or write refused); the caller then draws it the
-// usual way.
-bool BlendOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
-                const SDL_Rect& visible, Uint8 alpha);
-
 // Blends a plain unscaled copy of an ARGB image on the CPU with the software renderer's own
 // formulas, so that the target's bytes are those the renderer would have made. False when the
 // copy is not such a copy, too small for it to pay, the formulas were found not to hold, or it
@@ -69,11 +61,11 @@ bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 a
 // at is no longer theirs.
 void ForgetDrawnAlpha(SDL_Texture* texture);
 
-// Whether a blend of that many visible pixels goes faster through BlendOnCpu than through the
-// renderer's own blitter.
+// Whether a blend of that many visible pixels onto the current target goes faster on the CPU
+// than through the renderer's own blitter.
 bool WorthBlendingOnCpu(const SDL_Rect& visible);
 
-// Whether a large image comes at another alpha than the last time it was drawn (a pulsing
+// Whether an image comes at another alpha than the last time it was drawn (a pulsing
 // layer), which is then blended as its copy prepared at that alpha would be, without making the
 // copy; at a steady alpha the prepared copy is made once and drawn again. A few recent images
 // are remembered; one not among them counts as unchanged.

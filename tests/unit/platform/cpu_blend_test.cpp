@@ -111,14 +111,25 @@ TEST_F(PulsingBlendTest, NewPixelsOfThePulsingImageShowInTheNextPass) {
 // (without and with a copy prepared at that alpha); the picture must not change between them,
 // or a fade that stops would step by a level as it ends.
 TEST_F(PulsingBlendTest, AFadeThatStopsKeepsItsLastPicture) {
-  for (const int side : {600, 300}) {  // unscaled, and stretched to twice its size
+  // A loaded image unscaled and stretched to twice its size (drawn from prepared copies at a
+  // steady alpha), and a render image (drawn straight).
+  for (const int side : {600, 300, 0}) {
     SCOPED_TRACE(side);
     const std::string name = "fade" + std::to_string(side) + ".png";
-    const int scale = 600 / side;
-    kit_test::WritePng(Path(name), side, side * 2 / 3,
+    const int scale = side == 0 ? 1 : 600 / side;
+    kit_test::WritePng(Path(name), 600 / scale, 400 / scale,
                        [&](int x, int y) { return Block(x * scale / 20 + y, y * scale / 20 + x); });
-    const KitHandle image = OpenImage(("./" + name).c_str());
+    KitHandle image = OpenImage(("./" + name).c_str());
     ASSERT_GT(image, 0);
+    if (side == 0) {
+      const KitHandle render = CreateRenderImage(600, 400, 1);
+      ASSERT_GT(render, 0);
+      SelectTarget(render);
+      SetBlendState(0, 0);
+      ASSERT_EQ(BlitImage(0, 0, image, 1), 0);
+      SelectTarget(kBackScreen);
+      image = render;
+    }
     const auto pass = [&](int alpha) {
       Fill(kUnder);
       SetBlendState(1, alpha);
