@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -363,34 +364,25 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
 
 namespace {
 
-// The alphas the last few large images were drawn at. A texture that goes is forgotten: another
-// made later at the same address is a new image.
-struct SeenAlpha {
-  SDL_Texture* texture = nullptr;
-  Uint8 alpha = 0;
-};
-SeenAlpha seen[8];
-int next = 0;
+// The alpha each image was last blended at. Every image drawn is remembered, however many a
+// frame draws, so that a pulsing layer is never taken for a new one; a texture that goes is
+// forgotten, and another made later at the same address is a new image.
+std::unordered_map<SDL_Texture*, Uint8> seen;
+
+void ForgetAllAlphas() { std::unordered_map<SDL_Texture*, Uint8>().swap(seen); }
+
+const bool seenStepRegistered = (RegisterShutdownStep(&ForgetAllAlphas), true);
 
 }  // namespace
 
 bool AlphaChanged(SDL_Texture* texture, Uint8 alpha) {
-  for (SeenAlpha& one : seen) {
-    if (one.texture != texture) continue;
-    const bool changed = one.alpha != alpha;
-    one.alpha = alpha;
-    return changed;
-  }
-  seen[next] = {texture, alpha};
-  next = (next + 1) % 8;
-  return false;
+  const auto [at, added] = seen.try_emplace(texture, alpha);
+  const bool changed = !added && at->second != alpha;
+  at->second = alpha;
+  return changed;
 }
 
-void ForgetDrawnAlpha(SDL_Texture* texture) {
-  if (texture == nullptr) return;
-  for (SeenAlpha& one : seen)
-    if (one.texture == texture) one = {};
-}
+void ForgetDrawnAlpha(SDL_Texture* texture) { seen.erase(texture); }
 
 bool WorthBlendingOnCpu(const SDL_Rect& visible) {
   // Below these the renderer's own blend is as quick: a target read out and written back costs

@@ -67,8 +67,8 @@ bool WorthBlendingOnCpu(const SDL_Rect& visible);
 
 // Whether an image comes at another alpha than the last time it was drawn (a pulsing
 // layer), which is then blended as its copy prepared at that alpha would be, without making the
-// copy; at a steady alpha the prepared copy is made once and drawn again. A few recent images
-// are remembered; one not among them counts as unchanged.
+// copy; at a steady alpha the prepared copy is made once and drawn again. An image not seen
+// before counts as unchanged.
 bool AlphaChanged(SDL_Texture* texture, Uint8 alpha);
 
 }  // namespace kit

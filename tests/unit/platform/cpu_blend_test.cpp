@@ -3,6 +3,7 @@
 // same as when its alpha stops changing.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/image.h"
 #include "platform/software_compositing.h"
@@ -163,6 +164,17 @@ TEST_F(PulsingBlendTest, ATextureThatGoesLeavesNoAlphaBehind) {
   kit::ForgetDrawnAlpha(texture);  // as when the texture is destroyed
   EXPECT_FALSE(kit::AlphaChanged(texture, 140)) << "a new texture at that address";
   EXPECT_FALSE(kit::AlphaChanged(texture, 140));
+}
+
+// However many other images a frame draws between two draws of a pulsing layer, the layer is
+// known for one: taken for a new image, it would be prepared anew at every alpha.
+TEST_F(PulsingBlendTest, APulsingLayerIsKnownAmongManyImages) {
+  std::vector<KitHandle> others;
+  for (int i = 0; i < 40; ++i) others.push_back(CreateRenderImage(8, 8, 1));
+  SDL_Texture* layer = kit::ImageTexture(CreateRenderImage(8, 8, 1));
+  EXPECT_FALSE(kit::AlphaChanged(layer, 100));
+  for (const KitHandle other : others) kit::AlphaChanged(kit::ImageTexture(other), 255);
+  EXPECT_TRUE(kit::AlphaChanged(layer, 110));
 }
 
 }  // namespace
