@@ -1,10 +1,13 @@
 // Bands of rows shared among the helper threads: every row is done once and is done when the
-// call returns, job after job, and the helpers end and start again with the kit.
+// call returns, job after job, the helpers end and start again with the kit, and a blend of the
+// kit drawn by them reaches every row.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/row_bands.h"
+#include "tests/unit/platform/kit_fixture.h"
 
 namespace {
 
@@ -46,6 +49,34 @@ TEST(RowBandsTest, HelpersEndAndStartAgain) {
     kit::StopRowBandHelpers();  // twice is harmless
   }
   EXPECT_EQ(Visits(screen), std::vector<int>(1080, 1));
+}
+
+// A full-screen blend of the kit is shared among the helpers: every row of the screen gets it.
+class BandedBlendTest : public kit_test::KitTest {
+ protected:
+  void BeforeStart() override { SetBackBufferMode(1280, 720, 32, 60); }
+};
+
+TEST_F(BandedBlendTest, EveryRowOfAFullScreenBlendIsDrawn) {
+  const KitHandle layer = SolidImage(1280, 720, {0, 0, 255, 128});
+  ASSERT_GT(layer, 0);
+  for (const int alpha : {255, 200}) {  // the image's own alpha, and a whole-image alpha on top
+    SCOPED_TRACE(alpha);
+    Fill(kit_test::kRed);
+    SetBlendState(1, alpha);
+    ASSERT_EQ(BlitImage(0, 0, layer, 1), 0);
+    SetBlendState(0, 0);
+    const kit_test::Surface frame = Frame();
+    const kit_test::Rgba first = kit_test::PixelAt(frame.get(), 0, 0);
+    EXPECT_GT(first.b, 0);
+    EXPECT_LT(first.r, 255);
+    for (int y = 0; y < 720; y += 7) {
+      for (const int x : {0, 640, 1279}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_COLOUR_NEAR(kit_test::PixelAt(frame.get(), x, y), first, 0);
+      }
+    }
+  }
 }
 
 }  // namespace
