@@ -363,15 +363,10 @@ void OwnAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
     target[i] = OwnAlphaPixel(kFaded ? FadedPixel(source[i], alpha) : source[i], target[i]);
 }
 
-}  // namespace
-
 void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
   OwnAlphaRow<false>(source, target, count, 255);
 }
 
-void BlendFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
-  OwnAlphaRow<true>(source, target, count, alpha);
-}
 
 void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
   int i = 0;
@@ -386,6 +381,12 @@ void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 
       [](__m128i, __m128i, __m128i blended) { return blended; });
 #endif
   for (; i < count; ++i) target[i] = ScaledAlphaPixel(source[i], target[i], alpha);
+}
+
+}  // namespace
+
+void BlendFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
+  OwnAlphaRow<true>(source, target, count, alpha);
 }
 
 void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {

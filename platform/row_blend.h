@@ -10,12 +10,10 @@ namespace kit {
 // The blends of one row below, the image's source row over the target row.
 using RowBlend = void (*)(const Uint32* source, Uint32* target, int count, Uint8 alpha);
 
-// An image with its own alpha blended with no whole-image alpha: a transparent pixel leaves
-// the target, an opaque one replaces it, any other mixes each channel as the renderer does.
-void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count);
-// The same with every source alpha first scaled by a whole-image alpha.
-void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
-// One row of the blend the renderer would do for a copy drawn at that alpha.
+// One row of the blend the renderer would do for a copy drawn at that alpha: with the image's
+// own alpha alone, a transparent pixel leaves the target, an opaque one replaces it, any other
+// mixes each channel as the renderer does; at a whole-image alpha, every source alpha is first
+// scaled by it.
 void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8 alpha);
 
 // The image as the renderer's plain copy at whole-image alpha leaves it (its alpha scaled and

@@ -246,6 +246,16 @@ bool SoftwareRenderer() {
 
 namespace {
 
+// Whether a blend of that many visible pixels onto the current target goes faster on the CPU
+// than through the renderer's own blitter.
+bool WorthBlendingOnCpu(const SDL_Rect& visible) {
+  // Below these the renderer's own blend is as quick: a target read out and written back costs
+  // far more than one whose pixels are in memory.
+  constexpr long long kSmallestReadOut = 128 * 1024, kSmallestInPlace = 4 * 1024;
+  const long long smallest = TargetInMemory() != nullptr ? kSmallestInPlace : kSmallestReadOut;
+  return static_cast<long long>(visible.w) * visible.h >= smallest;
+}
+
 // Whether TextureToDraw gives the copy at that alpha a prepared copy. It depends on the draw
 // alone, never on the draws before it, so that the same draw gives the same bytes in every
 // frame. A copy larger than its target (a zoom, a growing circle) would be made anew at every
@@ -383,14 +393,6 @@ bool AlphaChanged(SDL_Texture* texture, Uint8 alpha) {
 }
 
 void ForgetDrawnAlpha(SDL_Texture* texture) { seen.erase(texture); }
-
-bool WorthBlendingOnCpu(const SDL_Rect& visible) {
-  // Below these the renderer's own blend is as quick: a target read out and written back costs
-  // far more than one whose pixels are in memory.
-  constexpr long long kSmallestReadOut = 128 * 1024, kSmallestInPlace = 4 * 1024;
-  const long long smallest = TargetInMemory() != nullptr ? kSmallestInPlace : kSmallestReadOut;
-  return static_cast<long long>(visible.w) * visible.h >= smallest;
-}
 
 namespace {
 

@@ -61,10 +61,6 @@ bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 a
 // at is no longer theirs.
 void ForgetDrawnAlpha(SDL_Texture* texture);
 
-// Whether a blend of that many visible pixels onto the current target goes faster on the CPU
-// than through the renderer's own blitter.
-bool WorthBlendingOnCpu(const SDL_Rect& visible);
-
 // Whether an image comes at another alpha than the last time it was drawn (a pulsing
 // layer), which is then blended as its copy prepared at that alpha would be, without making the
 // copy; at a steady alpha the prepared copy is made once and drawn again. An image not seen
