@@ -94,7 +94,14 @@ TEST(PlayerFolder, ASaveSurvivesARebuiltTreeAndLoadsToTheSameFrame) {
   ASSERT_EQ(loaded.exitCode, 0) << loaded.errors;
   EXPECT_NE(Query(player / "Description", "SELECT line FROM t_save WHERE id = 1"), "0");
   EXPECT_EQ(Frame(loaded, 110), storyBeforeSave);
-  EXPECT_TRUE(fs::exists(player / "velquor.log.previous"));
+  // The log of the first start is kept beside this one's; each begins with when and which build.
+  for (const char* log : {"velquor.log", "velquor.log.1"}) {
+    const std::string text = ReadFile(player / log);
+    const std::string first = text.substr(0, text.find('\n'));
+    EXPECT_NE(first.find("velquor "), std::string::npos) << log << ": " << first;
+    EXPECT_EQ(first.find("version unknown"), std::string::npos) << log << ": " << first;
+    EXPECT_EQ(first.size() > 20 && first[4] == '-' && first[13] == ':', true) << first;
+  }
 }
 
 // The tree's new rows arrive and the player's rows stay: a rebuilt tree with a new script row,
@@ -118,34 +125,42 @@ TEST(PlayerFolder, TheTreesNewRowsMergeUnderThePlayersOwn) {
             "1");
 }
 
-// A player database that cannot be merged is renamed aside with a message, never overwritten.
-TEST(PlayerFolder, ADamagedOrOlderPlayerDatabaseIsKeptAside) {
+// A player database that fails its own check, or that a newer game wrote, is renamed aside with
+// a message, never overwritten; an older one (a column the tree has and it lacks) is merged.
+TEST(PlayerFolder, OnlyADamagedOrNewerPlayerDatabaseIsKeptAside) {
   if (!fs::is_directory(DemoTreePath())) GTEST_SKIP() << "no demo data tree";
   const struct {
-    const char* kind;
-    std::function<void(const fs::path&)> spoil;
+    const char* kind;  // nullptr: merged, the slot kept
+    std::function<void(const fs::path&)> change;
   } cases[] = {
       {"damaged", [](const fs::path& db) { std::ofstream(db, std::ios::binary) << "not a db"; }},
-      {"older", [](const fs::path& db) { Query(db, "ALTER TABLE t_effect DROP COLUMN blue"); }},
+      {"damaged", [](const fs::path& db) { Query(db, "DROP TABLE t_usa"); }},
+      {"newer", [](const fs::path& db) { Query(db, "ALTER TABLE t_save ADD COLUMN mood"); }},
+      {nullptr, [](const fs::path& db) { Query(db, "ALTER TABLE t_effect DROP COLUMN blue"); }},
   };
   for (const auto& c : cases) {
+    const std::string kind = c.kind ? c.kind : "merged";
     GameRun run(ThroughLauncher());
     ASSERT_EQ(run.Run().exitCode, 0);
     const fs::path mine = run.PlayerFolder() / "Description";
-    c.spoil(mine);
-    const std::string spoiled = ReadFile(mine);
+    Query(mine, "UPDATE t_save SET line = 42 WHERE id = 1");
+    c.change(mine);
+    const std::string changed = ReadFile(mine);
     const GameRunResult result = run.Run();
-    EXPECT_EQ(result.exitCode, 0) << c.kind << result.errors;
-    EXPECT_NE(result.errors.find("kept as " + mine.string() + "." + c.kind), std::string::npos)
-        << c.kind << result.errors;
+    EXPECT_EQ(result.exitCode, 0) << kind << result.errors;
     int kept = 0;
     for (const auto& entry : fs::directory_iterator(run.PlayerFolder()))
-      if (entry.path().filename().string().rfind(std::string("Description.") + c.kind, 0) == 0) {
+      if (entry.path().filename().string().rfind("Description.", 0) == 0) {
         ++kept;
-        EXPECT_EQ(ReadFile(entry.path()), spoiled) << c.kind;
+        EXPECT_EQ(entry.path().filename().string().rfind("Description." + kind + "-", 0), 0u);
+        EXPECT_TRUE(ReadFile(entry.path()) == changed) << kind;
+        EXPECT_NE(result.errors.find(mine.string() + " "), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("kept as " + entry.path().string()), std::string::npos)
+            << kind << result.errors;
       }
-    EXPECT_EQ(kept, 1) << c.kind;
-    EXPECT_EQ(Query(mine, "SELECT count(*) FROM t_parameter"), "1") << c.kind;
+    EXPECT_EQ(kept, c.kind ? 1 : 0) << kind;
+    EXPECT_EQ(Query(mine, "SELECT line FROM t_save WHERE id = 1"), c.kind ? "0" : "42") << kind;
+    EXPECT_EQ(Query(mine, "SELECT count(*) FROM t_parameter"), "1") << kind;
   }
 }
 
@@ -157,11 +172,16 @@ TEST(PlayerFolder, ATreeThatCannotBePlayedIsNamedAndTheGameDoesNotStart) {
     std::function<void(const fs::path&)> spoil;
   } cases[] = {
       {"Description is missing", [](const fs::path& t) { fs::remove(t / "Description"); }},
+      {"Description is not a file",
+       [](const fs::path& t) {
+         fs::remove(t / "Description");
+         fs::create_directory(t / "Description");
+       }},
       {"Description is damaged",
        [](const fs::path& t) { fs::resize_file(t / "Description", 1000); }},
       {"Description has no archive key",
        [](const fs::path& t) { Query(t / "Description", "DELETE FROM m_pass"); }},
-      {"vector is damaged",
+      {"vector is not a database",
        [](const fs::path& t) { std::ofstream(t / "vector", std::ios::binary) << "junk"; }},
       {"script/ is missing or empty", [](const fs::path& t) { fs::remove_all(t / "script"); }},
       {"se/ (or se.rvk5) is missing", [](const fs::path& t) { fs::remove(t / "se.rvk5"); }},
