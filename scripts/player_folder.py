@@ -57,7 +57,7 @@ class Unusable(Exception):
 def shown(path):
     """A path as one printable line: control characters and undecodable bytes escaped."""
     out = []
-    for char in os.fspath(path):
+    for char in os.fsdecode(path):
         code = ord(char)
         if 0xDC80 <= code <= 0xDCFF:
             out.append(f"\\x{code - 0xDC00:02x}")
@@ -296,7 +296,7 @@ def read_whole(path):
         raise failure(error, "read", path) from None
 
 
-def check_copy(data, tree_schema):
+def check_copy(data, known_to_tree):
     """(Unusable or None, the player's schema), from the database's bytes read into memory,
     where no disk can fail: what is found there is the file's own."""
     if not data:
@@ -305,7 +305,7 @@ def check_copy(data, tree_schema):
     try:
         memory.deserialize(data)
         known = check_own(memory, PLAYER_TABLES)
-        return newer_than_tree(known, tree_schema), known
+        return newer_than_tree(known, known_to_tree), known
     except Unusable as reason:
         return reason, None
     except sqlite3.Error as error:
