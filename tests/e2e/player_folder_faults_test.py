@@ -385,5 +385,38 @@ class Logs(unittest.TestCase):
             scratch.close()
 
 
+class Installed(unittest.TestCase):
+    """The launcher installed as <P>/bin/velquor, beside <P>/lib/velquor/ (its helper, the
+    program and its version) and <P>/share/velquor/demo-data."""
+
+    def test_it_plays_the_installed_tree_or_the_one_named(self):
+        if not os.path.isdir(DEMO_TREE):
+            raise unittest.SkipTest("no demo data tree")
+        scratch = Scratch()
+        try:
+            prefix = os.path.join(scratch.root, "prefix")
+            lib = os.path.join(prefix, "lib", "velquor")
+            for folder in ("bin", lib, os.path.join(prefix, "share", "velquor")):
+                os.makedirs(os.path.join(prefix, folder), exist_ok=True)
+            shutil.copy(RUN_GAME, os.path.join(prefix, "bin", "velquor"))
+            shutil.copy(HELPER, lib)
+            shutil.copy(os.path.join(scratch.root, "build", "game", "velquor.version"), lib)
+            os.symlink(shutil.which("true"), os.path.join(lib, "velquor"))
+            shutil.copytree(scratch.tree, os.path.join(prefix, "share", "velquor", "demo-data"))
+            home = os.path.join(scratch.root, "home")
+            launcher = os.path.join(prefix, "bin", "velquor")
+            for words, folder in (([], "demo-data"), (["--tree", scratch.tree], "tree")):
+                result = subprocess.run([launcher] + words, capture_output=True, timeout=60,
+                                        env=dict(os.environ, XDG_DATA_HOME=home))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(os.path.join(home, "velquor", folder, "velquor.log")) as log:
+                    self.assertRegex(log.readline(), r"velquor 9\.8\.7$")
+            refused = subprocess.run([launcher, "build/release"], capture_output=True,
+                                     timeout=60, env=dict(os.environ, XDG_DATA_HOME=home))
+            self.assertEqual(refused.returncode, 2)
+        finally:
+            scratch.close()
+
+
 if __name__ == "__main__":
     unittest.main()
