@@ -109,23 +109,37 @@ bool ReadArchiveDirectory(const ArchiveRecord& record, std::uint64_t offset,
 
 namespace {
 
-bool NameMatches(const ArchiveRecord& record, std::uint64_t nameOffset,
-                 const ArchiveSearchKey& key) {
-  if (key.units == 0) return false;
-  if (!InBlock(record, nameOffset, 4))
-    return RefuseArchive(record, "name record outside the table block");
+// How a name record compares with a search key, in the order the lookup tests it.
+enum class NameCheck { Matches, NoKey, Units, Parity, Bytes, Outside };
+
+NameCheck CompareName(const ArchiveRecord& record, std::uint64_t nameOffset,
+                      const ArchiveSearchKey& key) {
+  if (key.units == 0) return NameCheck::NoKey;
+  if (!InBlock(record, nameOffset, 4)) {
+    RefuseArchive(record, "name record outside the table block");
+    return NameCheck::Outside;
+  }
   const std::uint8_t* name = record.tableBlock + nameOffset;
   const std::uint64_t units = LoadLittle(name, 2);
   const std::uint64_t parity = LoadLittle(name + 2, 2);
-  if (units != key.units || parity != key.parity) return false;
-  if (!InBlock(record, nameOffset + 4, units * 4))
-    return RefuseArchive(record, "name runs past the table block");
-  return std::memcmp(name + 4, key.name, units * 4) == 0;
+  if (units != key.units) return NameCheck::Units;
+  if (parity != key.parity) return NameCheck::Parity;
+  if (!InBlock(record, nameOffset + 4, units * 4)) {
+    RefuseArchive(record, "name runs past the table block");
+    return NameCheck::Outside;
+  }
+  return std::memcmp(name + 4, key.name, units * 4) == 0 ? NameCheck::Matches : NameCheck::Bytes;
 }
 
-// The first entry of the directory whose name matches and whose kind is the one wanted.
-const std::uint8_t* FindInDirectory(const ArchiveRecord& record, std::uint64_t directory,
-                                    const ArchiveSearchKey& key, bool wantDirectory) {
+bool NameMatches(const ArchiveRecord& record, std::uint64_t nameOffset,
+                 const ArchiveSearchKey& key) {
+  return CompareName(record, nameOffset, key) == NameCheck::Matches;
+}
+
+}  // namespace
+
+const std::uint8_t* FindArchiveEntryIn(const ArchiveRecord& record, std::uint64_t directory,
+                                       const ArchiveSearchKey& key, bool wantDirectory) {
   ArchiveDirectoryRecord dir;
   if (!ReadArchiveDirectory(record, directory, &dir)) return nullptr;
   const std::uint32_t entryBytes = LayoutOf(record).fileEntryBytes;
@@ -137,6 +151,34 @@ const std::uint8_t* FindInDirectory(const ArchiveRecord& record, std::uint64_t d
   }
   return nullptr;
 }
+
+const char* ArchiveNameFault(const ArchiveRecord& record, std::uint64_t nameOffset,
+                             const char* storedName, std::size_t storedBytes) {
+  ArchiveSearchKey key{};
+  int length = 0;
+  MakeArchiveSearchKey(&record, &key, storedName, &length);
+  if (key.units != 0 && static_cast<std::size_t>(length) < storedBytes)
+    return "name holds a separator";
+  switch (CompareName(record, nameOffset, key)) {
+    case NameCheck::Matches:
+      return nullptr;
+    case NameCheck::NoKey:
+      return "name too long to be looked up";
+    case NameCheck::Units:
+      return InBlock(record, nameOffset, 2) && LoadLittle(record.tableBlock + nameOffset, 2) == 0
+                 ? "name of 0 units"
+                 : "name's unit count does not fit the name";
+    case NameCheck::Parity:
+      return "name's parity is wrong";
+    case NameCheck::Bytes:
+      return "upper-case name differs from the name";
+    case NameCheck::Outside:
+      break;
+  }
+  return "name record outside the table block";
+}
+
+namespace {
 
 bool IsSeparatorCode(unsigned code) { return code == '\\' || code == '/'; }
 
@@ -212,9 +254,9 @@ const std::uint8_t* FindFileEntry(ArchiveRecord* record, const char* path) {
   ArchiveSearchKey key{};
   if (!HasSeparator(*record, path)) {
     MakeArchiveSearchKey(record, &key, path, nullptr);
-    found = FindInDirectory(*record, record->currentDirectory, key, false);
+    found = FindArchiveEntryIn(*record, record->currentDirectory, key, false);
   } else if (WalkPath(record, path, 0, &key) == Walk::FailedAtLast) {
-    found = FindInDirectory(*record, record->currentDirectory, key, false);
+    found = FindArchiveEntryIn(*record, record->currentDirectory, key, false);
   }
   record->currentDirectory = saved;
   return found;
@@ -399,7 +441,7 @@ int MakeArchiveSearchKey(const ArchiveRecord* record, ArchiveSearchKey* key, con
 }
 
 int EnterArchiveDirectory(ArchiveRecord* record, const ArchiveSearchKey& key) {
-  const std::uint8_t* entry = FindInDirectory(*record, record->currentDirectory, key, true);
+  const std::uint8_t* entry = FindArchiveEntryIn(*record, record->currentDirectory, key, true);
   if (entry == nullptr) return -1;
   const std::uint64_t target = ReadFileEntry(*record, entry).dataOffset;
   ArchiveDirectoryRecord dir;

@@ -5,7 +5,10 @@
 //   file entry         NameOffset, attributes, DataOffset (a directory's record)
 //   name record        Units at NameOffset; the stored name after Units*4 key bytes, which
 //                      must end with its terminator inside the block
-// A directory reached twice (a cycle or a shared record) ends the walk as inconsistent.
+// A directory reached twice (a cycle or a shared record) ends the walk as inconsistent. Each entry
+// is also looked up by its own name with the reader's search, so a listing shows what the game
+// can read: an entry whose name record fails the lookup's checks, or that an earlier entry of the
+// same name hides, is marked so (and a directory of either kind is not walked).
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -42,6 +45,30 @@ bool StoredName(const ArchiveRecord& record, std::uint64_t nameOffset, std::stri
   return true;
 }
 
+// The entry's place in the file table.
+std::uint64_t EntryIndex(const ArchiveRecord& record, const std::uint8_t* entry) {
+  const std::uint8_t* table = record.tableBlock + record.header.fileTableOffset;
+  return static_cast<std::uint64_t>(entry - table) / LayoutOfVersion(record.version).fileEntryBytes;
+}
+
+// Looks the entry up by its own name in its directory, as the game would.
+ArchiveEntryReach Reach(const ArchiveRecord& record, std::uint64_t directory,
+                        const std::uint8_t* entry, const ArchiveEntryFields& fields,
+                        const std::string& name) {
+  std::string terminated = name;
+  terminated.append(2, '\0');
+  ArchiveEntryReach reach{EntryIndex(record, entry),
+                          ArchiveNameFault(record, fields.nameOffset, terminated.c_str(),
+                                           name.size()),
+                          kNotShadowed};
+  if (reach.fault != nullptr) return reach;
+  ArchiveSearchKey key{};
+  MakeArchiveSearchKey(&record, &key, terminated.c_str(), nullptr);
+  const std::uint8_t* found = FindArchiveEntryIn(record, directory, key, fields.IsDirectory());
+  if (found != nullptr && found != entry) reach.shadowedBy = EntryIndex(record, found);
+  return reach;
+}
+
 struct Pending {
   std::uint64_t directory;  // record offset in the directory table
   std::string path;         // its path from the root, with a trailing separator
@@ -71,8 +98,10 @@ bool ForEachArchiveEntry(const ArchiveRecord& record, ArchiveEntryVisitor visit,
       std::string path = current.path + name;
       std::string terminated = path;
       terminated.append(2, '\0');  // a terminator in any code page
-      visit(context, terminated.c_str(), fields);
-      if (fields.IsDirectory()) {
+      const ArchiveEntryReach reach = Reach(record, current.directory, entry, fields, name);
+      visit(context, terminated.c_str(), fields, reach);
+      const bool reachable = reach.fault == nullptr && reach.shadowedBy == kNotShadowed;
+      if (fields.IsDirectory() && reachable) {
         if (!seen.insert(fields.dataOffset).second)
           return RefuseArchive(record, "directory reached twice");
         children.push_back({fields.dataOffset, path.append(separator, separatorBytes)});

@@ -162,12 +162,32 @@ struct ArchiveDirectoryRecord {
 bool ReadArchiveDirectory(const ArchiveRecord& record, std::uint64_t offset,
                           ArchiveDirectoryRecord* out);
 
+// The lookup's own search: the first entry of a directory (its record offset in the directory
+// table) whose name record matches key and whose kind is the one wanted; nullptr for none.
+const std::uint8_t* FindArchiveEntryIn(const ArchiveRecord& record, std::uint64_t directory,
+                                       const ArchiveSearchKey& key, bool wantDirectory);
+// Why a lookup by an entry's own stored name (storedBytes bytes, then a terminator) can never
+// match its name record, as the lookup compares them; nullptr when it can.
+const char* ArchiveNameFault(const ArchiveRecord& record, std::uint64_t nameOffset,
+                             const char* storedName, std::size_t storedBytes);
+
+// How the game's lookup reaches one entry of a listing.
+inline constexpr std::uint64_t kNotShadowed = ~std::uint64_t{0};
+struct ArchiveEntryReach {
+  std::uint64_t index;       // the entry's place in the file table
+  const char* fault;         // ArchiveNameFault: the lookup never finds it; nullptr otherwise
+  std::uint64_t shadowedBy;  // an earlier entry of the same name and kind found in its place
+};
+
 // Visits every entry of the archive, a directory's entries in file-table order before its
 // subdirectories', with its path from the root ('/' separators, names as stored with their letter
-// case, in EffectiveCodePage). Answers false when the tables are inconsistent (a name or record
-// outside the block, a directory met twice); the entries visited before that were reported.
+// case, in EffectiveCodePage) and how the lookup reaches it. The entries of a directory that the
+// lookup cannot enter (a fault, or shadowed) are not visited. Answers false when the tables are
+// inconsistent (a name or record outside the block, a directory met twice); the entries visited
+// before that were reported.
 using ArchiveEntryVisitor = void (*)(void* context, const char* path,
-                                     const ArchiveEntryFields& entry);
+                                     const ArchiveEntryFields& entry,
+                                     const ArchiveEntryReach& reach);
 bool ForEachArchiveEntry(const ArchiveRecord& record, ArchiveEntryVisitor visit, void* context);
 
 // ---- Files inside an archive -----------------------------------------------------------------

@@ -1,9 +1,11 @@
 // rvk5pack: packs a folder into an asset archive, lists an archive and extracts it.
 //
 // Listing and extracting open the archive with the game's reader and read every file with its
-// streams, so both also check an archive by hand. Extraction takes each entry as the listing
-// found it, with no lookup by name: it costs the same per file however many share a folder, and
-// a name whose bytes would not survive a conversion to Unicode and back is still found.
+// streams, so both also check an archive by hand. Every entry is looked up by its own name with
+// the reader's search, so both refuse an archive holding an entry the game could never find, and
+// an entry hidden by an earlier one of the same name is named and left out of an extraction.
+// Extraction then takes each entry as the listing found it: a name whose bytes would not survive
+// a conversion to Unicode and back is still found.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,6 +41,9 @@ constexpr const char* kUsage =
     "      and the path inside the archive in UTF-8, control characters written as \\xNN.\n"
     "  rvk5pack extract [--key TEXT] ARCHIVE FOLDER\n"
     "      Writes every file of ARCHIVE under FOLDER, read with the game's archive reader.\n"
+    "      Of entries with one name the first is written, the one the game reads; the later\n"
+    "      ones are named as shadowed. An entry the game's lookup can never find (its name\n"
+    "      record fails the lookup's checks) refuses the archive, for list and extract alike.\n"
     "      Names are converted to UTF-8 from the archive's code page (kept as bytes where no\n"
     "      conversion exists). The game reads ./01/x.png from 01.rvk5.\n"
     "Errors name the file and what is wrong; the exit status is then 1 (2 for a bad command).\n";
@@ -240,7 +245,12 @@ std::string Shown(const std::string& name) {
 struct Listed {
   std::string path;  // NameForDisk: '/' separators
   ArchiveEntryFields fields;
+  ArchiveEntryReach reach;
 };
+
+std::string Described(const Listed& entry) {
+  return "entry " + std::to_string(entry.reach.index) + " \"" + Shown(entry.path) + "\"";
+}
 
 // An archive opened with the game's reader, closed at the end of the scope.
 class OpenedArchive {
@@ -259,17 +269,39 @@ class OpenedArchive {
   OpenedArchive(const OpenedArchive&) = delete;
   OpenedArchive& operator=(const OpenedArchive&) = delete;
 
+  // Every entry as the game's lookup reaches it. An entry the lookup can never find refuses the
+  // archive (each one is named with its reason); an entry hidden by an earlier one of the same
+  // name is kept in the list, and the earlier one is said to shadow it.
   std::vector<Listed> Entries() {
     struct Walk {
       int codePage;
       std::vector<Listed> listed;
     } walk{record_.effectiveCodePage, {}};
-    auto visit = [](void* context, const char* path, const ArchiveEntryFields& fields) {
+    auto visit = [](void* context, const char* path, const ArchiveEntryFields& fields,
+                    const ArchiveEntryReach& reach) {
       auto* into = static_cast<Walk*>(context);
-      into->listed.push_back({NameForDisk(path, into->codePage), fields});
+      into->listed.push_back({NameForDisk(path, into->codePage), fields, reach});
     };
     if (!ForEachArchiveEntry(record_, visit, &walk))
       Fail(shown_, std::string("its tables are damaged: ") + LastArchiveRefusal());
+    std::string faults;
+    for (const Listed& entry : walk.listed) {
+      if (entry.reach.fault == nullptr) continue;
+      faults += "\n  " + Described(entry) + ": " + entry.reach.fault +
+                " (the game can never read it)";
+    }
+    if (!faults.empty()) Fail(shown_, "holds entries the game cannot look up:" + faults);
+    for (const Listed& entry : walk.listed) {
+      if (entry.reach.shadowedBy == kNotShadowed) continue;
+      const auto first = std::find_if(walk.listed.begin(), walk.listed.end(), [&](const Listed& e) {
+        return e.reach.index == entry.reach.shadowedBy;
+      });
+      const std::string shadowing = first == walk.listed.end()
+                                        ? "entry " + std::to_string(entry.reach.shadowedBy)
+                                        : Described(*first);
+      std::fprintf(stderr, "rvk5pack: %s: %s shadows %s of the same name, which the game never reads\n",
+                   shown_.c_str(), shadowing.c_str(), Described(entry).c_str());
+    }
     return std::move(walk.listed);
   }
 
@@ -349,6 +381,7 @@ int Extract(const Options& options) {
   if (error) Fail(destination.string(), "cannot be made: " + error.message());
   std::vector<char> buffer(1 << 20);
   for (const Listed& entry : entries) {
+    if (entry.reach.shadowedBy != kNotShadowed) continue;  // the game reads the first one
     CheckSafePath(entry.path, archivePath);
     const fs::path target = destination / entry.path;
     if (entry.fields.IsDirectory()) {

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(&record, 0, sizeof record);
   if (OpenArchiveFile(&record, wide.c_str(), "ab") != 0) return 0;
   std::vector<std::string> paths = {"DATA.BIN", "IMG/X.PNG", "A/B/C", "..", "IMG/../X", "/"};
-  auto visit = [](void* context, const char* entryPath, const ArchiveEntryFields&) {
+  auto visit = [](void* context, const char* entryPath, const ArchiveEntryFields&,
+                  const ArchiveEntryReach&) {
     auto* list = static_cast<std::vector<std::string>*>(context);
     if (list->size() < 256) list->push_back(entryPath);
   };

@@ -148,7 +148,8 @@ std::unique_ptr<ArchiveRecord> OpenPath(const std::string& path) {
 void ExerciseEverything(ArchiveRecord* record) {
   std::vector<std::string> paths = {"DATA.BIN", "IMG/X.PNG", "IMG/IMG/IMG/X.PNG", "..",
                                     "IMG/..",   "黒.TXT",    "IMG\\..\\..\\X",    "/"};
-  auto visit = [](void* context, const char* path, const ArchiveEntryFields&) {
+  auto visit = [](void* context, const char* path, const ArchiveEntryFields&,
+                  const ArchiveEntryReach&) {
     static_cast<std::vector<std::string>*>(context)->push_back(path);
   };
   ForEachArchiveEntry(*record, visit, &paths);
@@ -230,6 +231,74 @@ TEST(HostileArchives, TheCorpusReplaysSafely) {
     CloseArchive(record.get());
   }
   EXPECT_GT(replayed, 0);
+}
+
+// A listing looks every entry up by its own name with the reader's search: an entry whose name
+// record fails the lookup's checks is marked with the check, and the lookup indeed never finds
+// it; of two entries with one name the later is marked as shadowed by the one the lookup finds.
+// Name records (from the table block's start): 0 data.bin, 28 img, 40 x.png, 60 黒.txt,
+// 80 DATA.BIN; each is Units, Parity, the upper-case key, the stored name.
+TEST(HostileArchives, AListingMarksWhatTheLookupCannotFind) {
+  const struct {
+    std::string name;
+    std::function<void(Mutant&)> damage;
+    std::uint64_t entry;          // the file-table entry marked
+    const char* fault;            // nullptr: shadowed by entry 0 instead
+    const char* lookedUp;         // a path the lookup must not find (nullptr: none)
+  } cases[] = {
+      {"duplicate name", [](Mutant&) {}, 3, nullptr, nullptr},
+      {"name of 0 units", [](Mutant& m) { m.Set(m.Block(), 0, 2); }, 0, "name of 0 units",
+       nullptr},
+      {"units too many", [](Mutant& m) { m.Set(m.Block() + 40, 3, 2); }, 4,
+       "name's unit count does not fit the name", "IMG/X.PNG"},
+      {"wrong parity", [](Mutant& m) { m.Set(m.Block() + 28 + 2, 1, 2); }, 1,
+       "name's parity is wrong", "IMG/X.PNG"},
+      {"upper-case name differs",  // 黒.txt keyed as 黒.TTX: the same units and parity
+       [](Mutant& m) { m.Set(m.Block() + 60 + 4 + 4, 'T' | 'X' << 8, 2); }, 2,
+       "upper-case name differs from the name", "黒.TXT"},
+      // The key still reads X.PNG, but the name a listing shows is not one a lookup can take.
+      {"separator in the name", [](Mutant& m) { m.Set(m.Block() + 40 + 12 + 1, '/', 1); }, 4,
+       "name holds a separator", nullptr},
+  };
+  TempWorkDir dir;
+  for (int version : {6, 4}) {
+    for (const auto& c : cases) {
+      Mutant mutant(version);
+      c.damage(mutant);
+      WriteFileBytes("case.rvk5", mutant.Bytes_());
+      std::unique_ptr<ArchiveRecord> record = OpenPath("case.rvk5");
+      ASSERT_NE(record, nullptr) << c.name;
+      std::vector<ArchiveEntryReach> reached;
+      auto visit = [](void* context, const char*, const ArchiveEntryFields&,
+                      const ArchiveEntryReach& reach) {
+        static_cast<std::vector<ArchiveEntryReach>*>(context)->push_back(reach);
+      };
+      EXPECT_TRUE(ForEachArchiveEntry(*record, visit, &reached)) << c.name;
+      for (const ArchiveEntryReach& reach : reached) {
+        const bool marked = reach.index == c.entry;
+        const std::string fault = reach.fault == nullptr ? "" : reach.fault;
+        EXPECT_EQ(fault, marked && c.fault != nullptr ? c.fault : "")
+            << c.name << " v" << version << " entry " << reach.index;
+        // In every case but the first, entry 3 is still shadowed by entry 0 unless entry 0 is
+        // the one the damage hides.
+        const bool shadowed =
+            reach.index == 3 && !(c.fault != nullptr && c.entry == 0);
+        EXPECT_EQ(reach.shadowedBy, shadowed ? 0 : kNotShadowed)
+            << c.name << " v" << version << " entry " << reach.index;
+      }
+      ArchiveStream stream;
+      if (c.lookedUp != nullptr) {
+        EXPECT_EQ(OpenArchiveStream(&stream, record.get(), c.lookedUp, 0), -1) << c.name;
+      }
+      // The lookup of the shadowed name reads the first entry's bytes (data.bin's 100), or the
+      // second's (3) when the first cannot be found.
+      ASSERT_EQ(OpenArchiveStream(&stream, record.get(), "DATA.BIN", 0), 0) << c.name;
+      EXPECT_EQ(stream.entry.uncompressedSize, c.fault != nullptr && c.entry == 0 ? 3u : 100u)
+          << c.name;
+      CloseArchiveStream(&stream);
+      CloseArchive(record.get());
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 #include "tests/support/scratch_folder.h"
 
+#include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +254,81 @@ TEST(Rvk5pack, ListEscapesControlCharactersOfHostileNames) {
                             " e\\xC2\\x9B2J.txt\n"})
     EXPECT_NE(list.output.find(shown), std::string::npos) << shown << "\n" << list.output;
   for (char raw : {'\x1B', '\x07', '\x7F'}) EXPECT_EQ(list.output.find(raw), std::string::npos);
+}
+
+// A writer's archive (version 6, no key string) with one name record edited in the clear. edit
+// gets the unscrambled table block and the offset of the record whose upper-case key is upper.
+using NameEdit = void (*)(std::vector<std::uint8_t>& block, std::size_t record);
+
+void EditNameRecord(const fs::path& archive, const std::string& upper, NameEdit edit) {
+  std::string file = Read(archive);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(file.data());
+  ArchiveKey key;
+  DeriveArchiveKey(nullptr, &key);
+  std::uint8_t header[48];
+  XorArchiveBytesInto(header, bytes, sizeof header, 0, key);
+  std::uint64_t blockSize = 0, blockOffset = 0;
+  for (int i = 0; i < 4; ++i) blockSize |= std::uint64_t{header[4 + i]} << (8 * i);
+  for (int i = 0; i < 8; ++i) blockOffset |= std::uint64_t{header[16 + i]} << (8 * i);
+  std::vector<std::uint8_t> block(bytes + blockOffset, bytes + blockOffset + blockSize);
+  XorArchiveBytes(block.data(), block.size(), 0, key);
+  const std::string needle = upper + std::string(1, '\0');
+  const auto found = std::search(block.begin(), block.end(), needle.begin(), needle.end());
+  ASSERT_NE(found, block.end()) << upper;
+  edit(block, static_cast<std::size_t>(found - block.begin()) - 4);
+  XorArchiveBytes(block.data(), block.size(), 0, key);
+  std::copy(block.begin(), block.end(), bytes + blockOffset);
+  Write(archive, file);
+}
+
+// Both commands look every entry up by its own name as the game does: an entry the game can
+// never find refuses the archive, named with the check; of two entries with one name the first
+// is extracted and said to shadow the second. Folder: data.bin, data.biz, other.txt.
+TEST(Rvk5pack, EntriesAreTakenAsTheGamesLookupFindsThem) {
+  const struct {
+    const char* name;
+    NameEdit edit;
+    int status;
+    std::string mentions;
+  } cases[] = {
+      {"second entry renamed data.bin",  // key DATA.BIZ -> DATA.BIN, parity in step
+       [](std::vector<std::uint8_t>& b, std::size_t r) {
+         b[r + 4 + 7] = 'N';
+         b[r + 2] = static_cast<std::uint8_t>(b[r + 2] - ('Z' - 'N'));
+         b[r + 4 + 12 + 7] = 'n';
+       },
+       0, "entry 0 \"data.bin\" shadows entry 1 \"data.bin\" of the same name"},
+      {"name of 0 units", [](std::vector<std::uint8_t>& b, std::size_t r) { b[r] = 0; }, 1,
+       "entry 0 \"DATA.BIN\": name of 0 units"},
+      {"wrong parity", [](std::vector<std::uint8_t>& b, std::size_t r) { ++b[r + 2]; }, 1,
+       "entry 0 \"data.bin\": name's parity is wrong"},
+      {"upper-case name differs",  // DATA.BIN keyed as DATA.NIB: the same parity
+       [](std::vector<std::uint8_t>& b, std::size_t r) { std::swap(b[r + 4 + 5], b[r + 4 + 7]); },
+       1, "entry 0 \"data.bin\": upper-case name differs from the name"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string command : {"list", "extract"}) {
+      ToolDir dir;
+      Write(dir.Path() / "src" / "data.bin", "first");
+      Write(dir.Path() / "src" / "data.biz", "second");
+      Write(dir.Path() / "src" / "other.txt", "other");
+      const std::string archive = (dir.Path() / "src.rvk5").string();
+      ASSERT_EQ(RunTool("pack " + (dir.Path() / "src").string() + " " + archive).status, 0);
+      EditNameRecord(archive, c.edit == cases[0].edit ? "DATA.BIZ" : "DATA.BIN", c.edit);
+      const fs::path out = dir.Path() / "out";
+      const ToolRun run = RunTool(command + " " + archive +
+                                  (command == "extract" ? " " + out.string() : ""));
+      EXPECT_EQ(run.status, c.status) << c.name << " " << command << "\n" << run.output;
+      EXPECT_NE(run.output.find(c.mentions), std::string::npos)
+          << c.name << " " << command << "\n" << run.output;
+      if (command == "extract" && c.status == 0) {
+        EXPECT_EQ(Read(out / "data.bin"), "first") << c.name;
+        EXPECT_EQ(Read(out / "other.txt"), "other") << c.name;
+      } else if (command == "extract") {
+        EXPECT_FALSE(fs::exists(out / "other.txt")) << c.name << ": refused before writing";
+      }
+    }
+  }
 }
 
 }  // namespace
