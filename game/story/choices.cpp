@@ -69,19 +69,29 @@ const char* SkipAtSigns(const char* text) {
   return text;
 }
 
+// The first '@' of text that starts a character (a double-byte character's second byte may be
+// '@' without being one), or its end.
+char* FirstAtSign(char* text) {
+  std::size_t i = 0;
+  while (text[i] != '\0' && text[i] != '@')
+    i += IsLeadByte(static_cast<unsigned char>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+  return text + i;
+}
+
 // Splits one item at its first "@@" that starts a character, so a double-byte character whose
 // second byte is '@' never splits it and a single '@' stays in the text. '@' bytes before the
-// text and after the "@@" are passed over, as scripts write "@@@" and "@@text" too. Without "@@"
-// the item is all text and the label is empty.
+// text and after the "@@" are passed over, as scripts write "@@@" and "@@text" too; the label
+// ends at the next '@', as any run of them separates the parts ("go@" leads to "go"). Without
+// "@@" the item is all text and the label is empty.
 void StoreChoiceItem(const char* item, ChoiceEntry& entry) {
   char text[kScriptLineSize];
   CopyTextField(text, SkipAtSigns(item));
-  const char* label = "";
-  for (std::size_t i = 0; text[i] != '\0';
-       i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) {
-    if (text[i] == '@' && text[i + 1] == '@') {
-      text[i] = '\0';
-      label = SkipAtSigns(text + i + 2);
+  char* label = text + std::strlen(text);
+  for (char* at = FirstAtSign(text); *at != '\0'; at = FirstAtSign(at + 1)) {
+    if (at[1] == '@') {
+      *at = '\0';
+      for (label = at + 2; *label == '@';) ++label;
+      *FirstAtSign(label) = '\0';
       break;
     }
   }

@@ -32,6 +32,9 @@ TEST(ChoiceItems, SplitAtTheFirstDoubleAtOfACharacter) {
       {"@@select,ァ@@L", {{"ァ", "L"}}},            // 83 40: its '@' byte is no separator
       {"@@select,メ@ル@@L", {{"メ@ル", "L"}}},      // a single '@' belongs to the text
       {"@@select,NoLabel", {{"NoLabel", ""}}},
+      {"@@select,行く@@go@", {{"行く", "go"}}},     // the label ends at the next run of '@'
+      {"@@select,A@@L1@@@rest", {{"A", "L1"}}},    // and what follows it is no part
+      {"@@select,A@@Lァ@", {{"A", "Lァ"}}},          // a character's '@' byte ends nothing
       {"@@select,a@@1,b@@2,c@@3,d@@4,e@@5", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}},
   };
   for (const Case& c : cases) {
