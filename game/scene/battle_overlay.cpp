@@ -50,6 +50,9 @@ bool ZoomWaitHeld = false;
 bool ZoomCapturePending = false;
 // The alert picture was opened (or tried) since the overlay's set was last let go.
 bool AlertOpened = false;
+// The start-up's second cut-in: opened with the start-up's set and let go with it, though
+// nothing draws it.
+KitHandle BootCutInAlt = -1;
 // The size the start-up canvas was made for.
 int CanvasWidth = 0;
 int CanvasHeight = 0;
@@ -72,9 +75,9 @@ struct OverlayImageFile {
   const char* path;
 };
 
-// The start-up's own pictures, drawn only until its first phase is over.
+// The start-up's own pictures after the cut-in and the circle, drawn only until its first phase
+// is over.
 constexpr OverlayImageFile kBootImageFiles[] = {
-    {&BattleOverlay::BootCutIn, "./06/cutIn_boot.png"},
     {&BattleOverlay::CentreMessage, "./06/centerMess.png"},
     {&BattleOverlay::RingImage, "./06/circleGraph.png"},
 };
@@ -165,6 +168,8 @@ void ReleaseShownSet() {
 
 void ReleaseBootImages() {
   ReleaseImages(kBootFields);
+  if (BootCutInAlt > 0) ReleaseHandle(BootCutInAlt);
+  BootCutInAlt = -1;
   if (BlackFilter > 0) ReleaseHandle(BlackFilter);
   BlackFilter = -1;
 }
@@ -498,7 +503,9 @@ void LoadBattleOverlayImages() {
   BattleOverlay& u = usaArmer;
   const bool booting = !u.BootDone;
   if (booting) {
+    LoadImageOnce(u.BootCutIn, "./06/cutIn_boot.png");
     if (u.WhiteCircle <= 0) u.WhiteCircle = OpenBlendImage("./back/whiteCircle2.png");
+    LoadImageOnce(BootCutInAlt, "./06/cutIn_boot_alt.png");
     LoadImages(kBootImageFiles, std::size(kBootImageFiles));
   }
   LoadImages(kImageFiles, std::size(kImageFiles));

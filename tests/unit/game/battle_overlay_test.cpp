@@ -1,6 +1,9 @@
 // The battle overlay on the headless kit: the start-up's pass table and traces at several screen
 // sizes, the completed state of a loaded save, the windows and their waits, the alert's pulse,
 // the white circle cut out of the cut-in, and the images the reset releases.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -483,6 +486,35 @@ TEST_F(OverlayTest, PicturesAreHeldWhileTheOverlayIsOnAndTheStartUpsUntilItsFirs
   FinishOverlayBoot();
   EXPECT_FALSE(IsLoaded(cutIn));
   EXPECT_EQ(BlackFilter, -1);
+}
+
+// The start-up's second cut-in is opened with the start-up's pictures, once per set, though
+// nothing keeps or draws it: its opens are watched on the file system.
+TEST_F(OverlayTest, TheSecondCutInOpensOncePerStartUpSet) {
+  StartEffects();
+  WriteOverlayImages();
+  png_fixture::WriteSolidPng("./06/cutIn_boot_alt.png", 8, 8, 0, 0, 0);
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, "./06/cutIn_boot_alt.png", IN_OPEN), 0);
+  const auto opens = [watch] {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+      count += static_cast<int>(got / sizeof(inotify_event));
+    return count;
+  };
+  ResetBattleOverlay();
+  LoadBattleOverlayImages();
+  const int perSet = opens();
+  EXPECT_GT(perSet, 0);
+  EXPECT_EQ(usaArmer.MonitorEnabled, 1);
+  LoadBattleOverlayImages();
+  EXPECT_EQ(opens(), 0) << "loaded once per set";
+  ResetBattleOverlay();
+  LoadBattleOverlayImages();
+  EXPECT_EQ(opens(), perSet) << "the reset let the set go; a new one opens it again";
+  close(watch);
 }
 
 }  // namespace
