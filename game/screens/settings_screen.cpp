@@ -73,6 +73,7 @@ struct ControlSpec {
   int imageSet;
   int page;  // a SettingsPageNumber, or kBothPages
   DesignRect rect;
+  bool afterBars = false;  // drawn after its page's bars rather than before them
 };
 
 constexpr ControlSpec kControls[kSettingsControlCount] = {
@@ -90,13 +91,13 @@ constexpr ControlSpec kControls[kSettingsControlCount] = {
     {kSetMute, kGeneralPage, {986, 298, 1018, 330}},
     {kSetMute, kGeneralPage, {986, 460, 1018, 492}},
     {kSetMute, kGeneralPage, {986, 622, 1018, 654}},
-    {kSetReset, kGeneralPage, {1290, 829, 1532, 901}},
+    {kSetReset, kGeneralPage, {1290, 829, 1532, 901}, true},
     {kSetOn, kTextPage, {113, 232, 355, 304}},
     {kSetOff, kTextPage, {383, 232, 625, 304}},
     {kSetSpeed1, kTextPage, {113, 425, 355, 497}},
     {kSetSpeed2, kTextPage, {383, 425, 625, 497}},
     {kSetSpeed3, kTextPage, {652, 425, 894, 497}},
-    {kSetFontField, kTextPage, {113, 807, 647, 879}},
+    {kSetFontField, kTextPage, {113, 807, 647, 879}, true},
     {kSetGeneralTab, kBothPages, {485, 952, 700, 1027}},
     {kSetTextTab, kBothPages, {730, 952, 945, 1027}},
     {kSetReturnToTitle, kBothPages, {975, 952, 1190, 1027}},
@@ -191,9 +192,9 @@ void ListFontFacesIntoSlider() {
         slider.x, slider.y, slider.widht, slider.height, slider.divNum);
 }
 
-void DrawControlsOfPage(int page) {
+void DrawControlsOfPage(int page, bool afterBars) {
   for (int control = 0; control < kSettingsControlCount; ++control) {
-    if (kControls[control].page == page)
+    if (kControls[control].page == page && kControls[control].afterBars == afterBars)
       BlitDesignRect(kControls[control].rect, SettingsShown[control]);
   }
 }
@@ -395,16 +396,19 @@ void LoadSettingsImages() {
   }
   ShowControl(kGeneralTab, kImageOn);
   ShownExitImage = ExitButtonImages[kMenuOff];
+  // The screen draws its backgrounds by page; the shared menu background names the general one.
+  MenuBackground = PageBackgrounds[kGeneralPage - 1];
 }
 
 void DrawSettingsScreen() {
   if (SettingsPage == kGeneralPage || SettingsPage == kTextPage) {
     BlitImageStretched(0, 0, DesignX(1920), DesignY(1080), PageBackgrounds[SettingsPage - 1], 1);
   }
-  DrawControlsOfPage(SettingsPage);
+  DrawControlsOfPage(SettingsPage, false);
   DrawBarsOfPage(SettingsPage);
+  DrawControlsOfPage(SettingsPage, true);
   if (SettingsPage == kTextPage) DrawFontChoice();
-  DrawControlsOfPage(kBothPages);
+  DrawControlsOfPage(kBothPages, false);
   BlitDesignRect(kExitRect, ShownExitImage);
 }
 

@@ -2,7 +2,10 @@
 // list's starting place, and its loop: the ways out, which of them store the row in
 // "Description", and what the fields hold afterwards.
 #include <cstring>
+#include <initializer_list>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
@@ -103,6 +106,66 @@ TEST_F(SettingsScreen, EachPageDrawsItsOwnControlsAndTheOpenFontList) {
   journal = TakeJournal();
   EXPECT_EQ(CountDraws(journal, "PaintBox", "fill=1"), 4);  // three rows and the thumb
   EXPECT_EQ(CountDraws(journal, "PaintBox", "fill=0"), 1);  // the track
+}
+
+// The order each page draws in, read from the draw journal as the corners of its images and
+// the places of its texts: a page's controls, its bars segment by segment, then the reset button
+// or the font field and the font name, then the bottom row and the exit button. The general
+// page's background is also the shared menu background.
+TEST_F(SettingsScreen, EachPageDrawsInItsOrderOverTheGeneralBackground) {
+  using Corners = std::vector<std::string>;
+  const auto segments = [](std::initializer_list<int> tops) {
+    Corners corners;
+    const int left = tops.size() == 1 ? 117 : 1029;
+    for (int i = 0; i < 10; ++i)
+      for (int top : tops) corners.push_back(std::to_string(left + 78 * i) + " " + std::to_string(top));
+    return corners;
+  };
+  const Corners bottomRow = {"485 952", "730 952", "975 952", "1220 952", "852 1043"};
+  const struct {
+    int page;
+    Corners before, bars, after;
+    bool backgroundIsMenuBackground;
+  } cases[] = {
+      {kGeneralPage,
+       {"0 0", "113 182", "383 182", "652 182", "113 347", "383 347", "113 509", "383 509",
+        "113 671", "383 671", "113 829", "383 829", "986 298", "986 460", "986 622"},
+       segments({298, 460, 622}),
+       {"1290 829"},
+       true},
+      {kTextPage,
+       {"0 0", "113 232", "383 232", "113 425", "383 425", "652 425"},
+       segments({623}),
+       {"113 807", "text 133 832"},
+       false},
+  };
+  Open(kPlainRow, false);
+  FontListOpen = 0;
+  for (const auto& c : cases) {
+    TakeJournal();
+    SettingsPage = c.page;
+    DrawSettingsScreen();
+    Corners drawn;
+    std::string background;
+    for (const std::string& line : TakeJournal()) {
+      std::istringstream fields(line);
+      std::string frame, operation, x, y, x2, y2, image;
+      fields >> frame >> operation >> x >> y >> x2 >> y2 >> image;
+      if (operation == "BlitImageStretched") {
+        drawn.push_back(x + " " + y);
+        if (background.empty()) background = image;
+      } else if (operation == "DrawTexture") {
+        drawn.push_back("text " + std::to_string(std::stoi(x)) + " " + std::to_string(std::stoi(y)));
+      }
+    }
+    Corners expected = c.before;
+    for (const Corners* part : {&c.bars, &c.after, &bottomRow})
+      expected.insert(expected.end(), part->begin(), part->end());
+    EXPECT_EQ(drawn, expected) << "page " << c.page;
+    EXPECT_EQ(background == "image=" + std::to_string(MenuBackground), c.backgroundIsMenuBackground)
+        << "page " << c.page << ": " << background << ", menu background " << MenuBackground;
+  }
+  EXPECT_GT(MenuBackground, 0);
 }
 
 TEST_F(SettingsScreen, FontListOpensOnTheFaceInUse) {
