@@ -8,6 +8,7 @@ error with its file and line rather than as a silent gap in play.
 
 import os
 import subprocess
+import unicodedata
 
 # The interpreter's commands, in the order it compares them.
 COMMANDS = (
@@ -25,6 +26,16 @@ SPEAKER_BYTES = 20
 CHOICE_BYTES = 52
 LINE_BYTES = 1999
 VISIBLE_CHOICES = 3
+
+# How the game lays a message out (game/core/settings.cpp, game/story/message_window.cpp): the text
+# at 28 px and its ruby at 14 px with 1 px between characters, both from the line's x, at the
+# scale of a 1280x720 window. Japanese faces draw a full-width character one em wide; the width of
+# a half-width one depends on the face (taken here as half an em), so ruby lines are spaced with
+# full-width spaces only.
+TEXT_PX = 28
+RUBY_PX = 14
+RUBY_SPACING_PX = 1
+FULL_WIDTH_SPACE = "\u3000"
 
 # Tokens that name a file rather than a keyword.
 _KEYWORDS = {"center", "normal", "black", "null", "NULL", "黒", "pout", "bstop", "now", "past",
@@ -77,6 +88,65 @@ class Script:
         return f"{self.source_path}:{number}"
 
 
+def _is_wide(char):
+    return unicodedata.east_asian_width(char) in ("F", "W")
+
+
+def _is_kanji(char):
+    code = ord(char)
+    return 0x4E00 <= code <= 0x9FFF or 0x3400 <= code <= 0x4DBF or char in "々〆"
+
+
+def _readings(ruby):
+    """The readings of a ruby line with their pixel spans (start, end) from the line's x."""
+    step = RUBY_PX + RUBY_SPACING_PX
+    readings = []
+    for index, char in enumerate(ruby):
+        if not _is_wide(char):
+            raise ValueError(f"half-width {char!r} in a ruby line: its width depends on the "
+                             "face; space readings with full-width spaces")
+        if char == FULL_WIDTH_SPACE:
+            continue
+        if readings and readings[-1][2] == index * step - RUBY_SPACING_PX:
+            text, start, _ = readings[-1]
+            readings[-1] = (text + char, start, (index + 1) * step - RUBY_SPACING_PX)
+        else:
+            readings.append((char, index * step, (index + 1) * step - RUBY_SPACING_PX))
+    return readings
+
+
+def ruby_misplacements(line, ruby):
+    """What is wrong with where a ruby line puts its readings over its message line: a reading
+    must be centred, within half a character, over the run of kanji under its centre."""
+    problems = []
+    try:
+        readings = _readings(ruby)
+    except ValueError as error:
+        return [str(error)]
+    edges = [0]
+    for char in line:
+        edges.append(edges[-1] + (TEXT_PX if _is_wide(char) else TEXT_PX // 2))
+    for text, start, end in readings:
+        centre = (start + end) / 2
+        under = next((i for i in range(len(line)) if edges[i] <= centre < edges[i + 1]), None)
+        if under is None:
+            problems.append(f"reading {text} runs past the end of its line")
+            continue
+        if not _is_kanji(line[under]):
+            problems.append(f"reading {text} stands over {line[under]!r}, not over kanji")
+            continue
+        first, last = under, under
+        while first > 0 and _is_kanji(line[first - 1]):
+            first -= 1
+        while last + 1 < len(line) and _is_kanji(line[last + 1]):
+            last += 1
+        word_centre = (edges[first] + edges[last + 1]) / 2
+        if abs(centre - word_centre) > TEXT_PX / 2:
+            problems.append(f"reading {text} is {centre - word_centre:+.0f} px off the middle "
+                            f"of {line[first:last + 1]}")
+    return problems
+
+
 def load(source_dir):
     names = sorted(n for n in os.listdir(source_dir) if n.endswith(".txt"))
     if not names:
@@ -95,7 +165,27 @@ def check(scripts, asset_paths):
         labels = script.labels()
         for number, line in enumerate(script.lines, 1):
             used.add(_check_line(script, number, line, labels, assets, targets))
+        _check_ruby_places(script)
     return used
+
+
+def _check_ruby_places(script):
+    """A "@@ruby" belongs to the next "@@message": each reading must stand over its word."""
+    pending = None
+    for number, line in enumerate(script.lines, 1):
+        tokens = _tokens(line)
+        if tokens[0] == "@@ruby":
+            pending = (number, tokens[1].split("$"))
+        elif tokens[0] == "@@message" and pending is not None:
+            ruby_number, ruby = pending
+            for part, text in zip(ruby, tokens[1].split("$")):
+                if part == "emp":
+                    continue
+                problems = ruby_misplacements("" if text == "emp" else text, part)
+                if problems:
+                    raise ScriptError(f"{script.where(ruby_number)}: ruby for line "
+                                      f"{number}: " + "; ".join(problems))
+            pending = None
 
 
 def _check_line(script, number, line, labels, assets, targets):
@@ -178,6 +268,7 @@ def _check_select(tokens, labels, targets, fail):
         fail(f"a choice offers 2 to {VISIBLE_CHOICES} items")
     for item in tokens[1:]:
         text, _, label = item.partition("@@")
+        label = label.lstrip("@").split("@")[0]  # the game's label ends at the next "@"
         encoded = text.encode("cp932")
         if not text or not label:
             fail(f"choice {item!r}: write text@@label")

@@ -24,6 +24,7 @@ SCRAMBLER = os.environ.get("RVK5SCRIPT", "")
 
 sys.path.insert(0, os.path.join(REPOSITORY, "tools", "demo_tree"))
 import manifest  # noqa: E402
+import scripts  # noqa: E402
 
 ARCHIVE_FOLDERS = ("01", "02", "03", "04", "05", "06", "back", "bgm", "se")
 MAGIC = {".png": (b"\x89PNG",), ".jpg": (b"\xff\xd8\xff",), ".ogg": (b"OggS",),
@@ -155,6 +156,31 @@ class Scripts(unittest.TestCase):
             data = handle.read()
         self.assertNotIn("@@message".encode(), data)
         self.assertNotIn(b"\r", data)
+
+
+    def test_ruby_readings_must_stand_over_their_words(self):
+        line = "僕はカイ。町の小さな工房で働く見習い整備士だ。"
+        space = scripts.FULL_WIDTH_SPACE
+        cases = (
+            (space * 18 + "こうぼう", None),                       # over 工房
+            (space * 19 + "こうぼう", None),                       # a few pixels right: still
+            (space * 20 + "こうぼう", "px off the middle of 工房"),  # half over で
+            (space * 22 + "こうぼう", "stands over 'で'"),
+            (space * 26 + "こうぼう", "stands over 'く'"),          # over 働く見
+            (space * 42 + "せいびし", "runs past the end"),
+            (" " * 84 + "こうぼう", "half-width ' '"),                # width varies by face
+        )
+        for ruby, problem in cases:
+            with self.subTest(ruby=ruby.replace(space, "_")):
+                found = scripts.ruby_misplacements(line, ruby)
+                if problem is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(problem, found[0])
+        # The demo's own ruby passes the check the tree builder makes.
+        for script in scripts.load(os.path.join(SOURCE, "script")):
+            scripts._check_ruby_places(script)
 
 
 def description():
