@@ -51,17 +51,27 @@ std::uint64_t EntryIndex(const ArchiveRecord& record, const std::uint8_t* entry)
   return static_cast<std::uint64_t>(entry - table) / LayoutOfVersion(record.version).fileEntryBytes;
 }
 
-// Looks the entry up by its own name in its directory, as the game would.
+// Looks the entry up by its own name in its directory, as the game would. The lookup is run only
+// when an earlier entry of the directory has the same kind and the same name record (units,
+// parity and upper-case name), since only such an entry can be found in its place; names holds
+// those of the entries met so far.
 ArchiveEntryReach Reach(const ArchiveRecord& record, std::uint64_t directory,
                         const std::uint8_t* entry, const ArchiveEntryFields& fields,
-                        const std::string& name) {
+                        const std::string& name, std::unordered_set<std::string>* names) {
   std::string terminated = name;
   terminated.append(2, '\0');
   ArchiveEntryReach reach{EntryIndex(record, entry),
                           ArchiveNameFault(record, fields.nameOffset, terminated.c_str(),
                                            name.size()),
                           kNotShadowed};
-  if (reach.fault != nullptr) return reach;
+  // The listing read the stored name after the record, so the record lies in the block. An
+  // entry with a fault still takes its record's place: a lookup would find it first.
+  const std::uint8_t* nameRecord = record.tableBlock + fields.nameOffset;
+  std::string identity(fields.IsDirectory() ? "d" : "f");
+  identity.append(reinterpret_cast<const char*>(nameRecord),
+                  4 + 4 * static_cast<std::size_t>(nameRecord[0] | nameRecord[1] << 8));
+  const bool firstOfItsName = names->insert(std::move(identity)).second;
+  if (reach.fault != nullptr || firstOfItsName) return reach;
   ArchiveSearchKey key{};
   MakeArchiveSearchKey(&record, &key, terminated.c_str(), nullptr);
   const std::uint8_t* found = FindArchiveEntryIn(record, directory, key, fields.IsDirectory());
@@ -89,6 +99,7 @@ bool ForEachArchiveEntry(const ArchiveRecord& record, ArchiveEntryVisitor visit,
     ArchiveDirectoryRecord entries;
     if (!ReadArchiveDirectory(record, current.directory, &entries)) return false;
     std::vector<Pending> children;
+    std::unordered_set<std::string> names;
     for (std::uint64_t i = 0; i < entries.count; ++i) {
       const std::uint8_t* entry = record.tableBlock + entries.firstEntry + i * entryBytes;
       const ArchiveEntryFields fields = ReadFileEntry(record, entry);
@@ -98,7 +109,7 @@ bool ForEachArchiveEntry(const ArchiveRecord& record, ArchiveEntryVisitor visit,
       std::string path = current.path + name;
       std::string terminated = path;
       terminated.append(2, '\0');  // a terminator in any code page
-      const ArchiveEntryReach reach = Reach(record, current.directory, entry, fields, name);
+      const ArchiveEntryReach reach = Reach(record, current.directory, entry, fields, name, &names);
       visit(context, terminated.c_str(), fields, reach);
       const bool reachable = reach.fault == nullptr && reach.shadowedBy == kNotShadowed;
       if (fields.IsDirectory() && reachable) {
