@@ -299,7 +299,8 @@ class OpenedArchive {
       const std::string shadowing = first == walk.listed.end()
                                         ? "entry " + std::to_string(entry.reach.shadowedBy)
                                         : Described(*first);
-      std::fprintf(stderr, "rvk5pack: %s: %s shadows %s of the same name, which the game never reads\n",
+      std::fprintf(stderr,
+                   "rvk5pack: %s: %s shadows %s of the same name, which the game never reads\n",
                    shown_.c_str(), shadowing.c_str(), Described(entry).c_str());
     }
     return std::move(walk.listed);

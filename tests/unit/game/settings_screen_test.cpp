@@ -118,7 +118,8 @@ TEST_F(SettingsScreen, EachPageDrawsInItsOrderOverTheGeneralBackground) {
     Corners corners;
     const int left = tops.size() == 1 ? 117 : 1029;
     for (int i = 0; i < 10; ++i)
-      for (int top : tops) corners.push_back(std::to_string(left + 78 * i) + " " + std::to_string(top));
+      for (int top : tops)
+        corners.push_back(std::to_string(left + 78 * i) + " " + std::to_string(top));
     return corners;
   };
   const Corners bottomRow = {"485 952", "730 952", "975 952", "1220 952", "852 1043"};
@@ -155,7 +156,8 @@ TEST_F(SettingsScreen, EachPageDrawsInItsOrderOverTheGeneralBackground) {
         drawn.push_back(x + " " + y);
         if (background.empty()) background = image;
       } else if (operation == "DrawTexture") {
-        drawn.push_back("text " + std::to_string(std::stoi(x)) + " " + std::to_string(std::stoi(y)));
+        drawn.push_back("text " + std::to_string(std::stoi(x)) + " " +
+                        std::to_string(std::stoi(y)));
       }
     }
     Corners expected = c.before;
