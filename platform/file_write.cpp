@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/kit.h"
@@ -65,14 +67,38 @@ std::string TemporaryNameFor(const std::string& path) {
   return path + ".tmp" + std::to_string(getpid());
 }
 
-bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size) {
-  const std::string temporary = TemporaryNameFor(path);
-  const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool WriteSyncedFile(const std::string& path, const void* bytes, std::size_t size) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor < 0) return false;
   bool written = WriteAll(descriptor, static_cast<const unsigned char*>(bytes), size) &&
                  SyncToDisk(descriptor);
   if (close(descriptor) != 0) written = false;
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  return written;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int descriptor =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;  // the file is in place; only its lasting is not ensured
+  SyncToDisk(descriptor);
+  close(descriptor);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size) {
+  const std::string temporary = TemporaryNameFor(path);
+  if (WriteSyncedFile(temporary, bytes, size) &&
+      std::rename(temporary.c_str(), path.c_str()) == 0) {
+    SyncFolderOf(path);
+    return true;
+  }
   std::remove(temporary.c_str());
   return false;
 }

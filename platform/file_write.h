@@ -1,6 +1,7 @@
-// Whole-file writes for the files the kit makes (pictures): the bytes go to a
-// temporary name beside the target and are renamed into place only once every write, the sync
-// and the close have succeeded, so a reader finds the old file or the whole new one.
+// Whole-file writes for the files the kit and the game make (pictures, copies, records): the
+// bytes go to a temporary name beside the target and are renamed into place only once every
+// write, the sync and the close have succeeded, and the folder is synced after the rename, so a
+// reader, or the next start after a power cut, finds the old file or the whole new one.
 #pragma once
 
 #include <cstddef>
@@ -16,5 +17,11 @@ int RemoveStaleTemporaries(const std::string& folder);
 
 // Answers true only when path holds exactly the bytes; on failure the temporary file is gone.
 bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size);
+// Writes the bytes to a new file and syncs it: true only when all of them are on the disk.
+bool WriteSyncedFile(const std::string& path, const void* bytes, std::size_t size);
+// Syncs the folder holding path, so that a rename or link into it lasts.
+void SyncFolderOf(const std::string& path);
+// A whole file's bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace kit

@@ -162,7 +162,11 @@ int PrimaryScreenWidth();
 int PrimaryScreenHeight();
 void WaitWhileEnterHeld();                // before start: waits until Enter is released
 int FileExists(const char* path);         // CP932 path
-int CopyFileTo(const char* from, const char* to, int failIfExists);  // 1 done, 0 failed
+// Copies through a synced temporary file renamed into place; 1 done, 0 failed.
+int CopyFileTo(const char* from, const char* to, int failIfExists);
+// Writes a whole file the same way (CP932 path): the target is the old file or all the bytes,
+// also after a power cut. 1 done, 0 failed (the old file then stays).
+int WriteWholeFile(const char* path, const void* bytes, std::size_t size);
 int RemoveFile(const char* path);                  // 0 done, -1 failed
 int MakeDirectory(const char* path);               // 0 done, -1 failed (also when it exists)
 int RenameFile(const char* from, const char* to);  // replaces the target atomically; 0 or -1

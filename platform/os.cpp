@@ -22,6 +22,7 @@
 
 #include "platform/kit.h"
 #include "platform/codepage.h"
+#include "platform/file_write.h"
 #include "platform/headless_settings.h"
 #include "platform/os.h"
 #include "platform/question_box.h"
@@ -247,23 +248,29 @@ int FileExists(const char* path) {
   return kit::FileSystemPath(path, file) && fs::exists(file, error) ? 1 : 0;
 }
 
-// The copy is written beside the target and renamed (or, with failIfExists, linked) into place,
-// so the target is either the old file or the whole copy.
+// The copy is written beside the target, synced, and renamed (or, with failIfExists, linked)
+// into place, and the folder is synced: the target is the old file or the whole copy, also
+// after a power cut.
 int CopyFileTo(const char* from, const char* to, int failIfExists) {
   std::string source, target;
   if (!kit::FileSystemPath(from, source) || !kit::FileSystemPath(to, target)) return 0;
   std::error_code error;
   if (!fs::is_regular_file(source, error)) return 0;
   if (failIfExists != 0 && fs::exists(target, error)) return 0;
-  const std::string temporary = target + ".tmp" + std::to_string(getpid());
-  if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error)) {
-    std::remove(temporary.c_str());
-    return 0;
-  }
-  const bool placed = failIfExists != 0 ? link(temporary.c_str(), target.c_str()) == 0
-                                        : std::rename(temporary.c_str(), target.c_str()) == 0;
+  std::string bytes;
+  if (!kit::ReadWholeFile(source, bytes)) return 0;
+  const std::string temporary = kit::TemporaryNameFor(target);
+  bool placed = kit::WriteSyncedFile(temporary, bytes.data(), bytes.size());
+  placed = placed && (failIfExists != 0 ? link(temporary.c_str(), target.c_str()) == 0
+                                        : std::rename(temporary.c_str(), target.c_str()) == 0);
   std::remove(temporary.c_str());  // after a link the temporary name is still there
+  if (placed) kit::SyncFolderOf(target);
   return placed ? 1 : 0;
+}
+
+int WriteWholeFile(const char* path, const void* bytes, std::size_t size) {
+  std::string file;
+  return kit::FileSystemPath(path, file) && kit::WriteFileReplacing(file, bytes, size) ? 1 : 0;
 }
 
 int RemoveFile(const char* path) {

@@ -123,15 +123,8 @@ bool WriteResumeFile(const SaveSlotRecord& record) {
   unsigned char bytes[kResumeFileSize];
   EncodeResumeRecord(record, bytes);
   EnsureSaveFolder();
-  const std::string path = FileSystemPath(kResumeFilePath);
-  if (path.empty()) return false;
-  // Written beside the record and renamed over it: the file is always a whole record.
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  bool written = file && std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-  if (file && std::fclose(file) != 0) written = false;
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
+  // Written beside the record, synced and renamed over it: the file is always a whole record.
+  if (WriteWholeFile(kResumeFilePath, bytes, sizeof bytes) == 1) return true;
   Trace("再開の記録を書き込めなかったよ\n");
   return false;
 }
