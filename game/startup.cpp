@@ -5,7 +5,6 @@
 // Before GameMain runs, the records of every module are built by their own initialisers: empty
 // texts, zeroed slots and the values the settings start with. The kit refuses every load until
 // it has started, so nothing is loaded there; the chime is opened once the kit runs.
-#include <sqlite3.h>
 
 #include "archive/stream_table.h"
 #include "game/core/database.h"
@@ -51,17 +50,14 @@ void ChooseWindow() {
 void ConfigureArchiveKey() {
   char key[256] = {};
   GameDatabase connection(kDescriptionFile);
-  if (sqlite3* database = connection.get()) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database, "SELECT arcive FROM m_pass", -1, &statement, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(statement, 0);
+  if (connection.IsOpen()) {
+    PreparedStatement statement(connection, "SELECT arcive FROM m_pass");
+    if (statement.Step() == kDatabaseRow) {
+      const unsigned char* text = statement.ColumnUtf8(0);
       if (!text || ConvertCodePage(text, kCodePageUtf8, key, sizeof key, kCodePageShiftJis) < 0) {
         key[0] = '\0';
       }
     }
-    sqlite3_finalize(statement);
   }
   if (key[0] == '\0') {
     Trace("アーカイブの鍵が見つからないから、鍵なしで読むね\n");

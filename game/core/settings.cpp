@@ -1,7 +1,5 @@
 // The player's settings: the row of t_parameter in "Description", the volumes derived from its
 // levels, and the four fonts made from its face name.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -103,20 +101,16 @@ void ReadFontName(const char* utf8) {
 }
 
 
-bool BindSettings(sqlite3_stmt* statement, const char* utf8Font) {
+void BindSettings(PreparedStatement& statement, const char* utf8Font) {
   const int numbers[] = {BgmLevel, SeLevel, MasterLevel, WindowSizeLevel, OpacityLevel,
                          CustomCursor ? 1 : 0, CursorAutoHide ? 1 : 0, TextSpeed};
   int parameter = 1;
-  bool ok = true;
-  for (const int number : numbers) {
-    ok = ok && sqlite3_bind_int64(statement, parameter++, number) == SQLITE_OK;
-  }
-  ok = ok && sqlite3_bind_text(statement, 9, utf8Font, -1, SQLITE_STATIC) == SQLITE_OK;
-  ok = ok && sqlite3_bind_int64(statement, 10, SkipReadOnly ? 1 : 0) == SQLITE_OK;
-  ok = ok && sqlite3_bind_int64(statement, 11, 0) == SQLITE_OK;
+  for (const int number : numbers) statement.BindInt64(parameter++, number);
+  statement.BindText(9, utf8Font);
+  statement.BindInt64(10, SkipReadOnly ? 1 : 0);
+  statement.BindInt64(11, 0);
   // Nothing reads right_flg back; it keeps the face name as the store has always written it.
-  ok = ok && sqlite3_bind_text(statement, 12, utf8Font, -1, SQLITE_STATIC) == SQLITE_OK;
-  return ok;
+  statement.BindText(12, utf8Font);
 }
 
 }  // namespace
@@ -188,8 +182,7 @@ int OnSettingsRow(void*, int columnCount, char** values, char**) {
 
 int LoadSettings() {
   GameDatabase connection(kDescriptionFile);
-  sqlite3* database = connection.get();
-  if (!database) {
+  if (!connection.IsOpen()) {
     // A file that could not be opened is closed all the same, and that close succeeds.
     Trace("ごめんね失敗したみたいだ\n");
     Trace("失敗……？そんなはずは……\n");
@@ -197,14 +190,14 @@ int LoadSettings() {
     return -1;
   }
   Trace("実験は成功だね\n");
-  const int rc = sqlite3_exec(database, kSelectSettings, OnSettingsRow, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
+  const int rc = connection.Run(kSelectSettings, OnSettingsRow);
+  if (rc != kDatabaseOk) {
     Trace("失敗……？そんなはずは……\n");
   } else {
     Trace("設定を読み込んでおいたよ\n読み込んだフォント名は%sだけどあってるかな？\n", FontName);
   }
   if (connection.Close()) Trace("開けたら〆る……だね\n");
-  return rc == SQLITE_OK ? 0 : -1;
+  return rc == kDatabaseOk ? 0 : -1;
 }
 
 bool StoreSettings() {
@@ -214,26 +207,26 @@ bool StoreSettings() {
     utf8Font[0] = '\0';
   }
   GameDatabase connection(kDescriptionFile);
-  if (!connection.get()) {
+  if (!connection.IsOpen()) {
     // Nothing to begin or commit: the traces tell as they do when the statement fails.
     Trace("ごめんね失敗したみたいEXTREME\n");
-    Trace("あれ、完了できない？ %d\n", SQLITE_CANTOPEN);
+    Trace("あれ、完了できない？ %d\n", kDatabaseCantOpen);
     return false;
   }
   // The row is written inside a transaction; a failed step is still followed by the commit,
   // which then has nothing of it to keep.
-  sqlite3_exec(connection.get(), "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  const bool stored =
-      sqlite3_prepare_v2(connection.get(), kUpdateSettings, -1, &statement, nullptr) ==
-          SQLITE_OK &&
-      BindSettings(statement, utf8Font) && sqlite3_step(statement) == SQLITE_DONE;
+  connection.Run("BEGIN");
+  bool stored = false;
+  {
+    PreparedStatement statement(connection, kUpdateSettings);
+    BindSettings(statement, utf8Font);
+    stored = statement.Ready() && statement.Step() == kDatabaseDone;
+  }
   Trace(stored ? "設定値を保存だね、任せて \n" : "ごめんね失敗したみたいEXTREME\n");
-  sqlite3_finalize(statement);
-  const int committed = sqlite3_exec(connection.get(), "COMMIT", nullptr, nullptr, nullptr);
-  if (committed != SQLITE_OK) Trace("あれ、完了できない？ %d\n", committed);
+  const int committed = connection.Run("COMMIT");
+  if (committed != kDatabaseOk) Trace("あれ、完了できない？ %d\n", committed);
   connection.Close();  // an uncommitted row is rolled back here
-  return stored && committed == SQLITE_OK;
+  return stored && committed == kDatabaseOk;
 }
 
 void SetSeLevel(int level) {

@@ -5,8 +5,6 @@
 // 10p, and slot index s (0..9) of a page is id 10(p-1)+s+1. Id 0 names the resume record.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -112,8 +110,6 @@ bool WriteResumeFile(const SaveSlotRecord& record);
 int ResumeFromFile();
 
 // ---- Access to the save tables, shared by saving, loading and the page query ----
-// Runs a statement without parameters ("BEGIN", "COMMIT", "ROLLBACK"); SQLITE_OK when it ran.
-int RunSaveStatement(sqlite3* database, const char* sql);
 // CP932 text as UTF-8 for a text parameter (whatever converts; a trace line on invalid bytes).
 std::string SaveTextUtf8(const char* cp932);
 // UTF-8 or UTF-16 column text into a CP932 field: converted whole first, then cut on a character

@@ -96,9 +96,8 @@ void QuerySavePage(int pageIndex) {
   const int first = pageIndex * kSlotsPerPage + 1;
   for (int s = 0; s < kSlotsPerPage; ++s) SetIdText(PageSlots[s], first + s);
 
-  GameDatabase connection(kDescriptionFile);
-  sqlite3* database = connection.get();
-  if (!database) {
+  GameDatabase database(kDescriptionFile);
+  if (!database.IsOpen()) {
     Trace("ごめんねセーブファイルの取得に失敗したみたいだL\n");
     return;
   }
@@ -108,7 +107,7 @@ void QuerySavePage(int pageIndex) {
                 "SELECT  id, name, message, month, day, line, scriptName, Screen  FROM t_save "
                 "where id between %d and %d ORDER BY id ASC",
                 first, first + kSlotsPerPage - 1);
-  if (sqlite3_exec(database, sql, OnSaveListRow, PageSlots, nullptr) != SQLITE_OK) {
+  if (database.Run(sql, OnSaveListRow, PageSlots) != kDatabaseOk) {
     Trace("失敗……？そんなはずは……\n");
   }
 }

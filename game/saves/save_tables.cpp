@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/core/database.h"
 #include "game/core/text_field.h"
 #include "game/saves/save_data.h"
 
 std::string ThumbnailPathOf(int slotId) {
   return "./save/save" + std::to_string(slotId) + ".png";
-}
-
-int RunSaveStatement(sqlite3* database, const char* sql) {
-  return sqlite3_exec(database, sql, nullptr, nullptr, nullptr);
 }
 
 std::string SaveTextUtf8(const char* cp932) {

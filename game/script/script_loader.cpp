@@ -1,7 +1,5 @@
 // Loading a scenario script: the two shifts from "vector", the file unscrambled into lines, and
 // the script's read-through line from t_scenario in "Description".
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -24,19 +22,15 @@ constexpr std::size_t kMaxLineBytes = kScriptLineSize - 1;
 ScriptShifts ReadScriptShifts() {
   ScriptShifts shifts;
   GameDatabase connection(kVectorFile);
-  sqlite3* database = connection.get();
-  if (!database) {
+  if (!connection.IsOpen()) {
     Trace("vectorが読めないから、スクリプトはそのまま読むね\n");
     return shifts;
   }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(database, "SELECT elem, key FROM m_pass", -1, &statement, nullptr) ==
-          SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    shifts.elem = sqlite3_column_int(statement, 0);
-    shifts.key = sqlite3_column_int(statement, 1);
+  PreparedStatement statement(connection, "SELECT elem, key FROM m_pass");
+  if (statement.Step() == kDatabaseRow) {
+    shifts.elem = statement.ColumnInt(0);
+    shifts.key = statement.ColumnInt(1);
   }
-  sqlite3_finalize(statement);
   return shifts;
 }
 
@@ -109,25 +103,24 @@ void FetchReadThroughLine(const char* path, const std::string& baseName) {
   }
   utf8Path.resize(std::strlen(utf8Path.c_str()));
 
-  int rc = SQLITE_CANTOPEN;
+  int rc = kDatabaseCantOpen;
   std::int32_t value = 0;
   GameDatabase connection(kDescriptionFile);
-  if (sqlite3* database = connection.get(); !database) {
+  if (!connection.IsOpen()) {
     Trace("error\n\n");
   } else {
-    sqlite3_stmt* statement = nullptr;
-    rc = sqlite3_prepare_v2(database, "SELECT currentLine FROM t_scenario WHERE scriptName =  ?",
-                            -1, &statement, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_text(statement, 1, utf8Path.c_str(), -1, SQLITE_STATIC);
-      rc = sqlite3_step(statement);
-      if (rc == SQLITE_ROW) value = sqlite3_column_int(statement, 0);
+    PreparedStatement statement(connection,
+                                "SELECT currentLine FROM t_scenario WHERE scriptName =  ?");
+    rc = statement.Ready() ? kDatabaseOk : connection.LastError();
+    if (statement.Ready()) {
+      statement.BindText(1, utf8Path.c_str());
+      rc = statement.Step();
+      if (rc == kDatabaseRow) value = statement.ColumnInt(0);
     }
-    sqlite3_finalize(statement);
   }
   connection.Close();
   ReadThroughLine = value;
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+  if (rc == kDatabaseRow || rc == kDatabaseDone) {
     Trace("読み込んだ既読行数は%d、\n", value);
     Trace("%sの既読行数は%dだね\n", baseName.c_str(), ReadThroughLine);
   } else {
