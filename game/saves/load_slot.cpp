@@ -30,7 +30,10 @@
 namespace {
 
 constexpr int kLastScreenEffect = 8;
-constexpr int kLastSlideDirection = 5;
+// "@@attack" takes 0 to 6: 1 is none, 2 to 5 slide the curtain off, 0 and 6 hold it still over
+// the picture.
+constexpr int kFirstSlideDirection = 0;
+constexpr int kLastSlideDirection = 6;
 
 bool IsOne(std::int32_t column) { return column == 1; }
 
@@ -116,6 +119,16 @@ int LastMessageLine(const SlotRows& h) {
   return last;
 }
 
+// The slide as it was saved, its curtain included; a direction no command can set ends it.
+void RestoreSlide(const SlotRows& h) {
+  int direction = h.attack;
+  if (direction < kFirstSlideDirection || direction > kLastSlideDirection) {
+    Trace("スライドの向き%dは範囲外だから、スライドは止めておくね\n", direction);
+    direction = 1;
+  }
+  StartSlideTransition(h.EffectImage.c_str(), direction, 2);
+}
+
 void RestoreWindowAndScript(const SlotRows& h, ScriptBuffer& buffer, ScriptBuffer& loaded) {
   SetViewpoint(h.cvd);
   WaitFlag = 0;
@@ -129,8 +142,7 @@ void RestoreWindowAndScript(const SlotRows& h, ScriptBuffer& buffer, ScriptBuffe
   for (int i = 0; i < kMessageLines; ++i) {
     Trace("%d行目！:%s\n", i, MessageLinesOf(h)[i]->c_str());
   }
-  const bool knownDirection = h.attack >= 1 && h.attack <= kLastSlideDirection;
-  StartSlideTransition(h.EffectImage.c_str(), knownDirection ? h.attack : 1, 2);
+  RestoreSlide(h);
   ScreenEffect = h.Effect >= 0 && h.Effect <= kLastScreenEffect ? h.Effect : 0;
   Trace("読み込んだBGM名は%sだね　あってるかな？\n", h.BGM.c_str());
   const bool centre = IsOne(h.centerFlg);

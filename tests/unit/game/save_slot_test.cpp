@@ -3,7 +3,9 @@
 // cannot, leaves it alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/core/music.h"
@@ -12,6 +14,7 @@
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
+#include "game/scene/transitions.h"
 #include "game/story/backlog.h"
 #include "game/story/choices.h"
 #include "game/story/message_window.h"
@@ -405,6 +408,30 @@ TEST_F(SaveSlotTest, ASaveAtAPendingChoiceLoadsWithTheChoicePending) {
   ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 5));
   EXPECT_EQ(ChoicePending, 0);
   EXPECT_EQ(ClickWait, 1);
+}
+
+// A slide comes back as it was saved, its still curtain (0 and 6) included; a direction no
+// command can set ends the slide.
+TEST_F(SaveSlotTest, TheSlideComesBackWithItsDirection) {
+  Image("slide.png", 16, 9);
+  StoryAt(3);
+  const struct {
+    int saved;
+    int loaded;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}, {7, 1}, {-1, 1}};
+  for (const auto& c : cases) {
+    StartSlideTransition("slide.png", 2, 5);
+    ASSERT_TRUE(SaveToSlot(6));
+    RunSql("Description",
+           "UPDATE t_save_detail SET attack = " + std::to_string(c.saved) + " WHERE id = 6;");
+    StartSlideTransition("", 1, 0);  // the slide ends before the load
+    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 6)) << c.saved;
+    EXPECT_EQ(SlideDirection, c.loaded) << c.saved;
+    if (c.loaded != 1) {
+      EXPECT_STREQ(EffectImage, "slide.png") << c.saved;
+      EXPECT_GT(SlideImage, 0) << c.saved;
+    }
+  }
 }
 
 TEST_F(SaveSlotTest, TheHeaderTraceQuotesTextsAsSqlLiterals) {
