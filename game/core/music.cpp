@@ -1,6 +1,7 @@
 #include "game/core/music.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "game/core/game_state.h"
 #include "game/core/text_field.h"
@@ -66,18 +67,40 @@ KitHandle NewestSeRingSound() {
   return SeRing[newest];
 }
 
-void StartMusic(const char* fileName, bool loop) {
-  Trace("%s をBGMとして流すよ、音量に気をつけてね\n", fileName);
+namespace {
+
+// The old music halted for good and any fade of it ended, so the new music plays at its level;
+// the handle is released rather than kept.
+void EndCurrentMusic() {
   HaltSound(BgmHandle);
   if (BgmFading) {
     BgmFading = 0;
     BgmFadeVolume = 0.0f;
   }
-  // The old music is halted for good; its handle is released rather than kept.
   if (BgmHandle > 0) ReleaseMusicHandle();
+}
+
+}  // namespace
+
+void StartMusic(const char* fileName, bool loop) {
+  Trace("%s をBGMとして流すよ、音量に気をつけてね\n", fileName);
+  EndCurrentMusic();
   BgmHandle = OpenSound(fileName, 3, -1);
   SetSoundLoudness(MusicLoudness(), BgmHandle);
   if (!ReplayActive) StartSound(BgmHandle, loop ? kPlayLoop : kPlayOnce, 1);
+  CopyTextField(BgmName, fileName);
+}
+
+void StartLoadedMusic(const char* fileName) {
+  EndCurrentMusic();
+  BgmHandle = -1;
+  if (!fileName || fileName[0] == '\0' || std::strcmp(fileName, "NULL") == 0) {
+    CopyTextField(BgmName, "NULL");
+    return;
+  }
+  BgmHandle = OpenSound(fileName, 3, -1);
+  SetSoundLoudness(MusicLoudness(), BgmHandle);
+  StartSound(BgmHandle, kPlayLoop, 1);
   CopyTextField(BgmName, fileName);
 }
 

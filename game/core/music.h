@@ -37,6 +37,9 @@ KitHandle NewestSeRingSound();
 // Replaces the music: the old one is halted and released, the new one plays once or looped at
 // the music loudness (silent while replaying) and its name is kept.
 void StartMusic(const char* fileName, bool loop);
+// The music of a loaded save, looped from the start at the music loudness, whatever fade ran
+// before; an empty name or "NULL" means no music. Writes no trace of its own.
+void StartLoadedMusic(const char* fileName);
 // Halts the music and forgets its name ("bstop", the end of a route).
 void StopMusic();
 // Asks the music to fade out over the following story passes.

@@ -233,18 +233,6 @@ void RestoreMessage(const SlotRows& h) {
   Trace("line is %d len is %d\n", last, length);
 }
 
-void RestoreMusic(const SlotRows& h) {
-  if (h.BGM.empty() || h.BGM == "NULL") {
-    HaltSound(BgmHandle);
-    if (BgmHandle > 0) ReleaseHandle(BgmHandle);
-    BgmHandle = -1;
-    BgmFading = 0;
-    CopyTextField(BgmName, "NULL");
-    return;
-  }
-  StartMusic(h.BGM.c_str(), true);
-}
-
 void RestoreLastingEffects(GameDatabase& database, int slotId) {
   RowSelect<SlotRows> select(database, kEffectSelect);
   SlotRows flags;  // without a row every flag reads 0
@@ -312,7 +300,7 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   RestoreWindowAndScript(header, buffer, loaded);
   RestoreStage(database, slotId, header);
   RestoreMessage(header);
-  RestoreMusic(header);
+  StartLoadedMusic(header.BGM.c_str());
   RestoreLastingEffects(database, slotId);
   RestorePendingChoice(buffer);
   ClickWait = ChoicePending ? 0 : 1;

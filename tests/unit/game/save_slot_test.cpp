@@ -434,6 +434,39 @@ TEST_F(SaveSlotTest, TheSlideComesBackWithItsDirection) {
   }
 }
 
+bool MakeTone(const std::string& file, double seconds) {
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=" +
+      std::to_string(seconds) + "' -c:a libvorbis '" + file + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+// The loaded music plays at its level although a fade of the music before it was running, and
+// the load writes only its own trace lines.
+TEST_F(SaveSlotTest, TheLoadedMusicPlaysThroughAFadeThatWasRunning) {
+  ASSERT_TRUE(MakeTone("bgm/song.ogg", 2.0));
+  StoryAt(3);
+  CopyTextField(BgmName, "./bgm/song.ogg");
+  ASSERT_TRUE(SaveToSlot(8));
+  StartMusic("./bgm/song.ogg", true);
+  const KitHandle fading = BgmHandle;
+  StartMusicFade();
+  for (int pass = 0; pass < 5; ++pass) StepMusicFade();
+  ASSERT_EQ(BgmFading, 1);
+
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 8));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find(Utf8(u8"をBGMとして流すよ")), std::string::npos) << out;
+  EXPECT_NE(out.find(Utf8(u8"読み込んだBGM名は./bgm/song.oggだね")), std::string::npos) << out;
+  EXPECT_EQ(BgmFading, 0);
+  EXPECT_EQ(IsSoundPlaying(fading), -1) << "the fading music is gone";
+  for (int pass = 0; pass < 200; ++pass) StepMusicFade();
+  EXPECT_STREQ(BgmName, "./bgm/song.ogg");
+  EXPECT_EQ(IsSoundPlaying(BgmHandle), 1);
+}
+
 TEST_F(SaveSlotTest, TheHeaderTraceQuotesTextsAsSqlLiterals) {
   StoryAt(3);
   ShowMessage("O'Brien", "it's");
