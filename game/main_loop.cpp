@@ -86,7 +86,7 @@ void StepScreenState() {
     case kSaveState:
       RunSaveScreen();
       ShowWindowButton(kSaveButton, kButtonOff);
-      RemoveFile("./save/kari.png");
+      DropSaveScreenPicture();
       break;
     case kLoadState:
       StepLoadState();
@@ -118,7 +118,7 @@ void FinishFrame() {
   Sleep(FrameDelay);
   PresentFrame();
   if (ScreenState == kSaveState) {
-    CaptureTargetToPng(0, 0, ScreenWidth, ScreenHeight, "./save/kari.png", -1);
+    KeepSaveScreenPicture();
   }
   if (ScreenshotPending) {
     TakeScreenshot();

@@ -109,6 +109,15 @@ bool WriteResumeFile(const SaveSlotRecord& record);
 // record was read and replayed (the story goes on after that line), 0 when it could not be read.
 int ResumeFromFile();
 
+// ---- The picture of the screen a save keeps as its thumbnail ----
+// The main loop hands over each frame it presents while the save screen shows, and drops the
+// picture when that screen closes.
+void KeepSaveScreenPicture();
+void DropSaveScreenPicture();
+// Copies the kept picture to a slot's thumbnail path (through a temporary name); false when
+// there is no picture or it cannot be written.
+bool TakeSaveScreenPicture(const char* thumbnailPath);
+
 // ---- Access to the save tables, shared by saving, loading and the page query ----
 // CP932 text as UTF-8 for a text parameter (whatever converts; a trace line on invalid bytes).
 std::string SaveTextUtf8(const char* cp932);

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kScreenCapturePath = "./save/kari.png";
 constexpr const char* kReadThroughUpdate =
     "UPDATE t_scenario SET currentLine = ? where scriptName = ?;";
 
@@ -276,6 +275,18 @@ bool WriteSlotRows(GameDatabase& database, int slotId, const SlotRows& rows) {
   return false;
 }
 
+// The slot's thumbnail from the picture of the screen, once its rows are stored. When it cannot
+// be written the slot shows no picture rather than an older save's: the old file goes and the
+// row names none.
+void PlaceThumbnail(GameDatabase& database, int slotId, SlotRows& rows) {
+  if (TakeSaveScreenPicture(rows.Screen.c_str())) return;
+  Trace("サムネイル%sを作れなかったから、このスロットは絵なしだよ\n", rows.Screen.c_str());
+  RemoveFile(rows.Screen.c_str());
+  rows.Screen.clear();
+  RowUpdate<SlotRows> header(database, kSaveTable);
+  if (!header.Write(rows, {slotId})) Trace("サムネイルの名前を消せなかったよ\n");
+}
+
 // The page record of the slot and its thumbnail, once the rows are stored.
 void RefreshPageRecord(int slotId, const SlotRows& rows) {
   const int s = SlotIndexOfId(slotId);
@@ -288,7 +299,7 @@ void RefreshPageRecord(int slotId, const SlotRows& rows) {
   record.month = 0;
   record.day = 0;
   if (SlotThumbnails[s] > 0) ReleaseHandle(SlotThumbnails[s]);
-  SlotThumbnails[s] = OpenImage(rows.Screen.c_str());
+  SlotThumbnails[s] = rows.Screen.empty() ? 0 : OpenImage(rows.Screen.c_str());
 }
 
 bool SaveResumeRecord() {
@@ -341,12 +352,9 @@ bool SaveToSlot(int slotId) {
   FillOverlay(rows);
   FillEffects(rows);
   if (!WriteSlotRows(database, slotId, rows)) return false;
-  database.Close();
   // The picture follows the rows: a save that failed never replaced the slot's thumbnail.
-  EnsureSaveFolder();
-  if (!CopyFileTo(kScreenCapturePath, rows.Screen.c_str(), 0)) {
-    Trace("サムネイル%sを作れなかったよ\n", rows.Screen.c_str());
-  }
+  PlaceThumbnail(database, slotId, rows);
+  database.Close();
   RefreshPageRecord(slotId, rows);
   return true;
 }

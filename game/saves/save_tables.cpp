@@ -70,6 +70,6 @@ void RemoveLeftoverWrites() {
   RemoveStaleTemporaries("./saved_screen");
   // The save screen's capture and the resume record's half-written copy outlive only a run
   // that was killed while they stood.
-  RemoveFile("./save/kari.png");
+  DropSaveScreenPicture();
   RemoveFile("./save/save00.dat.tmp");
 }

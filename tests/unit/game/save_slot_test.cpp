@@ -467,6 +467,47 @@ TEST_F(SaveSlotTest, TheLoadedMusicPlaysThroughAFadeThatWasRunning) {
   EXPECT_EQ(IsSoundPlaying(BgmHandle), 1);
 }
 
+// A thumbnail that cannot be written leaves the slot without a picture, never with an older
+// save's: the old file goes, the row names none, and the trace says why.
+TEST_F(SaveSlotTest, ASlotWhoseThumbnailFailedShowsNoPicture) {
+  const struct {
+    const char* what;
+    void (*breakIt)();
+  } cases[] = {
+      {"no picture of the screen", [] { std::filesystem::remove("save/kari.png"); }},
+      {"the thumbnail's place cannot be written",
+       [] {
+         std::filesystem::remove("save/save5.png");
+         std::filesystem::create_directories("save/save5.png/taken");
+       }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("save/save5.png");
+    Image("save/kari.png", 8, 8);
+    StoryAt(3);
+    ShowMessage("カイ", "絵のあるセーブ");
+    ASSERT_TRUE(SaveToSlot(5)) << c.what;
+    ASSERT_TRUE(std::filesystem::is_regular_file("save/save5.png")) << c.what;
+
+    c.breakIt();
+    ShowMessage("リコ", "絵のないセーブ");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SaveToSlot(5)) << c.what << ": the rows are stored all the same";
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(Utf8(u8"サムネイル./save/save5.pngを作れなかった")), std::string::npos)
+        << c.what << out;
+    EXPECT_FALSE(std::filesystem::is_regular_file("save/save5.png")) << c.what;
+    EXPECT_EQ(SlotText("SELECT Screen FROM t_save WHERE id = 5"), "") << c.what;
+    EXPECT_EQ(SlotText("SELECT message FROM t_save WHERE id = 5"), Utf8(u8"絵のないセーブ"))
+        << c.what;
+    EXPECT_LE(SlotThumbnails[4], 0) << c.what;
+
+    QuerySavePage(0);
+    EXPECT_EQ(SlotHasData[4], 1) << c.what;
+    EXPECT_LE(SlotThumbnails[4], 0) << c.what << ": the page shows no picture";
+  }
+}
+
 TEST_F(SaveSlotTest, TheHeaderTraceQuotesTextsAsSqlLiterals) {
   StoryAt(3);
   ShowMessage("O'Brien", "it's");
