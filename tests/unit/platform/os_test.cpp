@@ -157,6 +157,13 @@ TEST_F(FileHelpers, WorkOnCp932NamesAndBackslashSeparators) {
   EXPECT_EQ(Slurp(folder_ / "save" / "save1.png"), "record");
   EXPECT_EQ(RenameFile("save/missing", "save/x"), -1);
 
+  EXPECT_EQ(WriteWholeFile("save/save00.dat", "whole", 5), 1);
+  EXPECT_EQ(Slurp(folder_ / "save" / "save00.dat"), "whole");
+  EXPECT_EQ(WriteWholeFile("save/save00.dat", "again", 5), 1) << "replaces";
+  EXPECT_EQ(Slurp(folder_ / "save" / "save00.dat"), "again");
+  EXPECT_EQ(WriteWholeFile("save", "x", 1), 0) << "a folder is not replaced";
+  EXPECT_EQ(WriteWholeFile("missing/save00.dat", "x", 1), 0);
+
   EXPECT_EQ(RemoveFile(cp932Name.c_str()), 0);
   EXPECT_EQ(RemoveFile(cp932Name.c_str()), -1);
   int leftovers = 0;
