@@ -5,6 +5,7 @@
 #include "game/core/game_state.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/story_wait.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/stage.h"
 #include "game/scene/transitions.h"
@@ -21,8 +22,7 @@ void ResetScene() {
   InitMessageWindow();
   AutoActive = 0;
   WindowHidden = 0;
-  WaitFlag = 0;
-  ChimeWaitActive = 0;
+  ReleaseEveryWait();
   MessageState.centreMode = 0;
   MessageState.whiteCentreMode = 0;
   SlideDirection = 1;

@@ -5,6 +5,7 @@
 //   design_space   the 1920x1080 layout and its clamped scaling to the back buffer
 //   settings       the settings row and what follows from it
 //   music          the effect-sound ring, the music, its fade and the chime
+//   story_wait     the waits that hold the story, one per source
 //   database       the two database files
 //   text_field     bounded CP932 field copies
 //   input_codes    scan codes and mouse bits
@@ -18,4 +19,5 @@
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"

@@ -39,7 +39,6 @@ KitHandle RubyFont = -1;
 KitHandle RubyEdgeFont = -1;
 
 std::int32_t ClickWait = 0;
-std::uint8_t WaitFlag = 0;
 std::uint8_t SkipActive = 0;
 std::uint8_t CtrlSkip = 0;
 std::uint8_t AutoActive = 0;

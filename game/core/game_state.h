@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/core/story_wait.h"  // WaitFlag, held and released there
 #include "platform/kit.h"
 
 // ---- Start-up (values the program starts with) ----
@@ -62,7 +63,6 @@ extern KitHandle RubyEdgeFont;
 
 // ---- Story flags ----
 extern std::int32_t ClickWait;
-extern std::uint8_t WaitFlag;
 extern std::uint8_t SkipActive;
 extern std::uint8_t CtrlSkip;
 extern std::uint8_t AutoActive;

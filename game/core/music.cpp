@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/core/game_state.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 
 KitHandle SeRing[kSeRingSize] = {};
@@ -14,7 +15,6 @@ char BgmName[kBgmNameSize] = "NULL";
 std::uint8_t BgmFading = 0;
 float BgmFadeVolume = 0.0f;
 std::int32_t BgmFadeStart = 0;
-std::uint8_t ChimeWaitActive = 0;
 
 namespace {
 
@@ -141,21 +141,5 @@ void StartChime(bool wait) {
   SetSoundLoudness(EffectLoudness(), ChimeSound);
   StartSound(ChimeSound, kPlayOnce, 1);
   // A chime that could not be opened or does not play never holds the story.
-  if (wait && IsSoundPlaying(ChimeSound) == 1) {
-    WaitFlag = 1;
-    ChimeWaitActive = 1;
-  }
-}
-
-bool StoryIsWaiting() {
-  if (!WaitFlag) {
-    ChimeWaitActive = 0;
-    return false;
-  }
-  if (ChimeWaitActive && IsSoundPlaying(ChimeSound) != 1) {
-    ChimeWaitActive = 0;
-    WaitFlag = 0;
-    return false;
-  }
-  return true;
+  if (wait && IsSoundPlaying(ChimeSound) == 1) HoldWait(WaitHolder::kChime);
 }

@@ -19,9 +19,6 @@ extern std::uint8_t BgmFading;
 extern float BgmFadeVolume;
 extern std::int32_t BgmFadeStart;
 
-// The chime started with "wait" holds the story until it has stopped.
-extern std::uint8_t ChimeWaitActive;
-
 // Loudness of effect sounds and of the music on the kit's 0..255 scale, by the settings.
 int EffectLoudness();
 int MusicLoudness();
@@ -49,8 +46,6 @@ void StepMusicFade();
 
 // Plays the chime once at the effect loudness; with wait the story holds until it stops.
 void StartChime(bool wait);
-// The story pass's wait test: true while the script must not go on.
-bool StoryIsWaiting();
 
 // True while effect sounds and music stay silent: the story is skipping or replaying.
 bool SoundsAreSilenced();

@@ -14,6 +14,7 @@
 #include "game/core/game_state.h"
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 #include "game/saves/save_data.h"
 #include "game/saves/save_rows.h"
@@ -131,7 +132,7 @@ void RestoreSlide(const SlotRows& h) {
 
 void RestoreWindowAndScript(const SlotRows& h, ScriptBuffer& buffer, ScriptBuffer& loaded) {
   SetViewpoint(h.cvd);
-  WaitFlag = 0;
+  ReleaseEveryWait();
   buffer = std::move(loaded);
   // The story goes on with the line after the saved one, within the script.
   // (ResumeLineOf answers 64 bits, so the largest stored line cannot wrap round.)

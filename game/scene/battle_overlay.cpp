@@ -19,6 +19,7 @@
 
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
@@ -43,9 +44,6 @@ constexpr int kCommOpenWidth = 169;
 constexpr int kCommStep = 16;
 const char* const kMissingCommImage = "./back/NoData.jpg";
 
-// The start-up and the zoom window set WaitFlag; these say whether it is still theirs to clear.
-bool BootWaitHeld = false;
-bool ZoomWaitHeld = false;
 // A loaded zoom window takes its picture of ZoomRect in the first overlay pass after the load.
 bool ZoomCapturePending = false;
 // The alert picture was opened (or tried) since the overlay's set was last let go.
@@ -185,19 +183,18 @@ void ReplaceImage(KitHandle& field, KitHandle image) {
 
 // ---- The story's wait ----
 
-void ReleaseBootWait() {
-  if (!BootWaitHeld) return;
-  BootWaitHeld = false;
-  GiveUpEffectWait();
+void ReleaseBootWait() { ReleaseWait(WaitHolder::kOverlayBoot); }
+
+void ReleaseOverlayWaits() {
+  ReleaseWait(WaitHolder::kOverlayBoot);
+  ReleaseWait(WaitHolder::kZoom);
 }
 
 // Not drawn, the overlay can neither finish starting nor open its zoom window.
 void GiveUpHiddenOverlayWaits() {
-  if (!BootWaitHeld && !ZoomWaitHeld) return;
-  BootWaitHeld = false;
-  ZoomWaitHeld = false;
+  if (!OverlayHoldsWait()) return;
+  ReleaseOverlayWaits();
   Trace("ウサちゃんが見えないから、起動を待つのはやめておくね\n");
-  GiveUpEffectWait();
 }
 
 // ---- First phase ----
@@ -379,9 +376,8 @@ void DrawZoomWindow() {
   SetBlendState(1, kWindowAlpha);
   if (u.ZoomWidth < kZoomOpenWidth) {
     u.ZoomWidth += kZoomStep;
-  } else if (ZoomWaitHeld) {
-    ZoomWaitHeld = false;
-    GiveUpEffectWait();
+  } else {
+    ReleaseWait(WaitHolder::kZoom);
   }
   BlitDesign(1631 - u.ZoomWidth, 245, 1631 + u.ZoomWidth, 722, u.ZoomImage);
   BlitDesign(1667 - u.ZoomWidth, 245, 1595 + u.ZoomWidth, 722, u.ZoomFrame);
@@ -433,8 +429,7 @@ void CompleteStartupWhenReady() {
   Trace("……各部駆動系及び、伝送系異常なし\n");
   Trace("スタンバイモード起動確認......これでいけるね\n");
   u.StandbyLamp = u.StandbyOnImage;
-  BootWaitHeld = false;
-  WaitFlag = 0;
+  ReleaseBootWait();
   ScreenEffect = kEffectNone;
 }
 
@@ -522,12 +517,11 @@ void LoadBattleOverlayImages() {
 
 void SetBattleOverlay(bool on) {
   OverlayActive = on ? 1 : 0;
-  WaitFlag = on ? 1 : 0;
   usaArmer.CircleGrowX = 0;
   usaArmer.CircleGrowY = 0;
-  BootWaitHeld = on;
+  if (on) HoldWait(WaitHolder::kOverlayBoot);
   if (!on) {
-    ZoomWaitHeld = false;
+    ReleaseOverlayWaits();
     // Switching on again opens a fresh set; the windows' pictures stay, as the windows do.
     ReleaseBootImages();
     ReleaseShownSet();
@@ -543,10 +537,7 @@ void OpenZoomWindow(int x, int y, int w, int h) {
   AimZoomWindow(x, y, w, h);
   CaptureZoomImage();
   // The window opens only where the overlay is drawn; elsewhere nothing would end the wait.
-  if (OverlayActive && Viewpoint == kBattleViewpoint) {
-    WaitFlag = 1;
-    ZoomWaitHeld = true;
-  }
+  if (OverlayActive && Viewpoint == kBattleViewpoint) HoldWait(WaitHolder::kZoom);
 }
 
 void ReopenZoomWindow(int x, int y, int w, int h) {
@@ -580,9 +571,7 @@ void ShowCommImage(const char* fileName) {
 void CloseZoomWindow() {
   usaArmer.ZoomOpen = 0;
   ZoomCapturePending = false;
-  if (!ZoomWaitHeld) return;
-  ZoomWaitHeld = false;
-  GiveUpEffectWait();
+  ReleaseWait(WaitHolder::kZoom);
 }
 
 void ResetBattleOverlay() {
@@ -603,11 +592,8 @@ void ResetBattleOverlay() {
   u.EcmOn = u.SuppressionOn = u.HighFrationOn = 0;
   u.CommOpen = u.ZoomOpen = u.AlertOn = 0;
   OverlayActive = 0;
-  WaitFlag = 0;
-  BootWaitHeld = false;
-  ZoomWaitHeld = false;
+  ReleaseOverlayWaits();
   ZoomCapturePending = false;
-  ForgetFlashWait();
 }
 
 void FinishOverlayBoot() {
@@ -632,7 +618,9 @@ void FinishOverlayBoot() {
 
 bool IsBattleMonitorStarted() { return usaArmer.MonitorStarted != 0; }
 
-bool OverlayHoldsWait() { return BootWaitHeld || ZoomWaitHeld; }
+bool OverlayHoldsWait() {
+  return WaitIsHeld(WaitHolder::kOverlayBoot) || WaitIsHeld(WaitHolder::kZoom);
+}
 
 void DrawBattleOverlay() {
   if (!OverlayActive) return;

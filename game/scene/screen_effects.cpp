@@ -9,6 +9,7 @@
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/music.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
@@ -51,7 +52,7 @@ constexpr int kFlashStep = 10;
 constexpr int kBloodFade = 3;
 constexpr int kSoundNameLimit = 300;
 
-// The sequence (kEffectBlood or kEffectShooting) whose wait the story is held by, or 0.
+// The sequence (kEffectBlood or kEffectShooting) that holds the flash's wait, while it is held.
 std::int32_t FlashWaitOwner = kEffectNone;
 
 
@@ -66,21 +67,20 @@ void PaintScreen(ColourValue colour, int alpha) {
 }
 
 void HoldWaitFor(std::int32_t effect) {
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kFlash);
   FlashWaitOwner = effect;
 }
 
 void EndFlashWait() {
-  WaitFlag = 0;
+  ReleaseWait(WaitHolder::kFlash);
   FlashWaitOwner = kEffectNone;
 }
 
 // A blood or shooting sequence whose ScreenEffect was taken over can no longer end by itself.
 void GiveUpInterruptedFlashWait() {
-  if (FlashWaitOwner == kEffectNone || ScreenEffect == FlashWaitOwner) return;
-  FlashWaitOwner = kEffectNone;
+  if (!FlashHoldsWait() || ScreenEffect == FlashWaitOwner) return;
   Trace("途中で止まった演出は待たないことにするね\n");
-  GiveUpEffectWait();
+  EndFlashWait();
 }
 
 void DrawTints() {
@@ -241,18 +241,11 @@ void StartBlood() {
   HoldEffectImages();  // the blood picture decodes during the 25 passes of the red flash
 }
 
-bool FlashHoldsWait() { return FlashWaitOwner != kEffectNone; }
-
-void GiveUpEffectWait() {
-  if (FlashHoldsWait() || CircleWipeActive || OverlayHoldsWait()) return;
-  WaitFlag = 0;
-}
-
-void ForgetFlashWait() { FlashWaitOwner = kEffectNone; }
+bool FlashHoldsWait() { return WaitIsHeld(WaitHolder::kFlash); }
 
 bool IsEffectActive() {
   return BlueActive || OverlayActive || PastActive || RunActive || CircleWipeActive ||
-         FlashWaitOwner != kEffectNone;
+         FlashHoldsWait();
 }
 
 void DrawScreenEffects() {

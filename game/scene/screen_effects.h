@@ -75,11 +75,6 @@ bool IsEffectActive();
 // circle wipe, then the battle overlay.
 void DrawScreenEffects();
 
-// Blood, shooting, the circle wipe, the overlay's start-up and the zoom window's opening set
-// WaitFlag and clear it when they end. One that can no longer end gives its wait up instead.
-
+// Blood and shooting hold the flash's wait (core/story_wait.h) and release it when they end, or
+// when another effect took their place and they can no longer end.
 bool FlashHoldsWait();    // a blood or shooting sequence has still to end
-// Clears WaitFlag for an effect that gave its wait up, unless another effect still holds it.
-void GiveUpEffectWait();
-// WaitFlag was just cleared for everything (a reset): no flash holds it any more.
-void ForgetFlashWait();

@@ -4,6 +4,7 @@
 
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
+#include "game/core/story_wait.h"
 #include "game/scene/stage.h"
 
 std::int32_t ShakeCount = 0;
@@ -88,7 +89,7 @@ void StepShake(DisplaySlot& slot, int slotNumber) {
     slot.x = base;
     slot.mode = kSlotStatic;
     ShakeCount = 0;
-    WaitFlag = 0;
+    ReleaseWait(WaitHolder::kFall);  // a fall's wait ends with the shake it started
     return;
   }
   const int bound = DesignX(kShakeBound);
@@ -125,7 +126,7 @@ double FallSpeed() {
 }
 
 void StepFall(DisplaySlot& slot) {
-  if (!ReplayActive) WaitFlag = 1;
+  if (!ReplayActive) HoldWait(WaitHolder::kFall);
   const double speed = FallSpeed();
   FallCount += 1;
   slot.bright = 255;
@@ -141,7 +142,7 @@ void StepFall(DisplaySlot& slot) {
   if (background.slotNumber != 0) {
     background.mode = kSlotShake;  // the background's shake ends the wait
   } else {
-    WaitFlag = 0;  // no background to shake: nothing else would end the wait
+    ReleaseWait(WaitHolder::kFall);  // no background to shake: nothing else would end the wait
   }
   Trace("%f\n", speed);
   FallCount = 0;
@@ -192,7 +193,7 @@ void StepBlink(DisplaySlot& background) {
       background.mode = kSlotStatic;
       RestoreFullClip();
       Trace("瞬き終わり！\n");
-      WaitFlag = 0;
+      ReleaseWait(WaitHolder::kBlink);
     }
   }
   if (background.mode == kSlotBlink) {

@@ -12,6 +12,7 @@
 
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
@@ -151,7 +152,7 @@ void StartCircleWipe(const char* fileName) {
   CircleStart = 0.0;
   CircleEnd = 0.0;
   PrepareCircleImage();
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kWipe);
   if (ScreenEffect == kEffectNone) ScreenEffect = kEffectCircleWipe;
 }
 
@@ -168,7 +169,7 @@ void StepCircleWipe() {
     if (CircleStart >= kWipeEnd) {
       CircleStart = kWipeEnd - 1;
       CircleWipeActive = 0;
-      WaitFlag = 0;
+      ReleaseWait(WaitHolder::kWipe);
     }
   }
   PaintImageArc(ScreenWidth / 2, ScreenHeight / 2, CircleStart, CircleEnd, CircleImage);

@@ -8,6 +8,7 @@
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
@@ -183,7 +184,7 @@ int CommandEnd(const ScriptTokens& tokens) {
   Trace("このルートはここで終わりだよ\n");
   ClearShownMessage();
   StopMusic();
-  WaitFlag = 0;
+  ReleaseEveryWait();
   ScreenEffect = 0;
   RunningBuffer->lineIndex = -1;
   if (Token(tokens, 1)) {

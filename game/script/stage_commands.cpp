@@ -5,6 +5,7 @@
 #include "game/core/game_state.h"
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
@@ -269,7 +270,7 @@ int CommandBlink(const ScriptTokens& tokens) {
   BlinkStep = step;
   BlinksLeft = count;
   background->mode = kSlotBlink;
-  if (TokenIs(tokens, 3, "true")) WaitFlag = 1;
+  if (TokenIs(tokens, 3, "true")) HoldWait(WaitHolder::kBlink);
   return 1;
 }
 

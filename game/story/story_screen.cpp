@@ -12,6 +12,7 @@
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
+#include "game/core/story_wait.h"
 #include "game/saves/save_data.h"
 #include "game/scene_reset.h"
 #include "game/script/script.h"

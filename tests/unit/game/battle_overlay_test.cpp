@@ -280,7 +280,7 @@ TEST_F(OverlayTest, CommunicationWindowOpensOnceAndHoldsNoWait) {
   EXPECT_EQ(out.find(opening), out.rfind(opening)) << "one opening trace";
   EXPECT_STREQ(usaArmer.CommImageName, "./06/two.png");
   EXPECT_FALSE(IsLoaded(first)) << "the replaced picture is released";
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kBlink);
   for (int pass = 1; pass <= 11; ++pass) {
     Pass();
     EXPECT_EQ(usaArmer.CommWidth, 16 * pass);

@@ -166,11 +166,11 @@ TEST_F(MessageWindowTest, SkippingShowsTheMessageAndReleasesTheClickWait) {
   // A wait flag keeps the click wait.
   SetMessage({"abc"});
   ClickWait = 1;
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kBlink);
   UpdateMessageWindow();
   EXPECT_TRUE(MessageOut());
   EXPECT_EQ(ClickWait, 1);
-  WaitFlag = 0;
+  ReleaseEveryWait();
   // A skip from the button stops at an unread line when only read text may pass.
   CtrlSkip = 0;
   SkipReadOnly = 1;

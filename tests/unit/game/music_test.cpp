@@ -143,9 +143,9 @@ TEST_F(MusicTest, ChimeWithWaitHoldsTheStoryUntilItStops) {
   EXPECT_EQ(WaitFlag, 0);
 
   // A wait set by an effect is not the chime's to end.
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kFlash);
   EXPECT_TRUE(StoryIsWaiting());
-  WaitFlag = 0;
+  ReleaseEveryWait();
 
   // A chime that could not be opened never holds the story.
   ReleaseHandle(ChimeSound);

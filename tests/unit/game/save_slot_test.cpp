@@ -75,7 +75,7 @@ class SaveSlotTest : public SaveFixture {
     usaArmer = BattleOverlay{};
     TheScriptBuffer.lineIndex = 1;
     ClickWait = 0;
-    WaitFlag = 1;
+    HoldWait(WaitHolder::kBlink);
   }
 };
 

@@ -146,7 +146,7 @@ TEST_F(ScriptFlowTest, NextScript) {
 TEST_F(ScriptFlowTest, EndWithoutMovieReturnsToAFreshTitle) {
   Load("@@end\n");
   ScreenState = 1;
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kBlink);
   buffer.lineIndex = 0;
   std::strcpy(MessageState.messageLines[0], "old");
   const std::string out = Run("@@end");

@@ -513,7 +513,7 @@ TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
   FullStage();
   ScreenState = 1;
   ClickWait = 1;
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kBlink);
   SlideDirection = 3;
   PastActive = 1;
   ChoicePending = 1;

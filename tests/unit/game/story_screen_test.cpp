@@ -126,7 +126,7 @@ TEST_F(StoryScreenTest, WheelTowardsThePlayerAdvancesAndReleasesAHeldLock) {
 TEST_F(StoryScreenTest, WaitFlagKeepsTheClickWait) {
   Start(std::string(kPointerInTheMiddle) + "t100 mouse down left\nt120 mouse up left\n");
   ShownMessageWaitsForAClick();
-  WaitFlag = 1;
+  HoldWait(WaitHolder::kBlink);
   PassesFromTo(0, 300);
   EXPECT_EQ(ClickWait, 1);
   EXPECT_EQ(MessageState.typingDone, 0);  // the click was taken
@@ -211,19 +211,18 @@ TEST_F(StoryScreenTest, ScriptLinesWaitForClicksWaitsAndTheHiddenWindow) {
   ScriptLines({"@@name,a", "@@name,b"});
   struct Case {
     const char* name;
-    std::int32_t* flag32;
-    std::uint8_t* flag8;
-  } cases[] = {{"click wait", &ClickWait, nullptr},
-               {"wait flag", nullptr, &WaitFlag},
-               {"hidden window", nullptr, &WindowHidden},
-               {"returned to title", nullptr, &ReturnedToTitle}};
+    void (*set)(bool on);
+  } cases[] = {
+      {"click wait", [](bool on) { ClickWait = on ? 1 : 0; }},
+      {"a held wait",
+       [](bool on) { on ? HoldWait(WaitHolder::kBlink) : ReleaseWait(WaitHolder::kBlink); }},
+      {"hidden window", [](bool on) { WindowHidden = on ? 1 : 0; }},
+      {"returned to title", [](bool on) { ReturnedToTitle = on ? 1 : 0; }}};
   for (const Case& c : cases) {
-    if (c.flag32) *c.flag32 = 1;
-    if (c.flag8) *c.flag8 = 1;
+    c.set(true);
     PassAt(MillisecondClock() - start_ + 10);
     EXPECT_EQ(TheScriptBuffer.lineIndex, 0) << c.name;
-    if (c.flag32) *c.flag32 = 0;
-    if (c.flag8) *c.flag8 = 0;
+    c.set(false);
   }
   PassAt(MillisecondClock() - start_ + 10);
   EXPECT_EQ(TheScriptBuffer.lineIndex, 1);
