@@ -13,9 +13,12 @@
 
 #include "game/core/game_state.h"
 #include "game/core/script_buffer.h"
+#include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 #include "game/saves/save_data.h"
+#include "game/scene/settle.h"
 #include "game/script/script.h"
+#include "game/story/choices.h"
 #include "game/story/message_window.h"
 #include "game/story/window_buttons.h"
 
@@ -68,8 +71,34 @@ bool ReadResumeFile(unsigned char (&bytes)[kResumeFileSize], std::size_t& size) 
   return true;
 }
 
+// A choice met before the record's line was answered when the story went on from it. The
+// answer taken is the item whose label comes last at or before that line: the branch the line
+// lies in. Answers the label's line, or -1 when no item leads there.
+std::int32_t ReplayedChoiceTarget(const ScriptBuffer& buffer, std::int32_t lastLine) {
+  std::int32_t target = -1;
+  for (int row = 1; ChoiceLabel(row) != nullptr; ++row) {
+    const std::int32_t at = FindScriptLabel(ChoiceLabel(row), buffer);
+    if (at >= 0 && at <= lastLine && at > target) target = at;
+  }
+  return target;
+}
+
+// What the player did after a replayed line before the next one ran: the scene's animations
+// ran out, a click ended the message's click wait, a choice was answered.
+void FinishReplayedLine(ScriptBuffer& buffer, std::int32_t lastLine) {
+  SettleScene();
+  if (ChoicePending) {
+    const std::int32_t target = ReplayedChoiceTarget(buffer, lastLine);
+    ClearChoice();
+    if (target >= 0) buffer.lineIndex = target;
+  }
+  if (ClickWait == 1) AdvancePastMessage();
+}
+
 // Runs lines from the start of the script up to and including the record's line. A command
-// that moves the script steers the replay, as it steers the story.
+// that moves the script steers the replay, as it steers the story. The stage is left as those
+// lines build it and nothing they started holds the story; a message or a choice on the
+// record's line itself still waits for the player.
 void ReplayScript(std::int32_t lastLine) {
   ScriptBuffer& buffer = TheScriptBuffer;
   std::int32_t run = 0;
@@ -80,8 +109,12 @@ void ReplayScript(std::int32_t lastLine) {
       break;
     }
     ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
+    // The record's line is the last one run: the story stood there.
+    if (buffer.lineIndex < lastLine) FinishReplayedLine(buffer, lastLine);
     buffer.lineIndex += 1;
   }
+  SettleScene();
+  ReleaseEveryWait();
 }
 
 void EmptyResumeRecord() {

@@ -616,6 +616,25 @@ void FinishOverlayBoot() {
   ReleaseBootWait();  // the start-up is over: it has no wait left to end
 }
 
+void SettleBattleOverlay() {
+  BattleOverlay& u = usaArmer;
+  if (!OverlayActive) return;
+  if (Viewpoint != kBattleViewpoint) {
+    ReleaseOverlayWaits();  // not drawn, it would give them up at its next pass
+    return;
+  }
+  if (!u.StartupComplete) {
+    FinishOverlayBoot();
+    u.StandbyLamp = u.StandbyOnImage;
+    ScreenEffect = kEffectNone;
+  }
+  if (u.ZoomOpen) {
+    while (u.ZoomWidth < kZoomOpenWidth) u.ZoomWidth += kZoomStep;
+  }
+  ReleaseWait(WaitHolder::kZoom);
+  if (u.CommOpen && u.CommWidth < kCommOpenWidth) u.CommWidth = kCommOpenWidth;
+}
+
 bool IsBattleMonitorStarted() { return usaArmer.MonitorStarted != 0; }
 
 bool OverlayHoldsWait() {

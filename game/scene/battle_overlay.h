@@ -80,6 +80,9 @@ void ResetBattleOverlay();
 // Puts the overlay straight into its started state (a loaded save) and lets the start-up's
 // images go; WaitFlag and ScreenEffect are the caller's.
 void FinishOverlayBoot();
+// A start-up under way finished and the zoom and communication windows standing open, at once and
+// without drawing; the overlay's waits end.
+void SettleBattleOverlay();
 // True once the overlay's main monitor has opened (the window buttons show from then on).
 bool IsBattleMonitorStarted();
 // The overlay's part of DrawScreenEffects (while OverlayActive is set).

@@ -4,9 +4,11 @@
 //   screen_effects  tints, speed lines, shooting, blood and the effects' hold on the story's wait
 //   battle_overlay  the battle overlay with its zoom and communication windows
 //   transitions     the slide transition and the circle wipe
+//   settle          every animation above put at its end at once (a replay draws no pass)
 #pragma once
 
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
+#include "game/scene/settle.h"
 #include "game/scene/stage.h"
 #include "game/scene/transitions.h"

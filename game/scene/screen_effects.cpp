@@ -243,6 +243,17 @@ void StartBlood() {
 
 bool FlashHoldsWait() { return WaitIsHeld(WaitHolder::kFlash); }
 
+void SettleScreenEffects() {
+  if (ScreenEffect == kEffectShooting || ScreenEffect == kEffectBlood) {
+    ScreenEffect = kEffectNone;
+    FlashAlpha = 0;
+    BloodAlpha = 0;
+    ShotsLeft = 0;
+    ShotPause = 0;
+  }
+  if (FlashHoldsWait()) EndFlashWait();
+}
+
 bool IsEffectActive() {
   return BlueActive || OverlayActive || PastActive || RunActive || CircleWipeActive ||
          FlashHoldsWait();

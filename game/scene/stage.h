@@ -103,3 +103,6 @@ void ClearStageAndEffects();
 // ---- Animation and drawing ----
 // Steps every slot's animation once and draws the stage; once per pass.
 void UpdateStage();
+// Puts every slot where its animation ends (fades, leaves, shakes, moves, falls, the blink and a
+// pending all-clear) without drawing, and ends the fall's and the blink's waits.
+void SettleStage();

@@ -235,7 +235,69 @@ void DrawSlot(DisplaySlot& slot, int slotNumber) {
   }
 }
 
+// ---- Settling: each animation put at its end at once, as a replay (which draws no pass) needs ----
+
+void SettleFall(DisplaySlot& slot) {
+  FallCount = 0;
+  ShakeLimit = 3;
+  UnregisterImage(slot.imageId);
+  slot.bright = 255;
+  slot.y = slot.h + kDesignHeight;  // below the screen, where a fall leaves it
+  slot.mode = kSlotStatic;
+}
+
+void SettleSlot(DisplaySlot& slot, int slotNumber) {
+  switch (slot.mode) {
+    case kSlotBlurFadeIn:
+      FilterImageInto(slot.image, slot.image, 1, 16, 1000);
+      slot.blurred = 1;
+      [[fallthrough]];
+    case kSlotFadeIn:
+    case kSlotQuickFadeIn:
+      slot.bright = 255;
+      slot.mode = kSlotStatic;
+      break;
+    case kSlotLeave: EmptySlot(slot); break;
+    case kSlotFadeOutUnregister:
+      UnregisterImage(slot.imageId);
+      EmptySlot(slot);
+      break;
+    case kSlotShake:
+      slot.bright = 255;
+      slot.x = orgx[slotNumber - 1];
+      slot.mode = kSlotStatic;
+      ShakeCount = 0;
+      break;
+    case kSlotMove:
+      // A move steps towards its band from either side; enough steps cross the whole design width.
+      for (int step = 0; step <= kDesignWidth && slot.mode == kSlotMove; ++step) StepMove(slot);
+      slot.mode = kSlotStatic;
+      break;
+    case kSlotFall: SettleFall(slot); break;
+    case kSlotBlink: slot.mode = kSlotStatic; break;
+    default: break;  // static and zoom stand as they are
+  }
+}
+
 }  // namespace
+
+void SettleStage() {
+  for (int n = 1; n <= kStageSize; ++n) {
+    DisplaySlot& slot = DisplaySlots[n - 1];
+    if (slot.slotNumber == 0) continue;
+    if (AllClearPending && n >= 3) {
+      ClearForAllClear(slot);
+      continue;
+    }
+    SettleSlot(slot, n);
+  }
+  // A fall's end shakes the background, which ends at once as well.
+  if (DisplaySlots[0].slotNumber != 0) SettleSlot(DisplaySlots[0], 1);
+  AllClearPending = 0;
+  BlinkPosition = 0;
+  ReleaseWait(WaitHolder::kFall);
+  ReleaseWait(WaitHolder::kBlink);
+}
 
 void UpdateStage() {
   for (int n = 1; n <= kStageSize; ++n) {

@@ -6,6 +6,7 @@
 // The circle wipe: a dark disc sweeps clockwise from twelve o'clock like a clock hand until the
 // screen is covered, the next background is put in place under it, and its trailing edge sweeps
 // on until the screen is uncovered again.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -154,6 +155,21 @@ void StartCircleWipe(const char* fileName) {
   PrepareCircleImage();
   HoldWait(WaitHolder::kWipe);
   if (ScreenEffect == kEffectNone) ScreenEffect = kEffectCircleWipe;
+}
+
+void SettleTransitions() {
+  if (SlideDirection != kSlideNone && SlidePasses > 0.0) {
+    SlideCount = std::max(SlideCount, static_cast<std::int32_t>(std::ceil(SlidePasses)));
+  }
+  if (!CircleWipeActive) return;
+  if (!CircleOpening) SwapBackgroundUnderCover();
+  CircleOpening = 1;
+  CircleEnd = kWipeEnd;
+  CircleStart = kWipeEnd - 1;
+  CircleWipeActive = 0;
+  ReleaseWait(WaitHolder::kWipe);
+  if (ScreenEffect == kEffectCircleWipe) ScreenEffect = kEffectNone;
+  ReleaseCircleImage();
 }
 
 void StepCircleWipe() {

@@ -34,6 +34,9 @@ extern char CircleNextBackground[kCircleNextBackgroundSize];
 // A dark disc sweeps over the screen in 100 passes, the next background ("null": none) is put
 // in place under it, and it sweeps off in 100 more. The story waits meanwhile.
 void StartCircleWipe(const char* fileName);
+// Puts a sliding curtain off the screen and ends a circle wipe (its background swapped in) at
+// once, without drawing.
+void SettleTransitions();
 // One pass of the wipe (part of DrawScreenEffects while CircleWipeActive is set); its last pass
 // releases the disc.
 void StepCircleWipe();

@@ -149,7 +149,7 @@ void HandleTitleKeys(TitleLoop& loop, int wheel) {
       ScreenState = kStoryState;
       return;
     }
-    if (atPressed) Trace("再開できる記録がまだないみたいだ\n");
+    if (atPressed) Trace("セーブファイルを開けなかったみたいだ...\n");
   }
   if (KeyStates[kScanDown] == 1 || wheel < 0) {
     MoveFocus(1, "下のキーが押されたね %d\n", wheel);

@@ -237,6 +237,12 @@ void CompleteMessage() {
   MessageState.typingLine = MessageState.lastLine;
 }
 
+void AdvancePastMessage() {
+  ClickWait = 0;
+  MessageState.typingDone = 0;
+  MessageState.rubyPending = 0;
+}
+
 int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
                   const char (&rubyParts)[kMessageLines][kRubyLineSize], bool withRuby) {
   MessageWindowState& m = MessageState;

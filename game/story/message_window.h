@@ -51,6 +51,9 @@ void InitMessageWindow();
 void UpdateMessageWindow();
 // Shows the whole message at once (the story pass's click and the skip).
 void CompleteMessage();
+// What a click on a shown message leaves for the story: the click wait ends and the ruby set for
+// that message does not carry over to the next one.
+void AdvancePastMessage();
 // Appends up to three parts to the message on screen from its last line on; a part "emp" ends
 // the list. Always 1.
 int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],

@@ -195,14 +195,14 @@ INSTANTIATE_TEST_SUITE_P(Title, TitleClosed,
 TEST_F(TitleTest, AtKeyWithoutAResumeRecordStaysOnTheTitle) {
   ReturnedToTitle = 1;
   EXPECT_EQ(RunTitle("f3 key press 0x91\nf8 key press Escape\n"), 0);
-  EXPECT_EQ(TimesSaid(u8"再開できる記録がまだないみたいだ"), 1);
+  EXPECT_EQ(TimesSaid(u8"セーブファイルを開けなかったみたいだ...\n"), 1);
   EXPECT_TRUE(KitEnded());  // it stayed on the title until Escape
 }
 
 TEST_F(TitleTest, AtKeyNeedsAReturnFromTheStory) {
   WriteBytes("save/save00.dat", std::string(2688, '\0'));
   EXPECT_EQ(RunTitle("f3 key press 0x91\nf8 key press Escape\n"), 0);
-  EXPECT_FALSE(Said(u8"再開できる記録がまだないみたいだ"));
+  EXPECT_FALSE(Said(u8"セーブファイルを開けなかったみたいだ...\n"));
   EXPECT_TRUE(KitEnded());
 }
 
