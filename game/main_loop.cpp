@@ -71,6 +71,16 @@ void StepEndMovie() {
   ResetScene();
 }
 
+// A screen's input stays in that screen: a wheel turn, key or click the screen left behind unread
+// (the kit keeps them until read) is dropped when the next screen takes over. Keys and buttons
+// still held read as held.
+void DropInputOfTheScreenLeft() {
+  ReadWheelNotches(1);
+  unsigned char keys[256];
+  ReadAllKeys(keys);
+  ReadMouseButtons();
+}
+
 void StepScreenState() {
   switch (ScreenState) {
     case kTitleState:
@@ -158,7 +168,9 @@ void ComposeFrame() {
 void RunMainLoop() {
   while (KeepRunning()) {
     ClearTarget(0);
+    const std::int32_t screenBefore = ScreenState;
     StepScreenState();
+    if (ScreenState != screenBefore) DropInputOfTheScreenLeft();
     ComposeFrame();
   }
 }
