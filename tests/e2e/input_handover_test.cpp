@@ -68,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                      kMenuOpened, kWheelBacklog},
         HandoverCase{"BacklogWheel", "1156 650", "f200 wheel 1\nf200 mouse click right\n",
                      kBacklogOpened, kWheelBacklog},
+        // A right click would hide the message window, and the story would stand still.
+        HandoverCase{"SettingsRightClick", "1189 613",
+                     "f200 mouse click right\nf200 key press Escape\n", kMenuOpened,
+                     kWheelBacklog},
         // The Escape that closed a menu does not end the game in the story shown next.
         HandoverCase{"SettingsEscape", "1189 613", "f200 key press Escape\n", kMenuOpened,
                      kWheelBacklog}),
