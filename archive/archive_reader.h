@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "archive/stream_table.h"
+#include "archive/routed_stream_set.h"
 #include "platform/plain_file.h"
 
 // ---- Refusals --------------------------------------------------------------------------------
@@ -254,7 +254,7 @@ int RouteToArchive(const char16_t* path, int* archiveIndex, char* innerPath,
                    std::size_t innerPathBytes);
 int AcquireArchive(const char16_t* archivePath, int slotHint);
 
-// The layer's set-up, done by ArchiveLayerInit or by the first open (stream_table.cpp).
+// The layer's set-up, done by ArchiveLayerInit or by the first open (routed_stream_set.cpp).
 void EnsureArchiveLayer();
 void EnterArchiveLayerLock();
 void LeaveArchiveLayerLock();

@@ -28,7 +28,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "archive/stream_table.h"
+#include "archive/routed_stream_set.h"
 #include "platform/kit.h"
 #include "tests/support/scratch_folder.h"
 

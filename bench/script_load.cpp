@@ -13,7 +13,7 @@
 #include "bench/goal.h"
 #include "game/core/script_buffer.h"
 #include "game/script/script.h"
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

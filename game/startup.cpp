@@ -6,7 +6,7 @@
 // texts, zeroed slots and the values the settings start with. The kit refuses every load until
 // it has started, so nothing is loaded there; the chime is opened once the kit runs.
 
-#include "archive/stream_table.h"
+#include "archive/routed_stream_set.h"
 #include "game/core/database.h"
 #include "game/core/game_state.h"
 #include "game/core/settings.h"

@@ -19,7 +19,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "archive/stream_table.h"
+#include "archive/routed_stream_set.h"
 #include "platform/kit.h"
 
 namespace fs = std::filesystem;

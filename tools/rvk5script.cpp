@@ -3,7 +3,7 @@
 //   encode: a UTF-8 scenario text becomes a scrambled CP932 script file.
 //   decode: a scrambled script file becomes UTF-8 text again, one stored line per text line.
 //
-// The scramble is the game's own (game/script/script_codec.h), so what this tool writes is exactly what
+// The scramble is the game's own (codec/script_codec.h), so what this tool writes is exactly what
 // the game reads.
 #include <cerrno>
 #include <climits>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 #include "platform/kit.h"
 
 namespace {

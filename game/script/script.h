@@ -1,7 +1,7 @@
 // script/: the scenario script. This header holds the loader, the interpreter, the line tokens
-// and the command table; script_codec.h the file scramble; command_tokens.h the token readers
-// the handlers share. The handlers live one file per command family (text, stage, effect and
-// sound commands); the buffer they run is core/'s.
+// and the command table (the file scramble is codec/, shared with the script tool);
+// command_tokens.h the token readers the handlers share. The handlers live one file per command
+// family (text, stage, effect and sound commands); the buffer they run is core/'s.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
 #include "game/script/script.h"
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
-#include "archive/stream_table.h"
+#include "archive/routed_stream_set.h"
 #include "platform/kit.h"
 #include "tests/support/scratch_folder.h"
 

@@ -9,7 +9,7 @@
 #include "game/core/game_state.h"
 #include "game/core/script_buffer.h"
 #include "game/script/script.h"
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 #include "unit/game/work_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 #include "tests/support/scratch_folder.h"
 
 class WorkDir : public test_support::ScratchWorkingFolder {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/script/script.h"
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 #include "platform/kit.h"
 #include "unit/game/work_dir.h"
 #include "game/core/script_buffer.h"

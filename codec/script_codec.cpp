@@ -1,4 +1,4 @@
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 
 namespace {
 

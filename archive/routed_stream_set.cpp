@@ -1,6 +1,6 @@
 // The stream table and its two default sets, the archive configuration, the archive layer's
 // set-up and tear-down, the routed set's directory slots and the full-path builder.
-#include "archive/stream_table.h"
+#include "archive/routed_stream_set.h"
 
 #include <atomic>
 #include <cstring>
