@@ -4,14 +4,20 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
+PACKAGE_DIR := build/package
 
-.PHONY: deps configure run build test test-unit test-tsan test-fuzz bench clean
+.PHONY: deps deps-run deps-test deps-bench deps-package configure run build test test-unit \
+	test-tsan test-fuzz check-layers bench package clean
 
+# Each command installs only the packages it needs (scripts/install-deps); `make deps` all of them.
 deps:
 	scripts/install-deps
+deps-run deps-test deps-bench deps-package:
+	scripts/install-deps $(@:deps-%=%)
 
-configure: deps
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQUOR_TESTS=OFF
+configure: deps-run
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQUOR_TESTS=OFF \
+	  -DVELQUOR_BENCH=OFF
 
 build: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
@@ -21,7 +27,9 @@ run: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target velquor demo_tree
 	scripts/run-game $(RELEASE_DIR)
 
-test: deps test-unit test-tsan test-fuzz
+# The unit tests also check the layers (scripts/check-layers) and play an installed copy of the
+# build (scripts/check-install).
+test: deps-test test-unit test-tsan test-fuzz
 
 test-unit:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_SANITIZE=ON -DVELQUOR_BENCH=OFF
@@ -40,10 +48,26 @@ test-fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) -L fuzz --timeout 300
 
-bench: build
+# The layer check alone (the unit tests run it too).
+check-layers:
+	scripts/check-layers
+
+bench: deps-bench build
 	cmake -S . -B $(RELEASE_DIR) -DVELQUOR_BENCH=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	scripts/run-benchmarks $(RELEASE_DIR)
+
+# The Debian package, built with Debian's compiler and linker flags into $(PACKAGE_DIR), then
+# checked by lintian when it is installed (any error fails).
+package: deps-package
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS)" CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQUOR_TESTS=OFF \
+	  -DVELQUOR_BENCH=OFF
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	if command -v lintian >/dev/null; then lintian --fail-on error $(PACKAGE_DIR)/velquor_*.deb; fi
+	@echo "package: $$(ls $(PACKAGE_DIR)/velquor_*.deb)"
 
 clean:
 	rm -rf build
