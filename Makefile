@@ -57,13 +57,15 @@ bench: deps-bench build
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	scripts/run-benchmarks $(RELEASE_DIR)
 
-# The Debian package, built with Debian's compiler and linker flags into $(PACKAGE_DIR), then
-# checked by lintian when it is installed (any error fails).
+# The Debian package, built with Debian's compiler and linker flags (all hardening on) into
+# $(PACKAGE_DIR), then checked by lintian when it is installed (any error fails).
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package: deps-package
-	CFLAGS="$$(dpkg-buildflags --get CFLAGS)" CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS)" \
-	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQUOR_TESTS=OFF \
-	  -DVELQUOR_BENCH=OFF
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQUOR_TESTS=OFF \
+	  -DVELQUOR_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	if command -v lintian >/dev/null; then lintian --fail-on error $(PACKAGE_DIR)/velquor_*.deb; fi
