@@ -12,7 +12,7 @@
 #include "game/scene_reset.h"
 #include "game/scene/scene.h"
 #include "game/script/script.h"
-#include "game/script/script_codec.h"
+#include "codec/script_codec.h"
 #include "game/story/choices.h"
 #include "game/story/message_window.h"
 #include "game/story/window_buttons.h"
