@@ -9,7 +9,6 @@
 // program did before still frames were left as shown, for comparison.
 // ClickWaitMemory: the resident set at that click-wait (headless). Goal: at most 200 MB.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/goal.h"
+#include "bench/program_run.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -32,8 +31,10 @@ namespace fs = std::filesystem;
 constexpr unsigned kWarmUpSeconds = 12;
 constexpr unsigned kMeasuredSeconds = 20;
 
-fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
-std::string Binary() { return (BuildDir() / "game" / "velquor").string(); }
+using program_run::BuildDir;
+using program_run::CpuSeconds;
+using program_run::ProgramOf;
+using program_run::ResidentMegabytes;
 
 fs::path scratch;
 
@@ -57,9 +58,7 @@ struct Mode {
 };
 
 pid_t Start(const Mode& mode, const fs::path& tree) {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (std::string(*entry).rfind("VELQUOR_", 0) != 0) variables.push_back(*entry);
+  std::vector<std::string> variables = program_run::EnvironmentWithoutKitVariables();
   variables.push_back("VELQUOR_WINDOW_ANSWER=yes");
   variables.push_back("VELQUOR_VIRTUAL_SCREEN=1920x1080");
   variables.push_back("VELQUOR_INPUT_SCRIPT=" + (tree / "click-wait.input").string());
@@ -68,78 +67,10 @@ pid_t Start(const Mode& mode, const fs::path& tree) {
   if (mode.xvfb) variables.push_back("LIBGL_ALWAYS_SOFTWARE=1");
   else variables.push_back("VELQUOR_HEADLESS=1");
   if (mode.composeEveryFrame) variables.push_back("VELQUOR_COMPOSE_EVERY_FRAME=1");
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
   std::vector<std::string> arguments;
   if (mode.xvfb) arguments = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"};
-  arguments.push_back(Binary());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const std::string folder = tree.string();
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);  // the program and its X server end together
-    const int nowhere = open("/dev/null", O_RDWR);
-    if (nowhere < 0 || chdir(folder.c_str()) != 0) _exit(127);
-    dup2(nowhere, 0);
-    dup2(nowhere, 1);
-    dup2(nowhere, 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  return child;
-}
-
-// The fields of /proc/<pid>/stat after the command's closing parenthesis.
-std::vector<std::string> StatFields(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(line.substr(close + 2));
-  std::vector<std::string> fields;
-  for (std::string field; rest >> field;) fields.push_back(field);
-  return fields;
-}
-
-bool DescendsFrom(pid_t pid, pid_t ancestor) {
-  for (int depth = 0; pid > 1 && depth < 16; ++depth) {
-    if (pid == ancestor) return true;
-    const std::vector<std::string> fields = StatFields(pid);
-    if (fields.size() < 2) return false;
-    pid = std::stoi(fields[1]);
-  }
-  return false;
-}
-
-// The program's own process: the child itself, or the program that xvfb-run started.
-pid_t ProgramOf(pid_t child) {
-  const std::string binary = Binary();
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code unreadable;
-    if (fs::read_symlink(entry.path() / "exe", unreadable).string() != binary) continue;
-    const pid_t pid = std::stoi(name);
-    if (DescendsFrom(pid, child)) return pid;
-  }
-  return -1;
-}
-
-double CpuSeconds(pid_t pid) {
-  const std::vector<std::string> fields = StatFields(pid);
-  if (fields.size() < 13) return -1;
-  return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ResidentMegabytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return -1;
+  arguments.push_back(program_run::Binary());
+  return program_run::Launch(arguments, variables, tree);
 }
 
 struct Measured {

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "platform/codepage.h"
 #include "platform/headless_settings.h"
 #include "platform/input.h"
+#include "platform/shown_picture.h"
 #include "platform/still_frame.h"
 #include "platform/window.h"
 #include "platform/window_title.h"
@@ -62,6 +64,13 @@ struct Video {
   SDL_Texture* presentedScreen = nullptr;  // the last presented frame, once the back screen moved on
   bool presentedPending = false;           // presented, and the back screen not changed since
   bool anyPresented = false;
+  // The software renderer's window: the picture it shows, at the back-buffer size (presentedScreen
+  // is brought up to it only when a capture asks), and the scale into the window's surface.
+  std::vector<Uint32> shownPixels;
+  bool asideBehind = false;                // presentedScreen is older than shownPixels
+  WindowScale windowScale;
+  SDL_Surface* windowSurface = nullptr;    // the surface the window showed the picture on
+  bool windowStale = true;                 // the window's pixels must all be drawn again
 };
 
 WindowSettings settings;
@@ -195,15 +204,24 @@ void CopyScreenAside() {
                     video.screenSurface->pitch);
 }
 
+// The window or its surface changed under the shown frame: the next frame is drawn whole.
+void ShowWholeFrameNext() {
+  PresentWholeFrameNext();
+  video.windowStale = true;
+}
+
 void DestroyBackScreens() {
   if (video.backScreen != nullptr) SDL_DestroyTexture(video.backScreen);
   if (video.presentedScreen != nullptr) SDL_DestroyTexture(video.presentedScreen);
   video.backScreen = video.presentedScreen = nullptr;
   video.presentedPending = video.anyPresented = false;
+  std::vector<Uint32>().swap(video.shownPixels);
+  video.asideBehind = false;
+  video.windowStale = true;
 }
 
 bool CreateBackScreens() {
-  PresentWholeFrameNext();
+  ShowWholeFrameNext();
   DestroyBackScreens();
   video.presentedScreen = NewScreenTexture();
   if (ScreenInMemory()) return SizeScreenSurface() && video.presentedScreen != nullptr;
@@ -218,14 +236,38 @@ bool IsSoftware(SDL_Renderer* renderer) {
   return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-// An accelerated renderer on the window where there is one; else the software renderer, drawing
-// into the back screen in memory.
+// A GL renderer whose GL is one of Mesa's software rasterisers: it draws on the CPU too, and
+// sends the whole window at every present.
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (text.find(rasteriser) != std::string::npos) return true;
+  return false;
+}
+
+// An accelerated renderer on the window where there is one, unless its GL is a software
+// rasteriser and the player named no render driver; else the software renderer, drawing into the
+// back screen in memory.
 bool CreateRenderer() {
+  // The software renderer's present sends the window the rectangles that changed through the X
+  // server's own window pixels, which SDL would otherwise keep in a GL texture sent whole.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (!Headless().headless) {
     video.renderer = SDL_CreateRenderer(
         video.window, -1,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (video.renderer != nullptr && !IsSoftware(video.renderer)) return true;
+    const bool driverNamed = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (video.renderer != nullptr && !IsSoftware(video.renderer) &&
+        (driverNamed || !OnSoftwareGl(video.renderer)))
+      return true;
     if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
     video.renderer = nullptr;
   }
@@ -277,7 +319,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESTORED: PresentWholeFrameNext(); break;
+    case SDL_WINDOWEVENT_RESTORED: ShowWholeFrameNext(); break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // With mode switching on, maximizing the window means full screen.
       if (settings.modeToggleKey && settings.windowed) {
@@ -355,6 +397,10 @@ SDL_Texture* PresentedScreen() {
   if (!Running()) return nullptr;
   if (ScreenInMemory()) {
     if (!video.anyPresented) CopyScreenAside();  // nothing presented yet: the screen as it is
+    if (video.asideBehind)
+      SDL_UpdateTexture(video.presentedScreen, nullptr, video.shownPixels.data(),
+                        settings.backWidth * 4);
+    video.asideBehind = false;
     return video.presentedScreen;
   }
   return video.presentedPending || !video.anyPresented ? video.backScreen : video.presentedScreen;
@@ -493,7 +539,7 @@ int SetBackBufferMode(int width, int height, int, int) {
 int ChangeWindowMode(int windowed) {
   if (kit::Ended()) return -1;
   settings.windowed = windowed != 0;
-  kit::PresentWholeFrameNext();
+  kit::ShowWholeFrameNext();
   kit::ApplyWindowMode();
   return 0;
 }
@@ -531,17 +577,9 @@ void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int wid
     if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer, &bar);
 }
 
-// The back screen in memory into the window's own surface; a headless window shows nothing.
-void ShowScreenInMemory() {
+// The whole back screen through SDL's own scaling, for a window surface of other pixels.
+void ShowWholeScreenInMemory(SDL_Surface* shown, SDL_Rect picture) {
   SDL_Surface* screen = video.screenSurface;
-  if (kit::Headless().headless) return;
-  SDL_Surface* shown = SDL_GetWindowSurface(video.window);
-  if (shown == nullptr) return;
-  const kit::Placement place = kit::PlacePicture(shown->w, shown->h);
-  SDL_Rect picture{static_cast<int>(place.x), static_cast<int>(place.y),
-                   static_cast<int>(place.w), static_cast<int>(place.h)};
-  if (picture.x > 0 || picture.y > 0 || picture.w < shown->w || picture.h < shown->h)
-    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
   SDL_SetSurfaceBlendMode(screen, SDL_BLENDMODE_NONE);
   if (picture.w == screen->w && picture.h == screen->h)
     SDL_BlitSurface(screen, nullptr, shown, &picture);
@@ -549,7 +587,51 @@ void ShowScreenInMemory() {
     SDL_SoftStretchLinear(screen, nullptr, shown, &picture);
   else
     SDL_BlitScaled(screen, nullptr, shown, &picture);
-  SDL_UpdateWindowSurface(video.window);
+}
+
+// The back screen in memory into the window's own surface: only the rectangles that changed since
+// the last frame shown, unless the window must be drawn whole. A headless window shows nothing,
+// and the frame is copied aside for captures as it is presented.
+void ShowScreenInMemory() {
+  SDL_Surface* screen = video.screenSurface;
+  if (kit::Headless().headless) {
+    kit::CopyScreenAside();
+    return;
+  }
+  const std::vector<SDL_Rect> changes = kit::TakeChanges(*screen, video.shownPixels);
+  video.asideBehind = true;
+  SDL_Surface* shown = SDL_GetWindowSurface(video.window);
+  if (shown == nullptr) return;
+  const kit::Placement place = kit::PlacePicture(shown->w, shown->h);
+  const SDL_Rect picture{static_cast<int>(place.x), static_cast<int>(place.y),
+                         static_cast<int>(place.w), static_cast<int>(place.h)};
+  // Bilinear sampling, where the window's pixels allow SDL's, scales the whole picture.
+  const bool bySdl = !kit::TakesScreenPixels(*shown) ||
+                     (settings.bilinear && shown->format->format == screen->format->format);
+  const bool whole = bySdl || video.windowStale || shown != video.windowSurface;
+  video.windowStale = false;
+  video.windowSurface = shown;
+  if (whole && (picture.x > 0 || picture.y > 0 || picture.w < shown->w || picture.h < shown->h))
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+  if (bySdl) {
+    ShowWholeScreenInMemory(shown, picture);
+    SDL_UpdateWindowSurface(video.window);
+    return;
+  }
+  video.windowScale.Place(screen->w, screen->h, picture);
+  const auto* pixels = static_cast<const Uint32*>(screen->pixels);
+  if (whole) {
+    video.windowScale.Draw(pixels, screen->pitch, {0, 0, screen->w, screen->h}, *shown);
+    SDL_UpdateWindowSurface(video.window);
+    return;
+  }
+  std::vector<SDL_Rect> sent;
+  for (const SDL_Rect& change : changes) {
+    const SDL_Rect drawn = video.windowScale.Draw(pixels, screen->pitch, change, *shown);
+    if (drawn.w > 0 && drawn.h > 0) sent.push_back(drawn);
+  }
+  if (!sent.empty())
+    SDL_UpdateWindowSurfaceRects(video.window, sent.data(), static_cast<int>(sent.size()));
 }
 
 }  // namespace
@@ -562,7 +644,6 @@ int PresentFrame() {
     return 0;
   }
   if (kit::ScreenInMemory()) {
-    kit::CopyScreenAside();
     ShowScreenInMemory();
     video.anyPresented = true;
     kit::WaitForVerticalBlank();
