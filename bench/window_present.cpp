@@ -9,7 +9,8 @@
 // button, in the 1280x720 window (goal: at most 60 % of a core).
 // Each on SDL's software renderer and on its GL renderer over Mesa's software GL
 // (SDL_RENDER_DRIVER=software or opengl): what these figures say decides which of the two the kit
-// takes when the only GL is a software rasteriser. Skipped when xvfb-run is not installed.
+// takes when the only GL is a software rasteriser; MessagesCpu/gl:2 runs with no renderer named,
+// as a player would. Skipped when xvfb-run or openbox is not installed.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,7 +40,7 @@ constexpr double kMessageSeconds = 1.5;
 constexpr int kMessageChanges = 6;
 constexpr double kFadeSpanSeconds = 0.5;
 
-enum Renderer { kSoftware = 0, kOpenGl = 1 };
+enum Renderer { kSoftware = 0, kOpenGl = 1, kKitsChoice = 2 };
 enum Screen { kWindow1280 = 0, kFullScreen4k = 1 };
 
 struct Sample {
@@ -79,8 +80,9 @@ pid_t Start(Renderer renderer, Screen screen, const fs::path& tree) {
   variables.push_back("XDG_DATA_HOME=" + (tree / "player").string());
   variables.push_back("XDG_RUNTIME_DIR=" + scratch.string());
   variables.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-  variables.push_back(renderer == kSoftware ? "SDL_RENDER_DRIVER=software"
-                                            : "SDL_RENDER_DRIVER=opengl");
+  if (renderer != kKitsChoice)
+    variables.push_back(renderer == kSoftware ? "SDL_RENDER_DRIVER=software"
+                                              : "SDL_RENDER_DRIVER=opengl");
   const std::string size = screen == kWindow1280 ? "1920x1080" : "3840x2160";
   // The window manager gives the full-screen window the whole screen, as a desktop would.
   return program_run::Launch({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 " + size + "x24",
@@ -160,6 +162,7 @@ const std::vector<Sample>* Run(benchmark::State& state, Renderer renderer, Scree
 }
 
 const char* RendererName(Renderer renderer) {
+  if (renderer == kKitsChoice) return "the kit's choice";
   return renderer == kSoftware ? "software renderer" : "GL renderer";
 }
 
@@ -187,11 +190,12 @@ void MessagesCpu(benchmark::State& state) {
   }
 }
 BENCHMARK(MessagesCpu)
-    ->ArgNames({"gl", "fullscreen"})
+    ->ArgNames({"gl", "fullscreen"})  // gl: 0 software, 1 GL, 2 the kit's choice
     ->Args({kSoftware, kWindow1280})
     ->Args({kOpenGl, kWindow1280})
     ->Args({kSoftware, kFullScreen4k})
     ->Args({kOpenGl, kFullScreen4k})
+    ->Args({kKitsChoice, kWindow1280})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -10,7 +10,9 @@
 // The back screen keeps the frame after it is presented, and the frame presented stays apart for
 // captures: on an accelerated renderer the first change after a present puts it aside (or, for a
 // clear of the whole screen, swaps in a second texture); the software renderer's present copies
-// it aside as it goes.
+// it aside as it goes when headless, and otherwise keeps the picture the window shows, which it
+// compares with each new frame so that only what changed is scaled and sent to the window (and
+// copied aside when a capture asks).
 #include <SDL.h>
 
 #include <algorithm>
@@ -70,6 +72,7 @@ struct Video {
   bool asideBehind = false;                // presentedScreen is older than shownPixels
   WindowScale windowScale;
   SDL_Surface* windowSurface = nullptr;    // the surface the window showed the picture on
+  SDL_Rect windowPicture{0, 0, 0, 0};      // and the picture's place on it
   bool windowStale = true;                 // the window's pixels must all be drawn again
 };
 
@@ -601,16 +604,23 @@ void ShowScreenInMemory() {
   const std::vector<SDL_Rect> changes = kit::TakeChanges(*screen, video.shownPixels);
   video.asideBehind = true;
   SDL_Surface* shown = SDL_GetWindowSurface(video.window);
-  if (shown == nullptr) return;
+  if (shown == nullptr) {
+    video.windowStale = true;
+    return;
+  }
   const kit::Placement place = kit::PlacePicture(shown->w, shown->h);
   const SDL_Rect picture{static_cast<int>(place.x), static_cast<int>(place.y),
                          static_cast<int>(place.w), static_cast<int>(place.h)};
   // Bilinear sampling, where the window's pixels allow SDL's, scales the whole picture.
   const bool bySdl = !kit::TakesScreenPixels(*shown) ||
                      (settings.bilinear && shown->format->format == screen->format->format);
-  const bool whole = bySdl || video.windowStale || shown != video.windowSurface;
+  const SDL_Rect& before = video.windowPicture;
+  const bool whole = bySdl || video.windowStale || shown != video.windowSurface ||
+                     picture.x != before.x || picture.y != before.y || picture.w != before.w ||
+                     picture.h != before.h;
   video.windowStale = false;
   video.windowSurface = shown;
+  video.windowPicture = picture;
   if (whole && (picture.x > 0 || picture.y > 0 || picture.w < shown->w || picture.h < shown->h))
     SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
   if (bySdl) {

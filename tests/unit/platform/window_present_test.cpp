@@ -107,6 +107,13 @@ TEST_F(WindowPresentTest, TheWindowAlwaysShowsTheWholeNewPicture) {
                                   step.name);
     }
   }
+  // The picture moves in a window of the same size (no longer scaled): it is drawn whole there.
+  Resize(640, 480);
+  ASSERT_EQ(PresentFrame(), 0);
+  ASSERT_EQ(EnableWindowResize(1, 0), 0);
+  Box(5, 5, 2, 2, kit_test::kRed);
+  ASSERT_EQ(PresentFrame(), 0);
+  ExpectWindowShowsWholeFrame("640x480, unscaled");
 }
 
 // Finding what changed: the rectangles cover every changed pixel, and the picture kept is the new
