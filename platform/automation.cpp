@@ -5,8 +5,11 @@
 //   <when> <what> [arguments]
 //   when:  f<N>   once N frames have been presented (f0: the first message pump)
 //          t<MS>  once the kit clock has run MS milliseconds since the kit started
-//   what:  key down|up|press <code>        code: DirectInput scan code (0x1C, 28) or an SDL
-//                                           key name, '_' for a space (Return, Left_Ctrl, A)
+//   what:  key down|up|press <code> [<c>]  code: DirectInput scan code (0x1C, 28) or an SDL
+//                                           key name, '_' for a space (Return, Left_Ctrl, A);
+//                                           c: the character the press types on the imagined
+//                                           layout with the keys held ("key press 2 @" under
+//                                           a held Left_Shift is '@' the US way)
 //          mouse move <x> <y>              back-buffer pixels, through the letterbox
 //          mouse window <x> <y>            window pixels (negative: outside the client area)
 //          mouse down|up|click left|right|middle
@@ -128,10 +131,18 @@ void ScheduleRelease(SDL_Event event) {
 
 bool ApplyKey(const ScriptLine& line) {
   const auto& w = line.words;
-  if (w.size() != 3 || (w[1] != "down" && w[1] != "up" && w[1] != "press")) return false;
+  if (w.size() < 3 || (w[1] != "down" && w[1] != "up" && w[1] != "press")) return false;
   SDL_Event event{};
   if (!ParseKey(w[2], &event.key.keysym.scancode, &event.key.keysym.sym)) return false;
   const bool down = w[1] != "up";
+  // What the press types: one printable ASCII character, as the window system would tell it.
+  if (w.size() == 4) {
+    const unsigned char typed = static_cast<unsigned char>(w[3][0]);
+    if (!down || w[3].size() != 1 || typed <= ' ' || typed >= 0x7F) return false;
+    NoteNextPressTypes(typed);
+  } else if (w.size() != 3) {
+    return false;
+  }
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.windowID = WindowId();
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;

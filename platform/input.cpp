@@ -3,7 +3,8 @@
 // Keys are reported by DirectInput scan code. SDL scancodes name key positions, so the table
 // below is positional, as DirectInput is; three keys of the Japanese layout are recognised by the
 // character they type instead ('@' 0x91, ':' 0x92, '^' 0x90), since on a JIS keyboard they sit
-// where other layouts have '[', '\'' and '='.
+// where other layouts have '[', '\'' and '='. '@' is also down while any key that types it with
+// its modifiers is down (Shift+2 on most layouts), that key keeping its own position code too.
 //
 // A press is kept until the game has read it: a key or button pressed and released between two
 // passes still reads as down for the pass after it, and a read lets the next pass forget it.
@@ -16,10 +17,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/kit.h"
 #include "platform/headless_settings.h"
 #include "platform/input.h"
+#include "platform/typed_character.h"
 #include "platform/window.h"
 
 namespace kit {
@@ -117,8 +120,12 @@ constexpr CharacterKey kCharacterKeys[] = {
     {SDLK_CARET, SDL_SCANCODE_EQUALS, 0x90},
 };
 
+constexpr std::uint8_t kAtScanCode = 0x91;
+
 struct InputState {
   std::array<std::uint8_t, SDL_NUM_SCANCODES> keyScanCode{};  // 0: up; else the code it set
+  std::array<bool, SDL_NUM_SCANCODES> keyTypesAt{};           // down, and typed '@' when pressed
+  char32_t nextPressTypes = 0;  // what the next key press types, told just before it arrives
   std::array<std::uint8_t, 256> keyDownCount{};
   std::array<bool, 256> keyTapped{};  // pressed since the game last read the input
   int buttons = 0;
@@ -130,21 +137,32 @@ struct InputState {
 
 InputState input;
 
-void KeyDown(SDL_Scancode scancode, SDL_Keycode keycode) {
-  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES || input.keyScanCode[scancode] != 0) return;
-  const int code = ScanCodeOfKey(scancode, keycode);
-  if (code == 0) return;
-  input.keyScanCode[scancode] = static_cast<std::uint8_t>(code);
+void Press(int code) {
   ++input.keyDownCount[code];
   input.keyTapped[code] = true;
 }
 
+void KeyDown(SDL_Scancode scancode, SDL_Keycode keycode) {
+  const char32_t types = std::exchange(input.nextPressTypes, 0);
+  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES || input.keyScanCode[scancode] != 0 ||
+      input.keyTypesAt[scancode])
+    return;  // a repeat
+  const int code = ScanCodeOfKey(scancode, keycode);
+  if (code != 0) {
+    input.keyScanCode[scancode] = static_cast<std::uint8_t>(code);
+    Press(code);
+  }
+  if (types == U'@' && code != kAtScanCode) {
+    input.keyTypesAt[scancode] = true;
+    Press(kAtScanCode);
+  }
+}
+
 void KeyUp(SDL_Scancode scancode) {
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
-  const int code = input.keyScanCode[scancode];
-  if (code == 0) return;
-  input.keyScanCode[scancode] = 0;
-  --input.keyDownCount[code];
+  if (const int code = std::exchange(input.keyScanCode[scancode], 0); code != 0)
+    --input.keyDownCount[code];
+  if (std::exchange(input.keyTypesAt[scancode], false)) --input.keyDownCount[kAtScanCode];
 }
 
 int ButtonBit(std::uint8_t button) {
@@ -207,6 +225,9 @@ void HandleInputEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: KeyDown(event.key.keysym.scancode, event.key.keysym.sym); break;
     case SDL_KEYUP: KeyUp(event.key.keysym.scancode); break;
+    case SDL_SYSWMEVENT:
+      if (const char32_t typed = CharacterTypedBy(event); typed != 0) NoteNextPressTypes(typed);
+      break;
     case SDL_MOUSEMOTION:
       input.pointerX = event.motion.x;
       input.pointerY = event.motion.y;
@@ -225,8 +246,11 @@ void HandleInputEvent(const SDL_Event& event) {
   }
 }
 
+void NoteNextPressTypes(char32_t character) { input.nextPressTypes = character; }
+
 void ResetInput() {
   input = InputState{};
+  WatchWindowSystemKeys();
   // The pointer starts in the middle of the picture until the first motion.
   int width = 0, height = 0;
   BackBufferSize(&width, &height);

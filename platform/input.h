@@ -9,6 +9,9 @@ void HandleInputEvent(const SDL_Event& event);
 void ResetInput();
 void BeginInputPass();  // called by PumpMessages: presses the game has read are forgotten
 bool AltKeyDown();
+// The character the next key press types on the player's layout, modifiers included; told by the
+// window system's key event (or an input script) just before the press itself arrives.
+void NoteNextPressTypes(char32_t character);
 void SetPointerWindowPosition(double windowX, double windowY);
 // DirectInput scan code of an SDL key (scancode and layout keycode); 0 when it has none.
 int ScanCodeOfKey(int sdlScancode, int sdlKeycode);

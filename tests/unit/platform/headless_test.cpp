@@ -177,6 +177,46 @@ TEST_F(UnreadPressTest, APressIsKeptThroughPassesThatReadNothing) {
   EXPECT_EQ(ReadMouseButtons(), 0);
 }
 
+// '@' typed the US way: Shift held, then the 2 key, which types '@' on that layout. '@' reads as
+// down while that key is, and every key keeps its own position code beside it.
+class TypedAtTest : public HeadlessTest {
+  void Configure() override {
+    Script(
+        "f1 key down Left_Shift\nf1 key down 0x03 @   # the 2 key\n"
+        "f2 key up Left_Shift\n"
+        "f3 key up 0x03\n"
+        "f4 key press 0x03          # no '@' typed: the plain 2\n"
+        "f6 key down 0x03 @\nf6 key up 0x03   # typed and released within one frame\n");
+  }
+};
+
+TEST_F(TypedAtTest, TheKeyThatTypesAtHoldsTheAtCodeDown) {
+  const auto pass = [] {
+    PresentFrame();
+    return PumpMessages();
+  };
+  ASSERT_EQ(PumpMessages(), 0);  // f0
+  ASSERT_EQ(pass(), 0);          // f1
+  EXPECT_EQ(IsKeyDown(0x91), 1);
+  EXPECT_EQ(IsKeyDown(0x03), 1);
+  EXPECT_EQ(IsKeyDown(0x2A), 1);
+  ASSERT_EQ(pass(), 0);  // f2: Shift let go first, the key still down
+  EXPECT_EQ(IsKeyDown(0x91), 1);
+  EXPECT_EQ(IsKeyDown(0x2A), 0);
+  ASSERT_EQ(pass(), 0);  // f3
+  EXPECT_EQ(IsKeyDown(0x91), 0);
+  EXPECT_EQ(IsKeyDown(0x03), 0);
+  ASSERT_EQ(pass(), 0);  // f4
+  EXPECT_EQ(IsKeyDown(0x03), 1);
+  EXPECT_EQ(IsKeyDown(0x91), 0);
+  ASSERT_EQ(pass(), 0);  // f5
+  ASSERT_EQ(pass(), 0);  // f6
+  EXPECT_EQ(IsKeyDown(0x91), 1);
+  ASSERT_EQ(pass(), 0);  // f7
+  EXPECT_EQ(IsKeyDown(0x91), 0);
+  EXPECT_EQ(IsKeyDown(0x03), 0);
+}
+
 class InactiveWindowTest : public HeadlessTest {
   void Configure() override { Script("f0 window blur\nt2000 window focus\n"); }
 };
