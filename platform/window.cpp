@@ -34,6 +34,7 @@
 #include "platform/shown_picture.h"
 #include "platform/still_frame.h"
 #include "platform/window.h"
+#include "platform/window_manager.h"
 #include "platform/window_title.h"
 
 namespace kit {
@@ -55,6 +56,10 @@ struct WindowSettings {
   // The size the player last had in a window of this back-buffer size, given back on leaving
   // full screen; 0 until the window first goes full screen.
   int playerWidth = 0, playerHeight = 0;
+  // The window's last two sizes in a window (not maximized): a maximize may be seen after its
+  // own resize, and the size before it is then the player's.
+  int lastWidth = 0, lastHeight = 0, earlierWidth = 0, earlierHeight = 0;
+  long lastSizeBatch = 0;  // the batch of window events the last size came in
 };
 
 struct Video {
@@ -74,12 +79,15 @@ struct Video {
   SDL_Surface* windowSurface = nullptr;    // the surface the window showed the picture on
   SDL_Rect windowPicture{0, 0, 0, 0};      // and the picture's place on it
   bool windowStale = true;                 // the window's pixels must all be drawn again
+  bool fullScreen = false;       // the window covers the screen, by SDL or by the kit itself
+  bool coveredByKit = false;     // no window manager took the request: a borderless window
 };
 
 WindowSettings settings;
 Video video;
 bool quitRequested = false;
 bool windowActive = true;
+long eventBatch = 0;  // counts the message pump's reads of the event queue
 
 // ---- Picture placement ----
 
@@ -136,16 +144,70 @@ void ShowWindowTitle() {
   WriteWindowTitleProperties(video.window, title);
 }
 
-void ApplyWindowMode() {
-  if (video.window == nullptr) return;
-  const bool wasWindowed = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) == 0;
-  if (!settings.windowed) {
-    if (wasWindowed)
-      SDL_GetWindowSize(video.window, &settings.playerWidth, &settings.playerHeight);
+// Sizes the window reaches in a window, never maximized: the last one is the player's.
+void NoteWindowedSize() {
+  if (video.window == nullptr || video.fullScreen ||
+      (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0)
+    return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(video.window, &width, &height);
+  if (width == settings.lastWidth && height == settings.lastHeight) return;
+  settings.earlierWidth = std::exchange(settings.lastWidth, width);
+  settings.earlierHeight = std::exchange(settings.lastHeight, height);
+  settings.lastSizeBatch = eventBatch;
+}
+
+// The player's window as it was before going full screen. After a maximize it is the last size
+// seen in a window, unless the maximize's own resize, which comes in the same batch of events,
+// was seen first.
+void RememberPlayerWindow(bool maximized) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(video.window, &width, &height);
+  const bool resizeSeen =
+      maximized && settings.earlierWidth > 0 && settings.lastSizeBatch == eventBatch;
+  settings.playerWidth = resizeSeen ? settings.earlierWidth : settings.lastWidth;
+  settings.playerHeight = resizeSeen ? settings.earlierHeight : settings.lastHeight;
+  if (!maximized || settings.playerWidth <= 0 || settings.playerHeight <= 0) {
+    settings.playerWidth = width;
+    settings.playerHeight = height;
+  }
+}
+
+// Full screen by the window manager where one takes the request; else a borderless window over
+// the whole display, which SDL then knows the true size of.
+void CoverScreen() {
+  video.coveredByKit = !WindowManagerTakesFullScreen(video.window);
+  if (!video.coveredByKit) {
     SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
-  SDL_SetWindowFullscreen(video.window, 0);
+  SDL_Rect display{0, 0, settings.backWidth, settings.backHeight};
+  SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(video.window), 0), &display);
+  SDL_SetWindowBordered(video.window, SDL_FALSE);
+  SDL_SetWindowPosition(video.window, display.x, display.y);
+  SDL_SetWindowSize(video.window, display.w, display.h);
+}
+
+void UncoverScreen() {
+  if (video.coveredByKit) SDL_SetWindowBordered(video.window, SDL_TRUE);
+  else SDL_SetWindowFullscreen(video.window, 0);
+  video.coveredByKit = false;
+  // A window maximized before it went full screen would come back maximized.
+  if ((SDL_GetWindowFlags(video.window) & SDL_WINDOW_MAXIMIZED) != 0)
+    SDL_RestoreWindow(video.window);
+}
+
+void ApplyWindowMode(bool maximized = false) {
+  if (video.window == nullptr) return;
+  const bool wasWindowed = !video.fullScreen;
+  if (!settings.windowed) {
+    if (wasWindowed) RememberPlayerWindow(maximized);
+    video.fullScreen = true;
+    CoverScreen();
+    return;
+  }
+  if (!wasWindowed) UncoverScreen();
+  video.fullScreen = false;
   int width = 0, height = 0;
   WindowSizeFor(&width, &height);
   if (!wasWindowed && settings.playerWidth > 0 && settings.playerHeight > 0) {
@@ -284,13 +346,17 @@ bool CreateVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int width = 0, height = 0;
   WindowSizeFor(&width, &height);
   video.window = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (video.window == nullptr) return false;
+  settings.lastWidth = width;
+  settings.lastHeight = height;
+  settings.earlierWidth = settings.earlierHeight = 0;
   if (!CreateRenderer() || !CreateBackScreens()) return false;
+  // After the renderer, which may have made the window anew.
+  if (!settings.windowed) ApplyWindowMode();  // full screen as the window manager allows
   ShowWindowTitle();  // after the renderer, which may have made the window anew
   SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
   SDL_StopTextInput();  // the game reads keys, never text: no input method may take them
@@ -309,6 +375,7 @@ void DestroyVideo() {
 // ---- Events ----
 
 void PollEvents() {
+  ++eventBatch;
   DeliverScriptedInput();
   SDL_Event event;
   while (SDL_PollEvent(&event)) DispatchEvent(event);
@@ -319,16 +386,19 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE: quitRequested = true; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: windowActive = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: windowActive = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      NoteWindowedSize();
+      ShowWholeFrameNext();
+      break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED: ShowWholeFrameNext(); break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // With mode switching on, maximizing the window means full screen.
       if (settings.modeToggleKey && settings.windowed) {
         SDL_RestoreWindow(video.window);
         settings.windowed = false;
-        ApplyWindowMode();
+        ApplyWindowMode(true);
       }
       break;
     default: break;

@@ -179,6 +179,35 @@ TEST_F(FullScreenStartTest, TheWindowAlwaysHasATitleAndLeavingFullScreenKeepsThe
   EXPECT_EQ(SDL_GetWindowTitle(kit::Window()), program);
 }
 
+// Maximizing goes full screen; leaving it gives back the player's window, not the maximized one,
+// whether the window system reports the maximize's own resize before or after the maximize.
+TEST_F(KitTest, LeavingFullScreenAfterAMaximizeGivesBackThePlayersWindow) {
+  ASSERT_EQ(EnableModeToggleKey(1, 0, 0), 0);
+  const auto pushMaximized = [] {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(kit::Window());
+    event.window.event = SDL_WINDOWEVENT_MAXIMIZED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  };
+  for (const bool resizeFirst : {true, false}) {
+    SCOPED_TRACE(resizeFirst ? "resize, then maximize" : "maximize, then resize");
+    SDL_SetWindowSize(kit::Window(), 500, 410);  // the player's window
+    ASSERT_EQ(PumpMessages(), 0);
+    if (resizeFirst) SDL_SetWindowSize(kit::Window(), 1000, 700);
+    pushMaximized();
+    if (!resizeFirst) SDL_SetWindowSize(kit::Window(), 1000, 700);
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_NE(SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+    ASSERT_EQ(ChangeWindowMode(1), 0);  // Alt+Enter
+    ASSERT_EQ(PumpMessages(), 0);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(kit::Window(), &width, &height);
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 410);
+  }
+}
+
 TEST(WindowTitle, LegacyTitleIsLatin1OrCompoundText) {
   const struct {
     const char* utf8;
