@@ -110,6 +110,7 @@ KitHandle CreateFontToHandle(const char* face, int size, int thickness, int type
                              int edgeSize, int italic, KitHandle reuse);
 int DrawTextScaled(int x, int y, double rateX, double rateY, const char* text, ColourValue colour,
                    KitHandle font, ColourValue edgeColour);
+// The kit's own font, as large as the message text: 28 pixels at 1280x720, with the back buffer.
 int DrawTextDefaultFont(int x, int y, const char* text, ColourValue colour, ColourValue edgeColour);
 int MeasureFormattedText(KitHandle font, const char* format, ...);  // width in pixels
 int SetFontLetterSpacing(int spacing, KitHandle font);

@@ -40,6 +40,10 @@ constexpr int kLargestEdge = 16;
 constexpr std::size_t kSizesPerFont = 8;  // faces kept open per font, one per pixel size
 constexpr int kWidestTexture = 8192;      // glyphs past this width are not drawn
 constexpr int kDefaultFontId = 0;         // the kit's own font, which has no handle
+// The kit's own font is as large as the game's message text, whose font is 28 pixels on a
+// 1280x720 back buffer and is drawn scaled with the back buffer.
+constexpr double kOwnFontSize = 28.0;
+constexpr double kOwnFontWidth = 1280.0, kOwnFontHeight = 720.0;
 constexpr std::size_t kCacheEntries = 512;
 constexpr long long kCachePixels = 16LL << 20;  // 64 MB of rendered text at most
 
@@ -389,9 +393,18 @@ Font* FindFont(int handle) {
   return found == State().fonts.end() ? nullptr : found->second.get();
 }
 
+// The kit's own font at the size of the message text for the back buffer as it is now (its
+// rendered strings are kept by pixel size, so a new size finds none of the old ones).
 Font* DefaultFont() {
   TextState& state = State();
-  if (!state.defaultFont) state.defaultFont = MakeFont("", kDefaultSize, -1, 3, 1, false);
+  int width = 0, height = 0;
+  kit::BackBufferSize(&width, &height);
+  const double rate = std::min(width / kOwnFontWidth, height / kOwnFontHeight);
+  const int size = std::clamp(static_cast<int>(std::lround(kOwnFontSize * rate)), 1, kLargestSize);
+  if (!state.defaultFont || state.defaultFont->size != size) {
+    const int edge = std::max(1, static_cast<int>(std::lround(rate)));
+    state.defaultFont = MakeFont("", size, -1, 3, edge, false);
+  }
   return state.defaultFont.get();
 }
 

@@ -48,13 +48,6 @@ int overlayRows = 0;
 
 int RowTop(int row) { return 100 + kRowHeight * row; }
 
-// The kit's default face, drawn scaled with the rows.
-KitHandle ChoiceFont() {
-  static KitHandle font = -1;
-  if (font <= 0) font = CreateFontToHandle("", -1, -1, 3, -1, 1, 0, -1);
-  return font;
-}
-
 // The plain pictures go with the plain window, the second set with the edged one.
 int RowImageBase() { return Viewpoint == 1 ? kEdgedSet : 0; }
 
@@ -211,6 +204,6 @@ void DrawChoices() {
   }
   SetBlendState(0, 0);
   for (int row = 1; row <= kChoiceRows; ++row)
-    DrawTextScaled(DesignX(kRowLeft + kTextIndent), DesignY(RowTop(row) + kTextDrop), ScaleX,
-                   ScaleY, ChoiceOverlayTexts[row - 1], ChoiceTextColour, ChoiceFont(), 0);
+    DrawTextDefaultFont(DesignX(kRowLeft + kTextIndent), DesignY(RowTop(row) + kTextDrop),
+                        ChoiceOverlayTexts[row - 1], ChoiceTextColour, 0);
 }

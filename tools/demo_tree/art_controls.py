@@ -206,8 +206,9 @@ def choice(spec, palette):
     canvas.rounded((4, 8, width - 4, height - 6), 26, fill=with_alpha(darker(fill, 0.3), 240))
     canvas.rounded((4, 4, width - 4, height - 10), 26, fill=with_alpha(fill, 235),
                    outline=with_alpha(border, 255), width=3)
-    canvas.ellipse((16, 34, 36, 54), fill=text)
-    canvas.line([(60, height - 24), (width - 60, height - 24)], fill=with_alpha(text, 70), width=2)
+    # The game's text stands about 35..85 down, as tall as the message text: the dot sits by its
+    # middle and nothing is drawn under it.
+    canvas.ellipse((16, 50, 36, 70), fill=text)
     return canvas.finish()
 
 

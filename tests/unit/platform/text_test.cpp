@@ -238,13 +238,22 @@ TEST_F(KitText, MeasureFormatsAndMeasuresAtTheFontSize) {
   EXPECT_EQ(MeasureFormattedText(small, "%s", kRen), 16) << "size -1 is 16";
 }
 
-TEST_F(KitText, DefaultFontDrawsUnscaledSixteenPixelText) {
-  ASSERT_EQ(DrawTextDefaultFont(10, 10, kJapanese, kWhite, 0), 0);
-  auto picture = Present();
-  const SDL_Rect ink = picture->Ink();
-  EXPECT_NEAR(ink.w, 4 * 16, 6);
-  EXPECT_LE(ink.h, 20);
-  EXPECT_GT(picture->Count(IsWhite), 30);
+// The kit's own font is drawn unscaled, as large as the message text (28 pixels at 1280x720, drawn
+// at the rates width / 1280 and height / 720) at every back-buffer size the game uses.
+TEST_F(KitText, DefaultFontIsAsLargeAsTheMessageTextAtEverySize) {
+  const KitHandle messageFont = CreateFontToHandle("", 28, -1, 2, -1, -1, 0, -1);
+  ASSERT_GT(messageFont, 0);
+  for (auto [width, height] : {std::pair{1920, 1080}, {1280, 720}, {960, 540}, {1280, 720}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    ASSERT_EQ(SetBackBufferMode(width, height, 32, 60), 0);
+    ClearTarget(0);
+    const SDL_Rect message = InkOf(messageFont, width / 1280.0, height / 720.0, kJapanese);
+    ASSERT_EQ(DrawTextDefaultFont(10, 10, kJapanese, kWhite, 0), 0);
+    const SDL_Rect own = Present()->Ink();
+    EXPECT_GT(message.h, 28 * height / 720 / 2);
+    EXPECT_NEAR(own.h, message.h, 2);
+    EXPECT_NEAR(own.w, message.w, 3);
+  }
   EXPECT_EQ(DrawTextDefaultFont(10, 10, nullptr, kWhite, 0), -1);
 }
 
