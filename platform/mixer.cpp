@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "platform/kit.h"
+#include "platform/audio_library_messages.h"
 #include "platform/clock.h"
 #include "platform/headless_settings.h"
 
@@ -159,7 +162,9 @@ void Open() {
   bool clockDriven = VirtualClock() || s.capture != nullptr;
   const char* driver = ChosenDriver();
   if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-  if (!DeviceServesNothing(clockDriven, driver) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  const bool wantsDevice = !DeviceServesNothing(clockDriven, driver);
+  TraceAudioLibraryMessages(true);
+  if (wantsDevice && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     s.audioSubsystem = true;
     SDL_AudioSpec wanted{};
     wanted.freq = kRate;
@@ -169,6 +174,11 @@ void Open() {
     wanted.callback = clockDriven ? nullptr : FeedDevice;  // clock-driven: queued by CatchUp
     SDL_AudioSpec obtained{};
     s.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  }
+  if (wantsDevice && s.device == 0) {
+    // The player hears nothing, so the terminal says why in one line; the details go to the log.
+    Trace("%s\n", (std::string("no sound device: ") + SDL_GetError()).c_str());
+    std::fprintf(stderr, "velquor: no sound device could be opened; the game plays without sound\n");
   }
   {
     std::lock_guard guard(s.lock);
@@ -193,6 +203,7 @@ void Close() {
   s.device = 0;
   if (s.audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   s.audioSubsystem = false;
+  TraceAudioLibraryMessages(false);
   std::lock_guard guard(s.lock);
   s.open = false;
 }

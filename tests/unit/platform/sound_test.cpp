@@ -2,6 +2,7 @@
 // voices summing, refused handles, damaged files and memory over many open/release cycles.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -202,10 +203,19 @@ TEST_F(SoundTest, PlayStateFollowsTheVirtualClockExactly) {
   EXPECT_EQ(IsSoundPlaying(tone), 0);
 }
 
+// Without a device the terminal (standard error) gets one line saying so, and the reason is a
+// trace line (standard output, which the launcher keeps in the log).
 TEST_F(SoundTest, WithoutAnAudioDeviceSoundsStillPlayAndEnd) {
   setenv("VELQUOR_AUDIO_DRIVER", "no-such-driver", 1);
   ASSERT_TRUE(MakeTone("./tone.mp3", 1000, kToneAmplitude, 0.3));
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   Start();
+  const std::string trace = testing::internal::GetCapturedStdout();
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(terminal.begin(), terminal.end(), '\n'), 1) << terminal;
+  EXPECT_NE(terminal.find("plays without sound"), std::string::npos) << terminal;
+  EXPECT_NE(trace.find("no sound device: "), std::string::npos) << trace;
   KitHandle tone = OpenSound("./tone.mp3", 3, -1);
   ASSERT_GT(tone, 0);
   ASSERT_EQ(StartSound(tone, kPlayOnce, 1), 0);
