@@ -18,7 +18,7 @@ def button(spec, palette):
     canvas.rounded((inset + 3, inset + 1 + pressed, width - inset - 4, height // 2 + pressed),
                    radius // 2, fill=with_alpha(lighter(fill, 0.18), alpha))
     canvas.centred((4, pressed, width - 4, height - 4 + pressed), spec["label"],
-                   with_alpha(text, alpha), fill_ratio=0.58 if height < 60 else 0.5)
+                   with_alpha(text, alpha), fill_ratio=0.66 if height < 60 else 0.5)
     return canvas.finish()
 
 
@@ -174,8 +174,9 @@ def window(spec, palette):
     canvas.rounded((40, 14, width - 40, height + 30), 28, fill=with_alpha(fill, alpha),
                    outline=with_alpha(border, 230), width=4)
     canvas.rounded((56, 28, width - 56, height + 30), 20, outline=with_alpha(border, 70), width=2)
-    canvas.rounded((76, 22, 420, 80), 14, fill=with_alpha(plate, 200))
-    canvas.line([(180, 92), (1400, 92)], fill=with_alpha(border, 60), width=2)
+    # The name, as tall as the message text, inks about 40..80 down: the plate holds it whole.
+    canvas.rounded((76, 18, 420, 88), 14, fill=with_alpha(plate, 200))
+    canvas.line([(180, 96), (1400, 96)], fill=with_alpha(border, 60), width=2)
     if spec["style"] == "hud":
         for x in range(1440, 1880, 24):
             canvas.line([(x, 24), (x + 10, 24)], fill=with_alpha(border, 150), width=3)
