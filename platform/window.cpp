@@ -5,7 +5,8 @@
 // kit holds, so that blends composed on the CPU need not read the screen out and write it back.
 // PresentFrame copies it into the window, scaled with its aspect kept and centred (letterboxed),
 // so a resized window or a full-screen desktop shows the same picture; mouse positions are mapped
-// back through the same rectangle. Full screen keeps the desktop resolution.
+// back through the same rectangle. Full screen keeps the desktop resolution; on an X server
+// without a window manager to take the request, it is a borderless window of the display's size.
 //
 // The back screen keeps the frame after it is presented, and the frame presented stays apart for
 // captures: on an accelerated renderer the first change after a present puts it aside (or, for a
@@ -355,8 +356,7 @@ bool CreateVideo() {
   settings.lastHeight = height;
   settings.earlierWidth = settings.earlierHeight = 0;
   if (!CreateRenderer() || !CreateBackScreens()) return false;
-  // After the renderer, which may have made the window anew.
-  if (!settings.windowed) ApplyWindowMode();  // full screen as the window manager allows
+  if (!settings.windowed) ApplyWindowMode();  // on the window the renderer may have made anew
   ShowWindowTitle();  // after the renderer, which may have made the window anew
   SDL_ShowCursor(settings.cursorShown ? SDL_ENABLE : SDL_DISABLE);
   SDL_StopTextInput();  // the game reads keys, never text: no input method may take them
