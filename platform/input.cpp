@@ -258,6 +258,7 @@ void ResetInput() {
 }
 
 void BeginInputPass() {
+  input.nextPressTypes = 0;  // told with a press that never came: it belongs to no later one
   if (!input.readSincePass) return;
   input.keyTapped.fill(false);
   input.buttonsTapped = 0;
