@@ -149,7 +149,7 @@ void DrawNormalFrame() {
 }
 
 void DrawMovieFrame() {
-  FrameDelay = kMovieFrameDelay;
+  SetFrameDelay(kMovieFrameDelay);
   BlitImageStretched(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight),
                      EndMovieHandle, 0);
   FinishFrame();

@@ -24,24 +24,19 @@ constexpr int kAskWindowSize = 20;
 constexpr int kChoseFullScreen = 1;
 constexpr int kChoseWindow = 0;
 
-void SetScreenSize(int width, int height) {
-  ScreenWidth = width;
-  ScreenHeight = height;
-}
-
 // The answer No: a stored full-screen size becomes a window that fits the virtual screen, and
 // the database learns it.
 void ChooseWindow() {
   StartupMode = kChoseWindow;
-  FullScreenFlag = 0;
-  if (WindowSizeLevel != 3) return;
+  if (WindowSizeLevel != 3) {
+    RecordWindowSize(WindowSizeLevel, 0, 0);  // a window, whatever the flag said
+    return;
+  }
   if (VirtualScreenW >= 1280 && VirtualScreenH >= 720) {
-    WindowSizeLevel = 1;
-    SetScreenSize(1280, 720);
+    RecordWindowSize(1, 1280, 720);
     RunGameStatement(kDescriptionFile, "UPDATE  t_parameter SET window_size = 1 ;");
   } else {
-    WindowSizeLevel = 2;
-    SetScreenSize(960, 540);
+    RecordWindowSize(2, 960, 540);
     RunGameStatement(kDescriptionFile, "UPDATE t_parameter SET window_size = 2 ;");
   }
 }
@@ -84,11 +79,7 @@ void InitAfterKit() {
   LoadSettings();
   if (StartupMode == kChoseFullScreen || FullScreenFlag) {
     RunGameStatement(kDescriptionFile, "UPDATE t_parameter SET window_size = 3 ;");
-    WindowSizeLevel = 3;
-    FullScreenFlag = 1;
-    SetScreenSize(1920, 1080);
-    SetBackBufferMode(1920, 1080, 32, 60);
-    UpdateScaleFactors();
+    ApplyWindowSize(3, 1920, 1080);
   }
   ApplyKitSettings();
 
@@ -105,9 +96,7 @@ void InitAfterKit() {
   ClickSound = OpenSound("./se/サプレッション.mp3", 3, -1);
   ResetBattleOverlay();
 
-  // The music fade's step per pass: the whole volume over 1.5 seconds of passes.
-  const int passes = FrameDelay > 0 ? 1500 / FrameDelay : 0;
-  BgmFadeStep = passes > 0 ? BgmVolume / static_cast<float>(passes) : BgmVolume / 150.0f;
+  ApplyStartupFadeStep();
 }
 
 int GameMain() {
@@ -129,8 +118,7 @@ int GameMain() {
     const int answer = AskYesNoCancel("フルウィンドウで起動しますか？", "ウィンドウサイズ確認");
     if (answer == kMessageBoxYes) {
       StartupMode = kChoseFullScreen;
-      FullScreenFlag = 1;
-      WindowSizeLevel = 3;
+      RecordWindowSize(3, 0, 0);
     } else if (answer == kMessageBoxCancel) {
       ReleaseNamedMutex(InstanceMutex);
       return 0;
@@ -139,7 +127,7 @@ int GameMain() {
     }
   }
 
-  if (FullScreenFlag) SetScreenSize(1920, 1080);
+  if (FullScreenFlag) RecordWindowSize(3, 1920, 1080);
   UpdateScaleFactors();
   SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
   ChangeWindowMode(FullScreenFlag ? 0 : 1);

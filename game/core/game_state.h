@@ -1,19 +1,16 @@
-// The game's process-wide records: start-up values, the screen state, the settings, the fonts
-// and the story flags. One instance each; every screen reads and writes them on the main thread.
+// The game's process-wide records: start-up values, the screen state and the story flags. One
+// instance each, on the main thread. The settings (sizes, volumes, speed, fonts) belong to
+// core/settings, which this header brings in so that every screen can read them.
 #pragma once
 
 #include <cstdint>
 
+#include "game/core/settings.h"
 #include "game/core/story_wait.h"  // WaitFlag, held and released there
 #include "platform/kit.h"
 
 // ---- Start-up (values the program starts with) ----
 extern std::int32_t StartupMode;      // 20 ask, 1 full screen chosen, 0 window chosen
-extern std::uint8_t FullScreenFlag;
-extern std::int32_t ScreenWidth;      // back-buffer size: 1280x720 at start
-extern std::int32_t ScreenHeight;
-extern double ScaleX;                 // ScreenWidth / 1920
-extern double ScaleY;                 // ScreenHeight / 1080
 extern std::intptr_t InstanceMutex;
 extern KitHandle CursorImage;
 extern KitHandle ChimeSound;
@@ -36,30 +33,8 @@ enum ScreenStateValue : std::int32_t {
   kQuitState = 9999,
 };
 extern std::uint8_t InputLock;
-extern std::int32_t FrameDelay;       // ms per pass
 extern std::int32_t ReturnScreen;
 extern unsigned char KeyStates[256];  // by DirectInput scan code
-
-// ---- Settings row (t_parameter) ----
-extern std::int32_t BgmLevel;
-extern std::int32_t BgmVolume;
-extern std::int32_t SeLevel;
-extern std::int32_t SeVolume;
-extern std::int32_t MasterLevel;
-extern std::int32_t WindowSizeLevel;
-extern std::int32_t OpacityLevel;
-extern std::int32_t WindowAlpha;
-extern std::uint8_t CustomCursor;
-extern std::uint8_t CursorAutoHide;
-extern std::int32_t TextSpeed;
-extern char FontName[64];             // CP932
-extern std::uint8_t SkipReadOnly;
-extern float BgmFadeStep;
-
-extern KitHandle MessageFont;
-extern KitHandle MessageEdgeFont;
-extern KitHandle RubyFont;
-extern KitHandle RubyEdgeFont;
 
 // ---- Story flags ----
 extern std::int32_t ClickWait;

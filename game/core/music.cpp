@@ -131,7 +131,7 @@ void StepMusicFade() {
   BgmFading = 0;
   HaltSound(BgmHandle);
   ReleaseMusicHandle();
-  BgmVolume = static_cast<int>(BgmLevel * 25.5);
+  RestoreMusicVolume();
   BgmFadeVolume = 0.0f;
   Trace("曲が完全に止まったね\n");
 }

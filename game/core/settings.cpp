@@ -1,5 +1,6 @@
 // The player's settings: the row of t_parameter in "Description", the volumes derived from its
-// levels, and the four fonts made from its face name.
+// levels, the back-buffer size, the frame wait and the four fonts made from its face name. The
+// values are defined here and only this file changes them.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,6 +12,33 @@
 #include "game/core/music.h"
 #include "game/core/settings.h"
 #include "game/core/text_field.h"
+
+std::uint8_t FullScreenFlag = 0;
+std::int32_t ScreenWidth = 1280;
+std::int32_t ScreenHeight = 720;
+double ScaleX = 0;
+double ScaleY = 0;
+std::int32_t FrameDelay = 30;
+
+std::int32_t BgmLevel = 5;
+std::int32_t BgmVolume = 127;
+std::int32_t SeLevel = 5;
+std::int32_t SeVolume = 127;
+std::int32_t MasterLevel = 10;
+std::int32_t WindowSizeLevel = 0;
+std::int32_t OpacityLevel = 5;
+std::int32_t WindowAlpha = 122;
+std::uint8_t CustomCursor = 0;
+std::uint8_t CursorAutoHide = 0;
+std::int32_t TextSpeed = 1;
+char FontName[64] = {};
+std::uint8_t SkipReadOnly = 0;
+float BgmFadeStep = 0.0f;
+
+KitHandle MessageFont = -1;
+KitHandle MessageEdgeFont = -1;
+KitHandle RubyFont = -1;
+KitHandle RubyEdgeFont = -1;
 
 namespace {
 
@@ -65,30 +93,16 @@ int LevelOfSizeInForce() {
 }
 
 
-void SetBackBufferSize(int width, int height) {
-  ScreenWidth = width;
-  ScreenHeight = height;
-  SetBackBufferMode(width, height, 32, 60);
-}
+// The sizes of the window size levels 1..3 (level 3 as the row read sets it).
+struct WindowSize {
+  int width, height;
+};
+constexpr WindowSize kWindowSizes[] = {{1280, 720}, {960, 540}, {1920, 1080}};
 
 void ApplyWindowSizeLevel(int level) {
-  switch (level) {
-    case 1:
-      SetBackBufferSize(1280, 720);
-      FullScreenFlag = 0;
-      break;
-    case 2:
-      SetBackBufferSize(960, 540);
-      FullScreenFlag = 0;
-      break;
-    case 3:
-      FullScreenFlag = 1;
-      SetBackBufferSize(1920, 1080);
-      break;
-    default:
-      return;
-  }
-  UpdateScaleFactors();
+  if (level < 1 || level > 3) return;
+  const WindowSize& size = kWindowSizes[level - 1];
+  ApplyWindowSize(level, size.width, size.height);
 }
 
 void ReadFontName(const char* utf8) {
@@ -260,8 +274,156 @@ void ResetSettings() {
   CustomCursor = 1;
   ShowSystemCursor(0);
   CursorAutoHide = 0;
-  TextSpeed = 2;
-  FrameDelay = 10;
-  BgmFadeStep = static_cast<float>(BgmVolume / 15.0f);
+  SetTextSpeed(2);
   SkipReadOnly = 0;
 }
+
+// ---- Fonts ----
+
+namespace {
+
+void MakeMessageFonts(int size) {
+  ReleaseHandle(MessageFont);
+  ReleaseHandle(MessageEdgeFont);
+  MessageFont = CreateFontToHandle(FontName, size, 5, 2, -1, -1, 0, -1);
+  MessageEdgeFont = CreateFontToHandle(FontName, size, 5, 3, -1, -1, 0, -1);
+}
+
+}  // namespace
+
+// Both message fonts follow the face's size, since the message window draws with both.
+void ChooseMessageFace(const char* face) {
+  CopyTextField(FontName, face);
+  MakeMessageFonts(28);
+  const int width = MeasureFormattedText(MessageEdgeFont, "漣");
+  if (width > 30) {
+    const int size = 840 / width;
+    Trace("test font width is %d\n", size);
+    MakeMessageFonts(size);
+  }
+}
+
+// ---- Volumes ----
+
+namespace {
+
+void ApplyMusicLevel(int level) {
+  BgmVolume = std::clamp(VolumeOfLevel(level), 0, 255);
+  const int loudness = AppliedVolume(MasterLevel, BgmVolume);
+  SetSoundLoudness(loudness, BgmHandle);
+  Trace("BGMのレベルを%d 音量を%dに変えたよ\n", level, loudness);
+}
+
+// Each level, what applies it, and what a volume key traces when it can go no further.
+struct SoundLevelEntry {
+  std::int32_t* level;
+  void (*apply)(int level);
+  const char* lowest;
+  const char* highest;
+};
+const SoundLevelEntry kSoundLevels[] = {
+    {&BgmLevel, ApplyMusicLevel, "ごめんね、BGM音量はこれより下げられないかな・・・\n",
+     "ごめんね、BGM音量はこれより上げられないや・・・\n"},
+    {&SeLevel, SetSeLevel, "ごめんね、SE音量はこれより下げられないかな・・・\n",
+     "ごめんね、SE音量はこれより上げられないかな・・・\n"},
+    {&MasterLevel, ApplyMasterVolume, nullptr, nullptr},
+};
+
+}  // namespace
+
+void SetSoundLevel(SoundLevelKind kind, int level) {
+  const SoundLevelEntry& entry = kSoundLevels[kind];
+  *entry.level = level;
+  entry.apply(level);
+}
+
+bool StepSoundLevel(SoundLevelKind kind, int step) {
+  const SoundLevelEntry& entry = kSoundLevels[kind];
+  const int level = *entry.level;
+  if (step < 0 ? level <= 0 : level >= 10) {
+    const char* refusal = step < 0 ? entry.lowest : entry.highest;
+    if (refusal) Trace("%s", refusal);
+    return false;
+  }
+  SetSoundLevel(kind, level + step);
+  return true;
+}
+
+int SoundLevel(SoundLevelKind kind) { return *kSoundLevels[kind].level; }
+
+void RestoreMusicVolume() { BgmVolume = static_cast<int>(BgmLevel * 25.5); }
+
+// ---- Text speed, frame wait and the music fade's step ----
+
+namespace {
+
+// The music fade's step over the passes of a divisor, at the master level.
+float FadeStepAtMaster(float divisor) {
+  return static_cast<float>(static_cast<double>(BgmVolume / divisor) * (MasterLevel * 0.1));
+}
+
+}  // namespace
+
+void SetTextSpeed(int speed) {
+  static constexpr float kFadeDivisors[] = {150.0f, 15.0f, 5.0f};
+  if (speed < 1 || speed > 3) return;
+  BgmFadeStep = static_cast<float>(BgmVolume) / kFadeDivisors[speed - 1];
+  TextSpeed = speed;
+  FrameDelay = FrameDelayOfSpeed(speed, FrameDelay);
+}
+
+void ApplySkipPace() {
+  FrameDelay = 5;
+  BgmFadeStep = FadeStepAtMaster(150.0f);
+}
+
+void RestoreTextSpeedPace() {
+  if (TextSpeed < 1 || TextSpeed > 3) return;
+  FrameDelay = FrameDelayOfSpeed(TextSpeed, FrameDelay);
+  BgmFadeStep = FadeStepAtMaster(TextSpeed == 3 ? 50.0f : 150.0f);
+}
+
+void ApplyStartupFadeStep() {
+  const int passes = FrameDelay > 0 ? 1500 / FrameDelay : 0;
+  BgmFadeStep = passes > 0 ? BgmVolume / static_cast<float>(passes) : BgmVolume / 150.0f;
+}
+
+void SetFrameDelay(int delay) { FrameDelay = delay; }
+
+// ---- Window ----
+
+void RecordWindowSize(int level, int width, int height) {
+  WindowSizeLevel = level;
+  FullScreenFlag = level == 3 ? 1 : 0;
+  if (width > 0 && height > 0) {
+    ScreenWidth = width;
+    ScreenHeight = height;
+  }
+}
+
+void ApplyWindowSize(int level, int width, int height) {
+  RecordWindowSize(level, width, height);
+  SetBackBufferMode(width, height, 32, 60);
+  UpdateScaleFactors();
+}
+
+void SetOpacityLevel(int level) {
+  if (level < 0 || level > 10) {
+    OpacityLevel = 5;
+    WindowAlpha = 127;
+    return;
+  }
+  OpacityLevel = level;
+  WindowAlpha = static_cast<int>(level * 25.5);
+}
+
+// ---- Switches ----
+
+namespace {
+
+constexpr std::uint8_t* kSwitches[] = {&CustomCursor, &CursorAutoHide, &SkipReadOnly};
+
+}  // namespace
+
+void SetSwitch(SettingSwitch which, bool on) { *kSwitches[which] = on ? 1 : 0; }
+bool SwitchIsOn(SettingSwitch which) { return *kSwitches[which] != 0; }

@@ -149,19 +149,12 @@ void ShowSizeChoice(int level) {
   }
 }
 
-void SetBackBuffer(int width, int height) {
-  ScreenWidth = width;
-  ScreenHeight = height;
-  SetBackBufferMode(width, height, 32, 60);
-  UpdateScaleFactors();
-}
-
 void SwitchToWindow(const SizeChoice& choice) {
+  const bool wasFullScreen = WindowSizeLevel == kFullScreenLevel;
   if (choice.level == 2) WriteProfileValue("WINDOW", "window_size", "2");
   ShowSizeChoice(choice.level);
-  SetBackBuffer(choice.width, choice.height);
-  FullScreenFlag = 0;
-  if (WindowSizeLevel == kFullScreenLevel) {
+  ApplyWindowSize(choice.level, choice.width, choice.height);
+  if (wasFullScreen) {
     ChangeWindowMode(1);
     SelectTarget(kBackScreen);
     SetWindowTitle("Velquor ~Torrimel~ 体験版");
@@ -172,14 +165,13 @@ void SwitchToWindow(const SizeChoice& choice) {
 // itself; it lasts until the row is read again, which sets 1920x1080.
 void SwitchToFullScreen() {
   ShowSizeChoice(kFullScreenLevel);
-  FullScreenFlag = 1;
   int width = PrimaryScreenWidth() / 16 * 16;
   int height = PrimaryScreenHeight() / 9 * 9;
   if (width <= 0 || height <= 0) {
     width = 1920;
     height = 1080;
   }
-  SetBackBuffer(width, height);
+  ApplyWindowSize(kFullScreenLevel, width, height);
   ChangeWindowMode(0);
   SelectTarget(kBackScreen);
 }
@@ -196,7 +188,6 @@ void SizeButton(const SizeChoice& choice) {
     SwitchToWindow(choice);
   }
   ShowSystemCursor(CustomCursor ? 0 : 1);
-  WindowSizeLevel = choice.level;
   PlayClick();
   CommonEnding();
 }
@@ -205,8 +196,8 @@ void SizeButton(const SizeChoice& choice) {
 
 struct FlagChoice {
   int control, partner;
-  std::uint8_t* flag;
-  std::uint8_t value;
+  SettingSwitch flag;
+  bool value;
   int hoverId;
   bool hoverOnPress;  // the hover id is set on a press too
   bool showsCursor;
@@ -221,25 +212,26 @@ enum FlagChoiceIndex {
   kChooseSkipOff
 };
 const FlagChoice kFlagChoices[] = {
-    {kCursorOn, kCursorOff, &CustomCursor, 1, kHoverCursorOn, false, true,
+    {kCursorOn, kCursorOff, kCustomCursorSwitch, true, kHoverCursorOn, false, true,
      "マウスデザインを使う設定にしたはずなんだけど...\n"},
-    {kCursorOff, kCursorOn, &CustomCursor, 0, kHoverCursorOff, false, true,
+    {kCursorOff, kCursorOn, kCustomCursorSwitch, false, kHoverCursorOff, false, true,
      "マウスデザインを使わない設定にしたはずなんだけど...\n"},
-    {kAutoHideOn, kAutoHideOff, &CursorAutoHide, 1, kHoverAutoHideOn, false, false, nullptr},
-    {kAutoHideOff, kAutoHideOn, &CursorAutoHide, 0, kHoverAutoHideOff, false, false, nullptr},
-    {kSkipOn, kSkipOff, &SkipReadOnly, 1, kHoverSkipOn, true, false, nullptr},
-    {kSkipOff, kSkipOn, &SkipReadOnly, 0, kHoverSkipOff, true, false, nullptr},
+    {kAutoHideOn, kAutoHideOff, kAutoHideSwitch, true, kHoverAutoHideOn, false, false, nullptr},
+    {kAutoHideOff, kAutoHideOn, kAutoHideSwitch, false, kHoverAutoHideOff, false, false,
+     nullptr},
+    {kSkipOn, kSkipOff, kSkipReadOnlySwitch, true, kHoverSkipOn, true, false, nullptr},
+    {kSkipOff, kSkipOn, kSkipReadOnlySwitch, false, kHoverSkipOff, true, false, nullptr},
 };
 
 void FlagButton(const FlagChoice& choice) {
-  if (*choice.flag == choice.value) return;
+  if (SwitchIsOn(choice.flag) == choice.value) return;
   const bool pressed = modal::LeftButtonDown();
   if (choice.hoverOnPress || !pressed) MarkHover(choice.hoverId);
   if (!pressed) {
     ShowControl(choice.control, kImageOver);
     return;
   }
-  *choice.flag = choice.value;
+  SetSwitch(choice.flag, choice.value);
   if (choice.showsCursor) ShowSystemCursor(choice.value ? 0 : 1);
   ShowControl(choice.control, kImageOn);
   ShowControl(choice.partner, kImageOff);
@@ -251,14 +243,12 @@ void FlagButton(const FlagChoice& choice) {
 // ---- Text speed ----
 
 struct SpeedChoice {
-  int control, speed;
-  float fadeDivisor;
-  int frameDelay, hoverId;
+  int control, speed, hoverId;
 };
 constexpr SpeedChoice kSpeedChoices[] = {
-    {kSpeed1, 1, 150.0f, 5, kHoverSpeed1},
-    {kSpeed2, 2, 15.0f, 10, kHoverSpeed2},
-    {kSpeed3, 3, 5.0f, 30, kHoverSpeed3},
+    {kSpeed1, 1, kHoverSpeed1},
+    {kSpeed2, 2, kHoverSpeed2},
+    {kSpeed3, 3, kHoverSpeed3},
 };
 
 void SpeedButton(const SpeedChoice& choice) {
@@ -271,69 +261,45 @@ void SpeedButton(const SpeedChoice& choice) {
   for (const SpeedChoice& other : kSpeedChoices) {
     ShowControl(other.control, other.speed == choice.speed ? kImageOn : kImageOff);
   }
-  BgmFadeStep = static_cast<float>(BgmVolume) / choice.fadeDivisor;
-  TextSpeed = choice.speed;
-  FrameDelay = choice.frameDelay;
+  SetTextSpeed(choice.speed);
   PlayClick();
   CommonEnding();
 }
 
 // ---- Volumes, their mute buttons, and the window opacity ----
 
-int ClampedVolume(int level) {
-  const int volume = VolumeOfLevel(level);
-  return volume < 0 ? 0 : volume > 255 ? 255 : volume;
-}
-
-// Sets the bar's level and applies it to what sounds now (or to the message window).
-void ApplyLevel(int bar, int level) {
-  switch (bar) {
-    case kMusicBar: {
-      BgmLevel = level;
-      BgmVolume = ClampedVolume(level);
-      const int loudness = AppliedVolume(MasterLevel, BgmVolume);
-      SetSoundLoudness(loudness, BgmHandle);
-      Trace("BGMのレベルを%d 音量を%dに変えたよ\n", level, loudness);
-      break;
-    }
-    case kEffectBar:
-      SeLevel = level;
-      SetSeLevel(level);
-      SetSoundLoudness(AppliedVolume(MasterLevel, SeVolume), ClickSound);
-      break;
-    case kMasterBar:
-      MasterLevel = level;
-      ApplyMasterVolume(level);
-      SetSoundLoudness(AppliedVolume(MasterLevel, SeVolume), ClickSound);
-      break;
-    default:
-      OpacityLevel = level;
-      ApplyWindowOpacity();
-      break;
-  }
-}
-
 struct SoundBar {
   int bar, muteControl, hoverId;
-  std::int32_t* level;
+  SoundLevelKind level;
   std::int32_t* saved;
 };
 const SoundBar kSoundBars[] = {
-    {kMusicBar, kMusicMute, kHoverMusicMute, &BgmLevel, &SavedBgmLevel},
-    {kEffectBar, kEffectMute, kHoverEffectMute, &SeLevel, &SavedSeLevel},
-    {kMasterBar, kMasterMute, kHoverMasterMute, &MasterLevel, &SavedMasterLevel},
+    {kMusicBar, kMusicMute, kHoverMusicMute, kMusicLevel, &SavedBgmLevel},
+    {kEffectBar, kEffectMute, kHoverEffectMute, kEffectLevel, &SavedSeLevel},
+    {kMasterBar, kMasterMute, kHoverMasterMute, kMasterLevel, &SavedMasterLevel},
 };
+
+// Sets the bar's level and applies it to what sounds now (or to the message window); the click
+// sound follows the effect and master levels.
+void ApplyLevel(int bar, int level) {
+  if (bar == kOpacityBar) {
+    SetOpacityLevel(level);
+    return;
+  }
+  SetSoundLevel(kSoundBars[bar].level, level);
+  if (bar != kMusicBar) SetSoundLoudness(AppliedVolume(MasterLevel, SeVolume), ClickSound);
+}
 
 // A sounding level is muted and kept for un-muting; a muted one comes back to the kept level.
 void MuteButton(const SoundBar& sound) {
   const bool pressed = modal::LeftButtonDown();
-  if (*sound.level != 0) {
+  if (SoundLevel(sound.level) != 0) {
     MarkHover(sound.hoverId);
     if (!pressed) {
       ShowControl(sound.muteControl, kImageOver);
       return;
     }
-    *sound.saved = *sound.level;
+    *sound.saved = SoundLevel(sound.level);
     ApplyLevel(sound.bar, 0);
     ShowControl(sound.muteControl, kImageOn);
     ShowBarLevel(sound.bar, 0);
@@ -351,7 +317,7 @@ void MuteButton(const SoundBar& sound) {
 // the next one.
 void BarPick(int bar) {
   if (!modal::LeftButtonDown()) return;
-  if (bar != kOpacityBar && *kSoundBars[bar].level == 0) {
+  if (bar != kOpacityBar && SoundLevel(kSoundBars[bar].level) == 0) {
     ShowControl(kSoundBars[bar].muteControl, kImageOff);
   }
   int distance = MenuMouseX - DesignX(SegmentRect(bar, 0).left);
@@ -399,27 +365,9 @@ void ResetButton() {
 
 // ---- Font ----
 
-void MakeMessageFonts(int size) {
-  ReleaseHandle(MessageFont);
-  ReleaseHandle(MessageEdgeFont);
-  MessageFont = CreateFontToHandle(FontName, size, 5, 2, -1, -1, 0, -1);
-  MessageEdgeFont = CreateFontToHandle(FontName, size, 5, 3, -1, -1, 0, -1);
-}
-
-// A face whose sample glyph is wider than 30 px at size 28 is made smaller, to about 30 px a
-// glyph; both message fonts follow it, since the message window draws with both.
 void ChooseFace(int row) {
   const char* face = FontListRowFace(row);
-  if (face != nullptr) {
-    CopyTextField(FontName, face);
-    MakeMessageFonts(28);
-    const int width = MeasureFormattedText(MessageEdgeFont, "漣");
-    if (width > 30) {
-      const int size = 840 / width;
-      Trace("test font width is %d\n", size);
-      MakeMessageFonts(size);
-    }
-  }
+  if (face != nullptr) ChooseMessageFace(face);
   FontListOpen = 0;
   FallbackEnding();
 }

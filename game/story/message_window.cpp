@@ -261,11 +261,4 @@ int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
   return 1;
 }
 
-void ApplyWindowOpacity() {
-  if (OpacityLevel < 0 || OpacityLevel > 10) {
-    OpacityLevel = 5;
-    WindowAlpha = 127;
-    return;
-  }
-  WindowAlpha = static_cast<int>(OpacityLevel * 25.5);
-}
+void ApplyWindowOpacity() { SetOpacityLevel(OpacityLevel); }

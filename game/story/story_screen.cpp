@@ -55,20 +55,6 @@ void LockInput() {
   StampAction();
 }
 
-float FadeStepFor(float divisor) {
-  return static_cast<float>(static_cast<double>(BgmVolume / divisor) * (MasterLevel * 0.1));
-}
-
-// The frame wait and the fade step of the text speed, as after a skip.
-void RestoreSpeedAfterSkip() {
-  switch (TextSpeed) {
-    case 1: FrameDelay = 5; BgmFadeStep = FadeStepFor(150.0f); break;
-    case 2: FrameDelay = 10; BgmFadeStep = FadeStepFor(150.0f); break;
-    case 3: FrameDelay = 30; BgmFadeStep = FadeStepFor(50.0f); break;
-    default: break;
-  }
-}
-
 void StopSkipping() {
   SkipActive = 0;
   ShowWindowButton(kSkipButton, kButtonOff);
@@ -126,12 +112,11 @@ void HandleCtrlAndAuto() {
     CtrlSkip = 1;
     MessageState.rubyPending = 0;
     ShowWindowButton(kSkipButton, kButtonOn);
-    FrameDelay = 5;
-    BgmFadeStep = FadeStepFor(150.0f);
+    ApplySkipPace();
   } else if (!ctrl && !WindowHidden && CtrlSkip) {
     SkipActive = 0;
     CtrlSkip = 0;
-    RestoreSpeedAfterSkip();
+    RestoreTextSpeedPace();
     ShowWindowButton(kSkipButton, kButtonOff);
   } else if (KeyHeld(kScanA)) {
     AutoActive = !AutoActive;
@@ -162,7 +147,7 @@ void HandleUnlockedInput() {
 void ToggleWindowHidden() {
   if (SkipActive) {
     StopSkipping();
-    RestoreSpeedAfterSkip();
+    RestoreTextSpeedPace();
   }
   WindowHidden = !WindowHidden;
   LockInput();
@@ -184,67 +169,34 @@ void ReturnToTitle() {
   ScreenState = kTitleState;
 }
 
-void StoreVolumeLevel(const char* key, int level) {
+// The arrow keys step the music (up, down) and effect (right, left) levels; a level that moved
+// is kept under its key in the profile.
+struct VolumeKey {
+  int scanCode;
+  SoundLevelKind kind;
+  int direction;
+  const char* profileKey;
+};
+constexpr VolumeKey kVolumeKeys[] = {
+    {kScanDown, kMusicLevel, -1, "bgm_vol"},
+    {kScanUp, kMusicLevel, +1, "bgm_vol"},
+    {kScanLeft, kEffectLevel, -1, "se_vol"},
+    {kScanRight, kEffectLevel, +1, "se_vol"},
+};
+
+void StepVolume(const VolumeKey& key) {
+  if (!StepSoundLevel(key.kind, key.direction)) return;
+  VolumeKeyTime = Now();
   char text[16];
-  std::snprintf(text, sizeof text, "%d", level);
-  WriteProfileValue("VOLUME", key, text);
-}
-
-void ApplyMusicLevel() {
-  BgmVolume = static_cast<int>(BgmLevel * 25.5);
-  if (BgmVolume < 0) BgmVolume = 0;
-  if (BgmVolume > 255) BgmVolume = 255;
-  const int applied = MusicLoudness();
-  SetSoundLoudness(applied, BgmHandle);
-  Trace("BGMのレベルを%d 音量を%dに変えたよ\n", BgmLevel, applied);
-  VolumeKeyTime = Now();
-  StoreVolumeLevel("bgm_vol", BgmLevel);
-}
-
-// A step goes down while the level is above 0 and up while it is below 10, so a stored level
-// outside 0..10 still moves towards the range.
-bool LevelMayStep(int level, int step) { return step < 0 ? level > 0 : level < 10; }
-
-void StepMusicLevel(int step) {
-  const int level = BgmLevel + step;
-  if (!LevelMayStep(BgmLevel, step)) {
-    Trace(step < 0 ? "ごめんね、BGM音量はこれより下げられないかな・・・\n"
-                   : "ごめんね、BGM音量はこれより上げられないや・・・\n");
-    return;
-  }
-  BgmLevel = level;
-  ApplyMusicLevel();
-}
-
-void StepEffectLevel(int step) {
-  const int level = SeLevel + step;
-  if (!LevelMayStep(SeLevel, step)) {
-    Trace(step < 0 ? "ごめんね、SE音量はこれより下げられないかな・・・\n"
-                   : "ごめんね、SE音量はこれより上げられないかな・・・\n");
-    return;
-  }
-  SeLevel = level;
-  SetSeLevel(SeLevel);
-  VolumeKeyTime = Now();
-  StoreVolumeLevel("se_vol", SeLevel);
+  std::snprintf(text, sizeof text, "%d", SoundLevel(key.kind));
+  WriteProfileValue("VOLUME", key.profileKey, text);
 }
 
 // Answers true when a volume key was down (within its interval nothing else is tested).
 bool HandleVolumeKeys() {
-  struct VolumeKey {
-    int scanCode;
-    void (*step)(int);
-    int direction;
-  };
-  static constexpr VolumeKey kVolumeKeys[] = {
-      {kScanDown, StepMusicLevel, -1},
-      {kScanUp, StepMusicLevel, +1},
-      {kScanLeft, StepEffectLevel, -1},
-      {kScanRight, StepEffectLevel, +1},
-  };
   for (const VolumeKey& key : kVolumeKeys) {
     if (!KeyHeld(key.scanCode)) continue;
-    if (Elapsed(VolumeKeyTime, kVolumeKeyInterval)) key.step(key.direction);
+    if (Elapsed(VolumeKeyTime, kVolumeKeyInterval)) StepVolume(key);
     return true;
   }
   return false;
