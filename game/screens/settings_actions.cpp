@@ -6,7 +6,8 @@
 // Controls are hit inside their drawn rectangles, bounds included, each bound scaled by itself.
 // Groups are tested in a fixed order and the first that holds the pointer decides, so the gaps
 // inside a group do nothing while a press outside every group closes the font list.
-#include <cstring>
+#include <span>
+#include <vector>
 
 #include "game/core/input_state.h"
 #include "game/core/music.h"
@@ -30,30 +31,19 @@ constexpr int kFullScreenLevel = 3;
 bool PointerIn(int left, int top, int right, int bottom) {
   return PointInDesignRect(MenuMouseX, MenuMouseY, {left, top, right, bottom});
 }
-bool PointerAbove(int bottom) { return MenuMouseY <= DesignY(bottom); }
-bool PointerBelow(int top) { return MenuMouseY >= DesignY(top); }
-bool PointerBetween(int top, int bottom) { return PointerBelow(top) && PointerAbove(bottom); }
-
-// The hit tests read the rectangles the screen draws. A column runs from the top of its first
-// rectangle to the bottom of its last; a pointer in the column but between two of them (or
-// beside a row that has no action) acts on nothing and is no miss either.
-bool PointerInSpan(const DesignRect& first, const DesignRect& last) {
-  return PointerIn(first.left, first.top, last.right, last.bottom);
+bool PointerInRowOf(const DesignRect& r) {
+  return MenuMouseY >= DesignY(r.top) && MenuMouseY <= DesignY(r.bottom);
 }
-bool PointerIn(const DesignRect& r) { return PointerInSpan(r, r); }
-bool PointerAboveEndOf(const DesignRect& r) { return PointerAbove(r.bottom); }
-bool PointerBelowStartOf(const DesignRect& r) { return PointerBelow(r.top); }
-bool PointerInRowOf(const DesignRect& r) { return PointerBetween(r.top, r.bottom); }
 bool PointerInColumnOf(const DesignRect& r) {
   return MenuMouseX >= DesignX(r.left) && MenuMouseX <= DesignX(r.right);
 }
 const DesignRect& Control(int control) { return ControlRect(control); }
-// The whole bar, its first segment to its last.
-DesignRect Bar(int bar) {
-  const DesignRect first = SegmentRect(bar, 0);
-  const DesignRect last = SegmentRect(bar, kBarSegments - 1);
+// From the top left of the first rectangle to the bottom right of the last.
+DesignRect Span(const DesignRect& first, const DesignRect& last) {
   return {first.left, first.top, last.right, last.bottom};
 }
+// The whole bar, its first segment to its last.
+DesignRect Bar(int bar) { return Span(SegmentRect(bar, 0), SegmentRect(bar, kBarSegments - 1)); }
 
 void PlayClick() { StartSound(ClickSound, kPlayOnce, 1); }
 
@@ -116,20 +106,6 @@ void GameEnd() {
   ShowControl(kGameEnd, kImageOn);
   ScreenState = kQuitState;
   LeaveSettings = 1;
-}
-
-bool HandleBottomRow() {
-  if (!PointerInSpan(Control(kGeneralTab), Control(kGameEnd))) return false;
-  if (PointerInColumnOf(Control(kGeneralTab))) {
-    PageTab(kGeneralPage, kGeneralTab, kTextTab, kHoverGeneralTab);
-  } else if (PointerInColumnOf(Control(kTextTab))) {
-    PageTab(kTextPage, kTextTab, kGeneralTab, kHoverTextTab);
-  } else if (PointerInColumnOf(Control(kReturnToTitle))) {
-    ReturnToTitle();
-  } else if (PointerInColumnOf(Control(kGameEnd))) {
-    GameEnd();
-  }
-  return true;
 }
 
 // ---- Window size ----
@@ -340,16 +316,6 @@ void BarPick(int bar) {
 
 // ---- Reset ----
 
-// Reset is hit by its corner and its scaled size, which can differ by a pixel from its
-// scaled right and bottom edges.
-bool PointerOnReset() {
-  const DesignRect& r = Control(kResetButton);
-  const int left = DesignX(r.left);
-  const int top = DesignY(r.top);
-  return MenuMouseX >= left && MenuMouseX <= left + DesignX(r.right - r.left) &&
-         MenuMouseY >= top && MenuMouseY <= top + DesignY(r.bottom - r.top);
-}
-
 void ResetButton() {
   if (!modal::LeftButtonDown()) {
     Hover(kResetButton, kHoverReset);
@@ -397,89 +363,131 @@ void FontListRows() {
   FallbackEnding();
 }
 
-// ---- Pages ----
+// ---- The hit tables ----
 
-void HandleGeneralPage() {
-  if (PointerInSpan(Control(kSize1280), Control(kFifthPairOn))) {
-    if (PointerAboveEndOf(Control(kSize1280))) {
-      SizeButton(kSizeChoices[0]);
-    } else if (PointerInRowOf(Control(kCursorOn))) {
-      FlagButton(kFlagChoices[kChooseCursorOn]);
-    } else if (PointerInRowOf(Control(kAutoHideOn))) {
-      FlagButton(kFlagChoices[kChooseAutoHideOn]);
-    }
-  } else if (PointerInSpan(Control(kSize960), Control(kFifthPairOff))) {
-    if (PointerAboveEndOf(Control(kSize960))) {
-      SizeButton(kSizeChoices[1]);
-    } else if (PointerInRowOf(Control(kCursorOff))) {
-      FlagButton(kFlagChoices[kChooseCursorOff]);
-    } else if (PointerInRowOf(Control(kAutoHideOff))) {
-      FlagButton(kFlagChoices[kChooseAutoHideOff]);
-    }
-  } else if (PointerIn(Control(kSizeFull))) {
-    SizeButton(kSizeChoices[2]);
-  } else if (PointerInSpan(Control(kMusicMute), Control(kMasterMute))) {
-    if (PointerAboveEndOf(Control(kMusicMute))) {
-      MuteButton(kSoundBars[kMusicBar]);
-    } else if (PointerInRowOf(Control(kEffectMute))) {
-      MuteButton(kSoundBars[kEffectBar]);
-    } else if (PointerBelowStartOf(Control(kMasterMute))) {
-      MuteButton(kSoundBars[kMasterBar]);
-    } else {
-      FallbackEnding();
-    }
-  } else if (PointerInSpan(Bar(kMusicBar), Bar(kMasterBar))) {
-    if (PointerAboveEndOf(Bar(kMusicBar))) {
-      BarPick(kMusicBar);
-    } else if (PointerInRowOf(Bar(kEffectBar))) {
-      BarPick(kEffectBar);
-    } else if (PointerBelowStartOf(Bar(kMasterBar))) {
-      BarPick(kMasterBar);
-    } else {
-      FallbackEnding();
-    }
-  } else if (PointerOnReset()) {
-    ResetButton();
-  } else {
-    FallbackEnding();
+// How a group's parts are told apart once the pointer is in the group's span: the span is one
+// control, or its parts are rows (told by y) or columns (told by x).
+enum PartAxis { kWholeSpan, kRows, kColumns };
+// How the span is hit: by its scaled edges, or (the reset button) by its scaled corner and size,
+// which can differ by a pixel from its scaled right and bottom edges.
+enum SpanRule { kByEdges, kByCornerAndSize };
+
+struct HitPart {
+  DesignRect area;
+  void (*act)();
+};
+// A pointer in the span but on none of its parts (between two rows, or beside a row that has
+// no action) does what `miss` says: nothing, or the fallback ending.
+struct HitGroup {
+  DesignRect span;
+  PartAxis axis;
+  std::vector<HitPart> parts;
+  void (*miss)() = nullptr;
+  SpanRule rule = kByEdges;
+};
+
+bool PointerInSpan(const HitGroup& group) {
+  const DesignRect& r = group.span;
+  if (group.rule == kByEdges) return PointInDesignRect(MenuMouseX, MenuMouseY, r);
+  const int left = DesignX(r.left);
+  const int top = DesignY(r.top);
+  return MenuMouseX >= left && MenuMouseX <= left + DesignX(r.right - r.left) &&
+         MenuMouseY >= top && MenuMouseY <= top + DesignY(r.bottom - r.top);
+}
+
+bool PointerOnPart(const HitPart& part, PartAxis axis) {
+  switch (axis) {
+    case kRows:
+      return PointerInRowOf(part.area);
+    case kColumns:
+      return PointerInColumnOf(part.area);
+    default:
+      return true;
   }
 }
 
-void HandleTextPage() {
-  if (FontListOpen) {
-    FontListRows();
-  } else if (PointerIn(Control(kFontField))) {
-    FontField();
-  } else if (PointerInSpan(Control(kSkipOn), Control(kSpeed1))) {
-    if (PointerAboveEndOf(Control(kSkipOn))) {
-      FlagButton(kFlagChoices[kChooseSkipOn]);
-    } else if (PointerBelowStartOf(Control(kSpeed1))) {
-      SpeedButton(kSpeedChoices[0]);
+// The groups are tested in order and the first whose span holds the pointer decides; false when
+// none does.
+bool WalkHitTable(std::span<const HitGroup> groups) {
+  for (const HitGroup& group : groups) {
+    if (!PointerInSpan(group)) continue;
+    for (const HitPart& part : group.parts) {
+      if (PointerOnPart(part, group.axis)) {
+        part.act();
+        return true;
+      }
     }
-  } else if (PointerInSpan(Control(kSkipOff), Control(kSpeed2))) {
-    if (PointerAboveEndOf(Control(kSkipOff))) {
-      FlagButton(kFlagChoices[kChooseSkipOff]);
-    } else if (PointerBelowStartOf(Control(kSpeed2))) {
-      SpeedButton(kSpeedChoices[1]);
-    }
-  } else if (PointerIn(Control(kSpeed3))) {
-    SpeedButton(kSpeedChoices[2]);
-  } else if (PointerIn(Bar(kOpacityBar))) {
-    BarPick(kOpacityBar);
-  } else {
-    FallbackEnding();
+    if (group.miss) group.miss();
+    return true;
   }
+  return false;
+}
+
+// On both pages, also while the font list is open.
+const std::vector<HitGroup>& BottomRow() {
+  static const std::vector<HitGroup> table = {
+      {Span(Control(kGeneralTab), Control(kGameEnd)), kColumns,
+       {{Control(kGeneralTab),
+         [] { PageTab(kGeneralPage, kGeneralTab, kTextTab, kHoverGeneralTab); }},
+        {Control(kTextTab), [] { PageTab(kTextPage, kTextTab, kGeneralTab, kHoverTextTab); }},
+        {Control(kReturnToTitle), ReturnToTitle},
+        {Control(kGameEnd), GameEnd}}},
+  };
+  return table;
+}
+
+const std::vector<HitGroup>& GeneralPage() {
+  static const std::vector<HitGroup> table = {
+      {Span(Control(kSize1280), Control(kFifthPairOn)), kRows,
+       {{Control(kSize1280), [] { SizeButton(kSizeChoices[0]); }},
+        {Control(kCursorOn), [] { FlagButton(kFlagChoices[kChooseCursorOn]); }},
+        {Control(kAutoHideOn), [] { FlagButton(kFlagChoices[kChooseAutoHideOn]); }}}},
+      {Span(Control(kSize960), Control(kFifthPairOff)), kRows,
+       {{Control(kSize960), [] { SizeButton(kSizeChoices[1]); }},
+        {Control(kCursorOff), [] { FlagButton(kFlagChoices[kChooseCursorOff]); }},
+        {Control(kAutoHideOff), [] { FlagButton(kFlagChoices[kChooseAutoHideOff]); }}}},
+      {Control(kSizeFull), kWholeSpan, {{Control(kSizeFull), [] { SizeButton(kSizeChoices[2]); }}}},
+      {Span(Control(kMusicMute), Control(kMasterMute)), kRows,
+       {{Control(kMusicMute), [] { MuteButton(kSoundBars[kMusicBar]); }},
+        {Control(kEffectMute), [] { MuteButton(kSoundBars[kEffectBar]); }},
+        {Control(kMasterMute), [] { MuteButton(kSoundBars[kMasterBar]); }}},
+       FallbackEnding},
+      {Span(Bar(kMusicBar), Bar(kMasterBar)), kRows,
+       {{Bar(kMusicBar), [] { BarPick(kMusicBar); }},
+        {Bar(kEffectBar), [] { BarPick(kEffectBar); }},
+        {Bar(kMasterBar), [] { BarPick(kMasterBar); }}},
+       FallbackEnding},
+      {Control(kResetButton), kWholeSpan, {{Control(kResetButton), ResetButton}}, nullptr,
+       kByCornerAndSize},
+  };
+  return table;
+}
+
+// With the font list closed; while it is open only its rows take a press.
+const std::vector<HitGroup>& TextPage() {
+  static const std::vector<HitGroup> table = {
+      {Control(kFontField), kWholeSpan, {{Control(kFontField), FontField}}},
+      {Span(Control(kSkipOn), Control(kSpeed1)), kRows,
+       {{Control(kSkipOn), [] { FlagButton(kFlagChoices[kChooseSkipOn]); }},
+        {Control(kSpeed1), [] { SpeedButton(kSpeedChoices[0]); }}}},
+      {Span(Control(kSkipOff), Control(kSpeed2)), kRows,
+       {{Control(kSkipOff), [] { FlagButton(kFlagChoices[kChooseSkipOff]); }},
+        {Control(kSpeed2), [] { SpeedButton(kSpeedChoices[1]); }}}},
+      {Control(kSpeed3), kWholeSpan, {{Control(kSpeed3), [] { SpeedButton(kSpeedChoices[2]); }}}},
+      {Bar(kOpacityBar), kWholeSpan, {{Bar(kOpacityBar), [] { BarPick(kOpacityBar); }}}},
+  };
+  return table;
 }
 
 }  // namespace
 
 void HandleSettingsInput() {
-  if (HandleBottomRow()) return;
-  if (SettingsPage == kGeneralPage) {
-    HandleGeneralPage();
-  } else if (SettingsPage == kTextPage) {
-    HandleTextPage();
-  } else {
-    FallbackEnding();
+  if (WalkHitTable(BottomRow())) return;
+  if (SettingsPage == kTextPage && FontListOpen) {
+    FontListRows();
+    return;
   }
+  const bool hit = (SettingsPage == kGeneralPage && WalkHitTable(GeneralPage())) ||
+                   (SettingsPage == kTextPage && WalkHitTable(TextPage()));
+  if (!hit) FallbackEnding();
 }
