@@ -152,10 +152,11 @@ const std::uint8_t* FindFileEntry64(ArchiveRecord* record, const char* path);
 const std::uint8_t* FindFileEntry32(ArchiveRecord* record, const char* path);
 ArchiveEntryFields ReadFileEntry(const ArchiveRecord& record, const std::uint8_t* entry);
 
+// Every record starts empty, so one that a failed read leaves behind holds no stray values.
 struct ArchiveDirectoryRecord {
-  std::uint64_t parent;  // record offset, kNoParentDirectory for the root
-  std::uint64_t count;
-  std::uint64_t firstEntry;  // offset of its first entry from the start of the table block
+  std::uint64_t parent = 0;  // record offset, kNoParentDirectory for the root
+  std::uint64_t count = 0;
+  std::uint64_t firstEntry = 0;  // offset of its first entry from the start of the table block
 };
 // Reads the directory record at offset (in the directory table); false unless the record and
 // all of its entries lie inside the table block.

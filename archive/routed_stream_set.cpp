@@ -258,7 +258,7 @@ int BuildFullPath(const char16_t* source, char16_t* destination, std::size_t des
     const bool last = *end == 0;
     const bool dot = count == 1 && rest[0] == u'.';
     const bool dotDot = count == 2 && rest[0] == u'.' && rest[1] == u'.';
-    if (last) {
+    if (last) {  // NOLINT(bugprone-branch-clone): the last element is kept before . and .. count
       result.AppendElement(rest, count);  // kept as it is, even "." or ".."
     } else if (dotDot) {
       result.DropLastElement();

@@ -18,6 +18,7 @@
 
 #include "bench/goal.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/title_screen.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string Round(int at) {
   const auto event = [at](int frame, const std::string& what) {
     return "f" + std::to_string(at + frame) + " " + what + "\n";
   };
-  std::string text = event(5, "mouse move 900 350") + event(10, "mouse click left") +
+  std::string text = event(5, "mouse move " + test_support::kTitleStartPoint) + event(10, "mouse click left") +
                      event(20, "mouse move 600 350");
   for (int frame = 60; frame <= 150; frame += 30) text += event(frame, "mouse click left");
   text += event(180, "mouse move 1035 575") + event(185, "mouse click left") +  // Save

@@ -115,8 +115,9 @@ struct Colour {
 
 Colour ScaledColour(ColourValue colour) {
   const DrawState& state = StickyState();
-  return {Scaled((colour >> 16) & 0xFF, state.red), Scaled((colour >> 8) & 0xFF, state.green),
-          Scaled(colour & 0xFF, state.blue)};
+  const auto channel = [colour](int shift) { return static_cast<int>((colour >> shift) & 0xFF); };
+  return {Scaled(channel(16), state.red), Scaled(channel(8), state.green),
+          Scaled(channel(0), state.blue)};
 }
 
 // Fills the rectangles (or outlines them) with a colour under the current blend.

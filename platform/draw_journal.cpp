@@ -18,7 +18,7 @@ namespace {
 std::FILE* journal = nullptr;
 
 void CloseJournal() {
-  if (journal != nullptr) std::fclose(journal);
+  if (journal != nullptr) (void)std::fclose(journal);  // each line was flushed as written
   journal = nullptr;
 }
 

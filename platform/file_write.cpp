@@ -99,7 +99,7 @@ bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t 
     SyncFolderOf(path);
     return true;
   }
-  std::remove(temporary.c_str());
+  (void)std::remove(temporary.c_str());  // the target keeps its old bytes
   return false;
 }
 

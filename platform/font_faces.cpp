@@ -90,6 +90,7 @@ std::string ListedName(FcPattern* font) {
 
 // fontconfig loses one small block while it parses its configuration files, once per process;
 // leak checks of sanitized builds are told so rather than failing every program that shows text.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this name up
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace kit {

@@ -124,7 +124,8 @@ std::FILE* OpenCapture() {
 }
 
 void WriteCapture(State& s, const float* frames, int count) {
-  std::fwrite(frames, kFrameBytes, static_cast<std::size_t>(count), s.capture);
+  // A short capture shows in the test that reads it; the mixer plays on either way.
+  (void)std::fwrite(frames, kFrameBytes, static_cast<std::size_t>(count), s.capture);
 }
 
 }  // namespace
@@ -195,7 +196,7 @@ void Close() {
   State& s = TheState();
   if (s.capture != nullptr) {
     CatchUp();  // the file runs up to the moment the mixer closes
-    std::fclose(s.capture);
+    (void)std::fclose(s.capture);  // as for a short write: the test reading it sees it
     s.capture = nullptr;
   }
   // Closing the device waits for the callback to return, so the lock must not be held here.

@@ -27,6 +27,7 @@ namespace kit {
   X(scale, sws_getCachedContext) X(scale, sws_scale) X(scale, sws_freeContext)
 
 struct MovieCodecs {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): name is a declarator, which cannot be bracketed
 #define VELQUOR_MOVIE_CODEC_POINTER(library, name) decltype(&::name) name = nullptr;
   VELQUOR_MOVIE_CODEC_FUNCTIONS(VELQUOR_MOVIE_CODEC_POINTER)
 #undef VELQUOR_MOVIE_CODEC_POINTER

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +86,7 @@ std::string LockDirectory() {
   if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode))
     return runtime;
   // A private folder under /tmp, refused when another user (or a link) holds the name.
-  const std::string folder = "/tmp/velquor-" + std::to_string(getuid());
+  std::string folder = "/tmp/velquor-" + std::to_string(getuid());
   mkdir(folder.c_str(), 0700);
   if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
     return {};
@@ -181,11 +182,16 @@ struct ScreenSizes {
 
 bool SizeFromEnvironment(ScreenSizes& sizes) {
   const char* value = std::getenv("VELQUOR_VIRTUAL_SCREEN");
-  int width = 0, height = 0;
-  char tail = 0;
-  if (value == nullptr || std::sscanf(value, "%dx%d%c", &width, &height, &tail) != 2) return false;
-  if (width <= 0 || height <= 0) return false;
-  sizes = {width, height, width, height};
+  if (value == nullptr) return false;
+  char* end = nullptr;
+  const long width = std::strtol(value, &end, 10);
+  if (end == value || *end != 'x') return false;
+  const char* second = end + 1;
+  const long height = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0') return false;
+  if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX) return false;
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  sizes = {w, h, w, h};
   return true;
 }
 
@@ -263,7 +269,7 @@ int CopyFileTo(const char* from, const char* to, int failIfExists) {
   bool placed = kit::WriteSyncedFile(temporary, bytes.data(), bytes.size());
   placed = placed && (failIfExists != 0 ? link(temporary.c_str(), target.c_str()) == 0
                                         : std::rename(temporary.c_str(), target.c_str()) == 0);
-  std::remove(temporary.c_str());  // after a link the temporary name is still there
+  (void)std::remove(temporary.c_str());  // after a link the temporary name is still there
   if (placed) kit::SyncFolderOf(target);
   return placed ? 1 : 0;
 }
@@ -350,7 +356,7 @@ int ReadKitFileByte(KitFile* file) {
 
 void CloseKitFile(KitFile* file) {
   if (file == nullptr) return;
-  std::fclose(file->stream);
+  (void)std::fclose(file->stream);  // the kit's files are opened for reading only
   delete file;
 }
 

@@ -21,7 +21,7 @@ bool logStarted = false;  // the file was already started afresh in this run
 std::FILE* logFile = nullptr;
 
 void CloseLogLocked() {
-  if (logFile != nullptr) std::fclose(logFile);
+  if (logFile != nullptr) (void)std::fclose(logFile);  // each line was flushed as written
   logFile = nullptr;
 }
 
@@ -34,7 +34,7 @@ void Trace(const char* format, ...) {
   const std::string text = kit::FormatText(format, arguments);
   va_end(arguments);
   const std::string utf8 = kit::Cp932ToUtf8(text);
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  (void)std::fwrite(utf8.data(), 1, utf8.size(), stdout);  // a lost trace line has no one to tell
   if (utf8.find('\n') != std::string::npos) std::fflush(stdout);
 }
 
@@ -55,6 +55,6 @@ void KitLogText(const char* text) {
     logStarted = true;
   }
   const std::string utf8 = kit::Cp932ToUtf8(text);
-  std::fwrite(utf8.data(), 1, utf8.size(), logFile);
+  (void)std::fwrite(utf8.data(), 1, utf8.size(), logFile);  // as a trace line
   std::fflush(logFile);
 }

@@ -107,7 +107,8 @@ Options ParseArguments(int argc, char** argv) {
         throw Failure{"rvk5pack: --key: the key cannot be written in CP932"};
     } else if (argument == "--code-page" && hasValue) {
       const std::string value = argv[++i];
-      options.codePage = std::atoi(value.c_str());
+      // Read back below: a value that is not the number written is refused.
+      options.codePage = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
       if (AcceptedNameCodePage(static_cast<std::uint64_t>(options.codePage)) != options.codePage ||
           std::to_string(options.codePage) != value)
         throw Failure{"rvk5pack: --code-page " + value + ": not a name code page of archives"};

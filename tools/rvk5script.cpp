@@ -110,7 +110,7 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   std::size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
   const bool ok = !std::ferror(file);
-  std::fclose(file);
+  (void)std::fclose(file);  // only read: ferror above tells whether the bytes came
   if (!ok) std::fprintf(stderr, "rvk5script: cannot read %s\n", path.c_str());
   return ok;
 }
@@ -127,7 +127,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::fprintf(stderr, "rvk5script: cannot write %s\n", path.c_str());
-    std::remove(temporary.c_str());
+    (void)std::remove(temporary.c_str());  // may not exist; the failure is told above
     return false;
   }
   return true;

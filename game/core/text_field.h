@@ -2,7 +2,10 @@
 // and never ends on a lone lead byte, so a cut never leaves half a double-byte character.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 // True for a byte that starts a double-byte CP932 character.
@@ -46,4 +49,12 @@ std::size_t AppendTextField(char (&field)[N], const char* text) {
 template <std::size_t N>
 bool FieldEquals(const char (&field)[N], const char* text) {
   return std::strncmp(field, text, N) == 0;
+}
+
+// A number written in game text (leading blanks skipped, 0 without digits). A number beyond what
+// an int holds reads as the nearest end of the range, which every range check then refuses.
+inline int NumberInText(const char* text) {
+  if (!text) return 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }

@@ -67,7 +67,7 @@ bool ReadResumeFile(unsigned char (&bytes)[kResumeFileSize], std::size_t& size) 
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!file) return false;
   size = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
+  (void)std::fclose(file);  // only read: the bytes are already in hand
   return true;
 }
 

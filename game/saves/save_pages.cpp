@@ -23,7 +23,7 @@ constexpr std::size_t kWorkTextSize = 300;     // the message and thumbnail path
 
 enum PageColumn { kId, kName, kMessage, kMonth, kDay, kLine, kScriptName, kScreen, kColumns };
 
-int NumberOf(const char* text) { return text ? std::atoi(text) : 0; }
+int NumberOf(const char* text) { return NumberInText(text); }
 
 const unsigned char* Utf8Of(const char* text) {
   return reinterpret_cast<const unsigned char*>(text);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/core/text_field.h"
 #include "game/script/script.h"
 #include "platform/kit.h"
 
@@ -22,14 +23,8 @@ inline bool TokenIs(const ScriptTokens& tokens, int i, const char* text) {
   return token && std::strncmp(token, text, 2000) == 0;
 }
 
-// Token i read as a number (leading blanks skipped, 0 without digits). A number beyond what an
-// int holds reads as the nearest end of the range, which every range check then refuses.
-inline int TokenNumber(const ScriptTokens& tokens, int i) {
-  const char* token = Token(tokens, i);
-  if (!token) return 0;
-  const long long value = std::strtoll(token, nullptr, 10);
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
+// Token i read as a number, as NumberInText reads it (0 for a missing token).
+inline int TokenNumber(const ScriptTokens& tokens, int i) { return NumberInText(Token(tokens, i)); }
 
 // Ids and slot numbers of the stage and the message lines are 1-based and small; a number
 // outside its range is reported and the command does nothing.

@@ -99,7 +99,7 @@ int CommandShoot(const ScriptTokens& tokens) {
   int waits[kShootWaitSlots] = {};
   for (int i = 0; i < count - 1 && i < kShootWaitSlots; ++i) {
     const char* part = ListPart(parts, i);
-    waits[count - 1 - i] = part ? std::atoi(part) : 0;
+    waits[count - 1 - i] = NumberInText(part);
     Trace("StopTemer %d = %d\n", i, waits[count - 1 - i]);
   }
   const char* sound = Token(tokens, 3);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/run_game.h"
+#include "tests/support/title_screen.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(BattleScene, OverlayBootsAndTheSceneRunsToTheEndOfTheRoute) {
   options.dumpEvery = 10;
   options.drawJournal = true;
   // Start on the title, then hold Ctrl; the battle scene is the first script's only story.
-  options.inputScript = "f5 mouse move 900 350\nf10 mouse click left\nf40 key down 0x1D\n";
+  options.inputScript = test_support::kPressTitleStart + "f40 key down 0x1D\n";
   options.prepare = [](const fs::path& tree) {
     fs::copy_file(tree / "script" / "drill.rvk5", tree / "script" / "wav.rvk5",
                   fs::copy_options::overwrite_existing);

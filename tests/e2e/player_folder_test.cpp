@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/run_game.h"
+#include "tests/support/title_screen.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(PlayerFolder, ASaveSurvivesARebuiltTreeAndLoadsToTheSameFrame) {
   options.dumpEvery = 5;
   options.frameLimit = 240;
   options.inputScript =
-      "f5 mouse move 900 350\nf10 mouse click left\nf20 mouse move 600 350\n"
+      test_support::kPressTitleStart + "f20 mouse move 600 350\n"
       "f60 mouse click left\nf90 mouse click left\nf120 mouse click left\n"
       "f150 mouse click left\n"
       "f180 mouse move 1035 575\nf185 mouse click left\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e/run_game.h"
+#include "tests/support/title_screen.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(Route, SkipsThroughBothScriptsIntoTheEndMovieAndBackToTheTitle) {
   options.timeoutSeconds = 300;
   // Start on the title, hold Ctrl to skip, and keep clicking the choice overlay's first row
   // (a new press each time, so the end movie ends on one of them).
-  options.inputScript = "f5 mouse move 900 350\nf10 mouse click left\nf40 key down 0x1D\n"
+  options.inputScript = test_support::kPressTitleStart + "f40 key down 0x1D\n"
                         "f40 mouse move 600 250\n";
   for (int frame = 60; frame < 3000; frame += 20) {
     options.inputScript += "f" + std::to_string(frame) + " mouse click left\n";

@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "e2e/run_game.h"
+#include "tests/support/title_screen.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int BlockStart(const Walk& walk, int i) {
 
 // Start, then the walk's clicks; with blocks, each listed click waits for its block.
 std::string Input(const Walk& walk, bool withBlocks) {
-  std::string s = "f5 mouse move 900 350\nf10 mouse click left\nf20 " + kRestingPointer + "\n";
+  std::string s = test_support::kPressTitleStart + "f20 " + kRestingPointer + "\n";
   int shift = 0;
   for (int i = 0; i < static_cast<int>(walk.clicks.size()); ++i) {
     if (withBlocks && walk.saveBefore.count(i)) {

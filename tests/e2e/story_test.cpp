@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/run_game.h"
+#include "tests/support/title_screen.h"
 #include "tests/unit/game/png_fixture.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST(Story, ShowsTheStageAndTypesTheMessageThenFollowsClicksToTheEnd) {
   options.dumpFrames = true;
   options.prepare = PrepareScenario;
   // Start on the title, then two clicks in the middle of the screen, well apart.
-  options.inputScript = "f5 mouse move 900 350\nf10 mouse click left\nf20 mouse move 640 300\n"
+  options.inputScript = test_support::kPressTitleStart + "f20 mouse move 640 300\n"
                         "f90 mouse click left\nf120 mouse click left\n";
   GameRun run(options);
   const GameRunResult result = run.Run();

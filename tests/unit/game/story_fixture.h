@@ -64,7 +64,7 @@ class StoryFixture : public ::testing::Test {
   long LastJournalFrame() {
     std::ifstream in(dir_.Path() / "journal.txt");
     long last = 0;
-    for (std::string line; std::getline(in, line);) last = std::atol(line.c_str());
+    for (std::string line; std::getline(in, line);) last = std::stol(line);
     return last;
   }
 

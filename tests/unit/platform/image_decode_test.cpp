@@ -80,7 +80,7 @@ void WritePng(const std::string& path, const PngKind& kind) {
   png_write_image(png, pointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  ASSERT_EQ(std::fclose(file), 0);
 }
 
 struct JpegKind {
@@ -124,7 +124,7 @@ void WriteFlatJpeg(const std::string& path, const JpegKind& kind, Rgba colour) {
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  std::fclose(file);
+  ASSERT_EQ(std::fclose(file), 0);
 }
 
 class ImageDecodeTest : public KitTest {
@@ -312,7 +312,8 @@ TEST_F(ImageDecodeTest, DamagedPixelsFailTheDecodeAndDrawNothing) {
   const std::vector<unsigned char> jpeg = ReadBytes(Path("whole.jpg"));
 
   const std::size_t data = ChunkAt(png, "IDAT");
-  const std::vector<unsigned char> cutPng(png.begin(), png.begin() + data + 12);
+  const auto atData = png.begin() + static_cast<std::ptrdiff_t>(data);
+  const std::vector<unsigned char> cutPng(png.begin(), atData + 12);
   std::vector<unsigned char> badCrc = png;
   badCrc[data + 8 + ChunkLength(png, data)] ^= 0x55;
   std::vector<unsigned char> badDeflate = PngHead(kWidth, kHeight);
@@ -323,7 +324,7 @@ TEST_F(ImageDecodeTest, DamagedPixelsFailTheDecodeAndDrawNothing) {
   std::vector<unsigned char> header(png.begin() + 16, png.begin() + 29);
   header[9] = 7;
   PutChunk(badColourType, "IHDR", header);
-  badColourType.insert(badColourType.end(), png.begin() + data, png.end());
+  badColourType.insert(badColourType.end(), atData, png.end());
   std::vector<unsigned char> wrongComponents = jpeg;
   for (std::size_t at = 2; at + 10 < jpeg.size(); ++at)
     if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {

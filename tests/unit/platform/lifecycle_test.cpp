@@ -233,7 +233,7 @@ TEST(KitLifeCycle, WorkingDirectoryIsRestoredAtTheEnd) {
   setenv("VELQUOR_HEADLESS", "1", 1);
   test_support::ScratchWorkingFolder scratch("kit");
   ASSERT_TRUE(scratch.Ready());
-  const std::filesystem::path started = scratch.Path();
+  const std::filesystem::path& started = scratch.Path();
   std::filesystem::create_directory(started / "elsewhere");
   ASSERT_EQ(StartupKit(), 0);
   std::filesystem::current_path(started / "elsewhere");

@@ -452,6 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, ChainedTest,
 
 #ifdef SOUND_TEST_ASAN
 }  // namespace
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime's own call
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 #endif

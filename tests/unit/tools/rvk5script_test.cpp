@@ -61,8 +61,8 @@ std::string RandomCharacter(std::mt19937& random) {
         character = std::string(1, static_cast<char>(0xA1 + random() % 0x3F));
         break;
       default: {
-        const int lead = random() % 2 ? 0x81 + random() % 0x1F : 0xE0 + random() % 0x10;
-        int trail = 0x40 + random() % 0xBC;
+        const auto lead = static_cast<int>(random() % 2 ? 0x81 + random() % 0x1F : 0xE0 + random() % 0x10);
+        auto trail = static_cast<int>(0x40 + random() % 0xBC);
         if (trail == 0x7F) trail = 0x80;
         character = {static_cast<char>(lead), static_cast<char>(trail)};
       }
@@ -94,7 +94,7 @@ TEST(Rvk5Script, RandomTextRoundTripsThroughTheGameLoader) {
       // A refusal names a line that indeed cannot be carried with these shifts.
       const std::size_t at = encoded.errors.find("line ");
       ASSERT_NE(at, std::string::npos) << encoded.errors;
-      const int lineNumber = std::atoi(encoded.errors.c_str() + at + 5);
+      const int lineNumber = std::stoi(encoded.errors.substr(at + 5));
       ASSERT_GE(lineNumber, 1);
       std::string ignored;
       EXPECT_FALSE(EncodeScriptLine(lines[lineNumber - 1], shifts, ignored, nullptr));
