@@ -180,9 +180,9 @@ KIT_AVX2 int OwnAlphaEights(const Uint32* source, Uint32* target, int count, Uin
   for (; i + 8 <= count; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
     if constexpr (kFaded) s = FadedEight(s, m);
-    const __m256i alpha = _mm256_and_si256(s, opaqueAlpha);
-    const __m256i opaque = _mm256_cmpeq_epi32(alpha, opaqueAlpha);
-    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    const __m256i sourceAlpha = _mm256_and_si256(s, opaqueAlpha);
+    const __m256i opaque = _mm256_cmpeq_epi32(sourceAlpha, opaqueAlpha);
+    const __m256i clear = _mm256_cmpeq_epi32(sourceAlpha, zero);
     if (_mm256_movemask_epi8(opaque) == -1) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
       continue;
@@ -355,7 +355,9 @@ void OwnAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
     } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, zero)) != 0xFFFF) {
       BlendFours(
           four, target + i, 4, [](__m128i s16, __m128i d16) { return OwnAlphaTwo(s16, d16); },
-          [](__m128i s, __m128i d, __m128i blended) { return KeepClearAndOpaque(s, d, blended); });
+          [](__m128i s4, __m128i d4, __m128i blended) {
+            return KeepClearAndOpaque(s4, d4, blended);
+          });
     }
   }
 #endif

@@ -58,7 +58,7 @@ struct Font {
   std::map<int, TTF_Font*> faces;  // the face opened at each pixel size in use
 
   ~Font() {
-    for (auto& [size, face] : faces) TTF_CloseFont(face);
+    for (auto& [pixelSize, face] : faces) TTF_CloseFont(face);
   }
   TTF_Font* Face(int pixelSize) {
     auto found = faces.find(pixelSize);

@@ -316,8 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(RubyStyle{"Plain", 0, 0}, RubyStyle{"WhiteCentre", 1, 0},
                                      RubyStyle{"Edged", 0, 1}),
                      testing::Values(1280, 1920)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + std::to_string(std::get<1>(info.param));
+    [](const auto& tested) {
+      return std::string(std::get<0>(tested.param).name) + std::to_string(std::get<1>(tested.param));
     });
 
 }  // namespace

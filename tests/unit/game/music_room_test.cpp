@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A double-byte character that would straddle the 34th byte moves whole to the next entry.
         ListCase{"NoHalfCharacter", std::string(33, 'a') + "漢\n", {std::string(33, 'a'), "漢\n"}},
         ListCase{"FortyOneLinesKeepForty", Lines(41), Entries(40)}),
-    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ListCase>& tested) { return std::string(tested.param.name); });
 
 TEST(MusicListFile, MissingListEndsTheRoomAtOnce) {
   WorkDir dir;

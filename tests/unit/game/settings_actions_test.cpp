@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 734, 208, kMusicBar, 1},
         BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 735, 208, kMusicBar, 2},
         BarCase{"5, 5, 10, 1, 5, 1, 0, 2, 'FaceA', 0, 0, ''", 1, 1202, 208, kMusicBar, 10}),
-    [](const testing::TestParamInfo<BarCase>& info) {
-      return "X" + std::to_string(info.param.pixelX) + "Y" + std::to_string(info.param.pixelY);
+    [](const testing::TestParamInfo<BarCase>& tested) {
+      return "X" + std::to_string(tested.param.pixelX) + "Y" + std::to_string(tested.param.pixelY);
     });
 
 TEST_F(SettingsActions, BarLevelsApplyTheirVolumes) {
@@ -180,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsSizes,
                                          SizeCase{3, kSize1280, 1, 1280, 720, 0},
                                          // The screen's own size, cut to multiples of 16 and 9.
                                          SizeCase{1, kSizeFull, 3, 1360, 765, 1}),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                           return "Level" + std::to_string(info.param.fromLevel) + "To" +
-                                  std::to_string(info.param.level);
+                         [](const testing::TestParamInfo<SizeCase>& tested) {
+                           return "Level" + std::to_string(tested.param.fromLevel) + "To" +
+                                  std::to_string(tested.param.level);
                          });
 
 TEST_F(SettingsActions, FullScreenSizeLastsUntilTheRowIsReadAgain) {
@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{kPlainRow, 2, kSkipOn, kSkipOff, &SkipReadOnly, 1, kHoverSkipOn},
                     FlagCase{"5, 5, 10, 3, 5, 1, 0, 2, 'FaceA', 1, 0, ''", 2, kSkipOff, kSkipOn,
                              &SkipReadOnly, 0, kHoverSkipOff}),
-    [](const testing::TestParamInfo<FlagCase>& info) {
-      return "Control" + std::to_string(info.param.control);
+    [](const testing::TestParamInfo<FlagCase>& tested) {
+      return "Control" + std::to_string(tested.param.control);
     });
 
 // ---- Text speed ----
@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsSpeeds,
                          testing::Values(SpeedCase{2, kSpeed1, 1, 5, 127 / 150.0f},
                                          SpeedCase{1, kSpeed2, 2, 10, 127 / 15.0f},
                                          SpeedCase{1, kSpeed3, 3, 30, 127 / 5.0f}),
-                         [](const testing::TestParamInfo<SpeedCase>& info) {
-                           return "Speed" + std::to_string(info.param.speed);
+                         [](const testing::TestParamInfo<SpeedCase>& tested) {
+                           return "Speed" + std::to_string(tested.param.speed);
                          });
 
 // ---- Reset ----
@@ -456,8 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HoverCase{kPlainRow, 2, kSkipOn, kHoverSkipOn, kImageOff},
                     HoverCase{kPlainRow, 2, kSpeed3, kHoverSpeed3, kImageOff},
                     HoverCase{kPlainRow, 2, kFontField, kHoverFontField, kImageOff}),
-    [](const testing::TestParamInfo<HoverCase>& info) {
-      return "Control" + std::to_string(info.param.control);
+    [](const testing::TestParamInfo<HoverCase>& tested) {
+      return "Control" + std::to_string(tested.param.control);
     });
 
 }  // namespace

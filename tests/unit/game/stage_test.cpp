@@ -167,7 +167,7 @@ TEST_P(QuakeTest, SmallQuakeFollowsTheScaledBounds) {
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, QuakeTest,
                          testing::Values(QuakeCase{1920, 1080, {50, 100, 50, 0, -50, -100, -50, 0}},
                                          QuakeCase{960, 540, {50, 0, -50, 0, 0}}),
-                         [](const auto& info) { return "Width" + std::to_string(info.param.width); });
+                         [](const auto& tested) { return "Width" + std::to_string(tested.param.width); });
 
 TEST_F(StageTest, MoveStopsInsideTheBand) {
   StartKit();
@@ -258,9 +258,9 @@ INSTANTIATE_TEST_SUITE_P(FrameWaitsAndSizes, FallTest,
                          testing::Values(FallCase{5, 1920, 1080, 36}, FallCase{10, 1920, 1080, 18},
                                          FallCase{30, 1920, 1080, 6}, FallCase{5, 960, 540, 36},
                                          FallCase{10, 960, 540, 18}, FallCase{30, 960, 540, 6}),
-                         [](const auto& info) {
-                           return "Wait" + std::to_string(info.param.frameDelay) + "Width" +
-                                  std::to_string(info.param.width);
+                         [](const auto& tested) {
+                           return "Wait" + std::to_string(tested.param.frameDelay) + "Width" +
+                                  std::to_string(tested.param.width);
                          });
 
 TEST_F(StageTest, FallWithoutABackgroundStillEndsItsWait) {
@@ -534,6 +534,6 @@ TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
 
 INSTANTIATE_TEST_SUITE_P(PointerInsideAndOutsideTheStrip, ResetSceneTest,
                          testing::Values(std::pair{100, true}, std::pair{1300, false}),
-                         [](const auto& info) { return "X" + std::to_string(info.param.first); });
+                         [](const auto& tested) { return "X" + std::to_string(tested.param.first); });
 
 }  // namespace

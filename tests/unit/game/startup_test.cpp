@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"WindowStoredAnswerNo", 1, "no", "1920x1080", 0, 1280, 720, 1},
         StartCase{"SmallWindowStoredAnswerNo", 2, "no", "800x600", 0, 960, 540, 2},
         StartCase{"UnknownSizeStoredAnswerNo", 7, "no", "1920x1080", 0, 1280, 720, 7}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StartCase>& tested) { return std::string(tested.param.name); });
 
 TEST(Startup, CancelEndsWithoutWritingOrStarting) {
   WorkDir dir;

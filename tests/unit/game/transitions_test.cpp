@@ -310,6 +310,6 @@ INSTANTIATE_TEST_SUITE_P(Effects, WipeAfterTest,
                          testing::Values(EarlierEffect{"Nothing", {}, 0},
                                          EarlierEffect{"Blink", {"@@blink,0,54,true"}, 40},
                                          EarlierEffect{"Overlay", {"@@armerOn", "@@armerOff"}, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

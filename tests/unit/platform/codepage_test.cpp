@@ -57,7 +57,7 @@ TEST_P(CodePageRoundTrip, ThroughUtf8AndUtf16AndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CodePageRoundTrip, testing::ValuesIn(kRoundTrips),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(ConvertCodePage, Utf16TextEndsAtA16BitZeroNotAtAZeroByte) {
   const char16_t wide[] = u"AB表";  // 'A' is the bytes 41 00
@@ -183,7 +183,7 @@ TEST_P(CharacterWalk, ReadsAndWritesOneCharacter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CharacterWalk, testing::ValuesIn(kCharCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(UpperCaseAscii, OnlyLatinSmallLettersChange) {
   EXPECT_EQ(UpperCaseAscii('a'), 'A');

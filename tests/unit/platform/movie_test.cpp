@@ -201,6 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedMovie{"MediaCutOff", true, &FirstHalf, true},
                     DamagedMovie{"NoPictureLeft", true, &FirstFifth, false},
                     DamagedMovie{"MediaScrambled", true, &ScrambledMiddle, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoudnessCase{"Mp3", "./tone.mp3", 44100, 128, 0.1786488},
                     LoudnessCase{"OggAt22050Hz", "./tone.ogg", 22050, 128, 0.1786488},
                     LoudnessCase{"Mp3At48000Hz", "./tone.mp3", 48000, 200, 0.5451299}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- Position: halt, resume, restart -----------------------------------------------------------
 
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"RestartWhilePlaying", false, false, 1, 1, -1, -1, kToneMs + 100},
         // A sound that played to its end starts again from its start.
         PositionCase{"ResumeAfterTheEnd", true, false, 0, 2, 2 * kToneMs, kToneMs, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SoundTest, LoopPlaysOnWithoutGapsAndOncePlaysOnce) {
   ASSERT_TRUE(MakeTone("./short.ogg", 1000, kToneAmplitude, 0.2));
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"Mp3FirstHalf", "mp3", &FirstHalf, true},
                     DamagedCase{"OggScrambledMiddle", "ogg", &ScrambledMiddle, true},
                     DamagedCase{"Mp3ScrambledMiddle", "mp3", &ScrambledMiddle, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- Channel layouts -----------------------------------------------------------------------------
 
@@ -435,9 +435,9 @@ TEST_P(ChainedTest, EveryLinkIsHeardAtItsOwnLengthAndPitch) {
 INSTANTIATE_TEST_SUITE_P(Rates, ChainedTest,
                          testing::Values(std::pair{22050, 48000}, std::pair{44100, 22050},
                                          std::pair{48000, 44100}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "Then" +
-                                  std::to_string(info.param.second);
+                         [](const auto& tested) {
+                           return std::to_string(tested.param.first) + "Then" +
+                                  std::to_string(tested.param.second);
                          });
 
 // ---- Memory ------------------------------------------------------------------------------------
