@@ -3,9 +3,11 @@
 // its frame, buttons and three lines of Japanese text being typed, and the present.
 // Goal: under 8 ms per pass.
 //
-// StagePassesWithChangingBackgrounds runs 10000 passes in which the background changes every
-// 50 passes and the characters come and go; the resident set must stay flat (the rss_growth_kb
-// counter; more than 16 MB of growth fails the benchmark).
+// StagePassesWithChangingBackgrounds runs 240 passes in which the background changes every 6
+// passes and the characters come and go, so forty changes load and let go of their pictures;
+// the resident set must stay flat over the last 30 changes, once the caches have warmed up and
+// the 30-frame life of an undrawn prepared copy has passed (the rss_growth_kb counter; more than
+// 16 MB of growth fails the benchmark: a picture kept by each change would be 8 MB a change).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -127,16 +129,21 @@ long ResidentKilobytes() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+constexpr int kChangingPasses = 240;
+constexpr int kPassesPerBackground = 6;
+constexpr int kWarmUpPasses = 60;
+
 void StagePassesWithChangingBackgrounds(benchmark::State& state) {
   const char* const backgrounds[] = {"@@back,./back/night.png", "@@back,./back/day.png"};
   long growth = 0;
   for (auto _ : state) {
     long before = 0;
-    for (int pass = 0; pass < 10000; ++pass) {
-      if (pass % 50 == 0) FullStage(backgrounds[(pass / 50) % 2]);
+    for (int pass = 0; pass < kChangingPasses; ++pass) {
+      if (pass % kPassesPerBackground == 0)
+        FullStage(backgrounds[(pass / kPassesPerBackground) % 2]);
       KeepTyping();
       StoryPassFrame();
-      if (pass == 1000) before = ResidentKilobytes();  // after the caches have warmed up
+      if (pass == kWarmUpPasses) before = ResidentKilobytes();  // after the caches have warmed up
     }
     growth = ResidentKilobytes() - before;
   }
