@@ -110,7 +110,9 @@ TEST_F(MovieTest, FramesFollowTheVirtualClockTheEndIsReportedAndItPlaysAgain) {
   }
 }
 
-TEST_F(MovieTest, SoundtrackPlaysAtTheMoviesLoudness) {
+class MovieSoundtrackTest : public OnVirtualClock {};
+
+TEST_F(MovieSoundtrackTest, SoundtrackPlaysAtTheMoviesLoudness) {
   ASSERT_TRUE(MakeMovie("movie.mp4"));
   const double fileRms = DecodedRms("movie.mp4");
   ASSERT_GT(fileRms, 0.3);
@@ -119,11 +121,11 @@ TEST_F(MovieTest, SoundtrackPlaysAtTheMoviesLoudness) {
   ASSERT_GT(movie, 0);
   ASSERT_EQ(SetMovieGraphLoudness(128, movie), 0);
   ASSERT_EQ(StartMovieGraph(movie), 0);
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(WaitOnClockUntil([&] {
     ShownFrame(movie);
     return QueryMovieGraphPlaying(movie) == 0;
   }));
-  SleepMs(50);
+  Sleep(50);
 
   std::vector<float> mixed = StopAndReadMixed();
   auto segments = Segments(mixed);

@@ -108,6 +108,27 @@ class KitInFolder : public testing::Test {
   fs::path folder_;
 };
 
+// The kit on the virtual clock, with the mixer writing everything it renders to "mixed.raw":
+// what is heard depends on the clock alone, never on how busy the machine is.
+class OnVirtualClock : public KitInFolder {
+ protected:
+  void SetUp() override {
+    KitInFolder::SetUp();
+    unsetenv("VELQUOR_AUDIO_DRIVER");
+    setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
+    setenv("VELQUOR_AUDIO_CAPTURE", (folder_ / "mixed.raw").c_str(), 1);
+  }
+};
+
+// Lets `done` be checked every 5 ms of the kit's clock until it holds or `limitMs` have passed.
+inline bool WaitOnClockUntil(const std::function<bool()>& done, int limitMs = 5000) {
+  for (int waited = 0; !done(); waited += 5) {
+    if (waited >= limitMs) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
 // Waits (really) until `done` holds or `limitMs` have passed; answers whether it held.
 inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 5000) {
   auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);

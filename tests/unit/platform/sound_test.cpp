@@ -20,26 +20,6 @@ using namespace sound_test;
 constexpr double kToneAmplitude = 0.5;
 const double kToneRms = kToneAmplitude / std::sqrt(2.0);
 
-// The kit on the virtual clock, with the mixer writing everything it renders to "mixed.raw":
-// what is heard depends on the clock alone, never on how busy the machine is.
-class OnVirtualClock : public KitInFolder {
- protected:
-  void SetUp() override {
-    KitInFolder::SetUp();
-    unsetenv("VELQUOR_AUDIO_DRIVER");
-    setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);
-    setenv("VELQUOR_AUDIO_CAPTURE", (folder_ / "mixed.raw").c_str(), 1);
-  }
-};
-
-// Lets `done` be checked every 5 ms of the kit's clock until it holds or `limitMs` have passed.
-bool WaitOnClockUntil(const std::function<bool()>& done, int limitMs = 5000) {
-  for (int waited = 0; !done(); waited += 5) {
-    if (waited >= limitMs) return false;
-    Sleep(5);
-  }
-  return true;
-}
 
 class SoundTest : public OnVirtualClock {};
 

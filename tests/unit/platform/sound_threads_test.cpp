@@ -17,8 +17,10 @@ TEST_F(SoundThreads, SoundsChangeAndGoWhileMixed) {
   ASSERT_TRUE(MakeTone("./b.mp3", 880, 0.2, 0.15, 22050));  // through the rate converter
   Start();
   std::vector<KitHandle> playing;
-  auto until = Clock::now() + std::chrono::milliseconds(600);
-  for (int round = 0; Clock::now() < until; ++round) {
+  // A fixed number of rounds, however fast the machine runs them; the short sleep in each only
+  // lets the audio thread mix between the calls.
+  constexpr int kRounds = 200;
+  for (int round = 0; round < kRounds; ++round) {
     KitHandle sound = OpenSound(round % 2 == 0 ? "./a.ogg" : "./b.mp3", 3, -1);
     ASSERT_GT(sound, 0);
     EXPECT_EQ(StartSound(sound, round % 3 == 0 ? kPlayOnce : kPlayLoop, 1), 0);
