@@ -22,6 +22,20 @@ class InputTest : public KitTest {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
+  // The window manager's answer to the player maximising the window.
+  static void PushMaximised() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(kit::Window());
+    event.window.event = SDL_WINDOWEVENT_MAXIMIZED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  static bool FullScreen() {
+    return (SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+
   static void PushButton(Uint8 button, bool down) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -136,10 +150,7 @@ TEST_F(InputTest, HeldKeysStayDownThroughRepeatsAndTogether) {
 }
 
 TEST_F(InputTest, AltEnterSwitchesModesOnlyWhenEnabledAndKeepsTheEnter) {
-  const auto fullScreen = [] {
-    return (SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-           SDL_WINDOW_FULLSCREEN_DESKTOP;
-  };
+  const auto fullScreen = &FullScreen;
   PushKey(SDL_SCANCODE_LALT, SDLK_LALT, true);
   PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
   PumpMessages();
@@ -156,6 +167,24 @@ TEST_F(InputTest, AltEnterSwitchesModesOnlyWhenEnabledAndKeepsTheEnter) {
   PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
   PumpMessages();
   EXPECT_FALSE(fullScreen());
+}
+
+// Maximising is a way into full screen only where the mode key is: elsewhere the window stays a
+// window, as the game set it.
+TEST_F(InputTest, MaximisingTheWindowGoesFullScreenOnlyWhenEnabled) {
+  PushMaximised();
+  PumpMessages();
+  EXPECT_FALSE(FullScreen());
+
+  ASSERT_EQ(EnableModeToggleKey(1, 0, 0), 0);
+  PushMaximised();
+  PumpMessages();
+  EXPECT_TRUE(FullScreen());
+  // Once full screen, Alt+Enter leads back to the window.
+  PushKey(SDL_SCANCODE_LALT, SDLK_LALT, true);
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  PumpMessages();
+  EXPECT_FALSE(FullScreen());
 }
 
 TEST_F(InputTest, ButtonsFormAMask) {
