@@ -34,6 +34,7 @@ test: deps-test test-unit test-tsan test-fuzz
 test-unit:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_SANITIZE=ON -DVELQUOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	scripts/lint $(TEST_DIR)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 test-tsan:
