@@ -11,7 +11,7 @@
 //                        leaves the files as a kill before the next change does)
 //
 // The library takes itself out of LD_PRELOAD at load, so what the launcher starts runs as is.
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): asks the C library for RTLD_NEXT
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -44,7 +44,7 @@ __attribute__((constructor)) static void start(void) {
     root_length = strlen(root);
   }
   value = getenv("VELQUOR_FAULT_AT");
-  fault_at = value != NULL ? atol(value) : 0;
+  fault_at = value != NULL ? strtol(value, NULL, 10) : 0;
   value = getenv("VELQUOR_FAULT");
   fault_errno = value == NULL             ? EIO
                 : strcmp(value, "enospc") == 0 ? ENOSPC
@@ -187,6 +187,7 @@ int open(const char *path, int flags, ...) {
   return open_at("open", AT_FDCWD, path, flags, mode);
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's own name, which it stands in for
 int __open64_2(const char *path, int flags) { return open_at("open64", AT_FDCWD, path, flags, 0); }
 
 int openat64(int dir, const char *path, int flags, ...) {

@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         // The Escape that closed a menu does not end the game in the story shown next.
         HandoverCase{"SettingsEscape", "1189 613", "f200 key press Escape\n", kMenuOpened,
                      kWheelBacklog}),
-    [](const testing::TestParamInfo<HandoverCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<HandoverCase>& tested) { return tested.param.name; });
 
 }  // namespace

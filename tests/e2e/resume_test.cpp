@@ -105,6 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
         Branch{"RunNow", 240, 3, 85, u8"BGMを止めるね\n"},
         // The first row, saved after the pudding fell (the fall two lines back is replayed).
         Branch{"Breakfast", 165, 5, 70, u8"表情変化をしてみようか\n"}),
-    [](const testing::TestParamInfo<Branch>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Branch>& tested) { return tested.param.name; });
 
 }  // namespace
