@@ -5,7 +5,9 @@
 #include "game/core/game_state.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/requests.h"
 #include "game/core/story_wait.h"
+#include "game/saves/save_data.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/stage.h"
 #include "game/scene/transitions.h"
@@ -33,4 +35,11 @@ void ResetScene() {
   ResetBattleOverlay();
   SetBlendState(0, 0);
   SetColourScale(255, 255, 255);
+}
+
+void ConnectTopRequests() {
+  SetTopRequestHandlers(&ResetScene, [] {
+    SaveToSlot(kResumeSlotId);
+    return static_cast<const char*>(ResumeRecord.scriptPath);
+  });
 }

@@ -4,3 +4,6 @@
 
 // Puts the game back into the state of a fresh title screen.
 void ResetScene();
+// Hands the scene reset and the resume save to the folders below as their requests
+// (game/core/requests.h); the run does it before its first pass.
+void ConnectTopRequests();

@@ -14,6 +14,7 @@
 #include "game/saves/save_data.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/stage.h"
+#include "game/scene_reset.h"
 #include "game/screens/screens.h"
 #include "game/story/choices.h"
 #include "game/story/message_window.h"
@@ -106,6 +107,7 @@ int GameMain() {
   InstanceMutex = CreateNamedMutex("DEZE", &alreadyRunning);
   if (alreadyRunning) return -1;
   RemoveLeftoverWrites();
+  ConnectTopRequests();
 
   InputLock = 1;
   LoadSettings();

@@ -21,10 +21,10 @@
 #include "game/core/game_state.h"
 #include "game/core/story_wait.h"
 #include "game/core/text_field.h"
+#include "game/core/viewpoint.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
-#include "game/story/window_buttons.h"
 
 BattleOverlay usaArmer = {};
 std::int32_t AlertStep = 5;

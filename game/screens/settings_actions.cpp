@@ -11,9 +11,9 @@
 
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/requests.h"
 #include "game/core/settings.h"
 #include "game/core/text_field.h"
-#include "game/scene_reset.h"
 #include "game/screens/menu_input.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
@@ -90,7 +90,7 @@ void ReturnToTitle() {
     return;
   }
   ShowControl(kReturnToTitle, kImageOn);
-  ResetScene();
+  RequestSceneReset();
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);

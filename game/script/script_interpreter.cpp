@@ -6,6 +6,7 @@
 #include "game/core/game_state.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/requests.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
 #include "game/core/story_wait.h"
@@ -13,7 +14,6 @@
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/transitions.h"
-#include "game/scene_reset.h"
 #include "game/script/command_tokens.h"
 #include "game/script/script.h"
 #include "game/story/message_window.h"
@@ -197,7 +197,7 @@ int CommandEnd(const ScriptTokens& tokens) {
   // Without a movie the route ends as it does after one: back to a fresh title screen.
   ScreenState = kTitleState;
   ReturnedToTitle = 1;
-  ResetScene();
+  RequestSceneReset();
   return 1;
 }
 
@@ -210,7 +210,7 @@ bool PrepareEndMovie() {
     ReleaseHandle(EndMovieHandle);
     EndMovieHandle = -1;
     ReturnedToTitle = 1;
-    ResetScene();
+    RequestSceneReset();
     return false;
   }
   Trace("動画ファイルは準備できたよ\n");

@@ -1,6 +1,6 @@
-// Choices: "@@select" stores up to four items (a text and the label it leads to) and holds the
-// script until the player picks one of the overlay's rows; the story pass then jumps to the
-// picked item's label.
+// Choices: "@@select" (script/choice_commands.cpp) stores up to four items (a text and the label
+// it leads to) and holds the script until the player picks one of the overlay's rows; the story
+// pass then jumps to the picked item's label.
 //
 // The overlay is three rows of 1300 x 100 pixels at 1920x1080, scaled with the design space at
 // other sizes (the pointer is hit-tested against the same scaled rows). It shows the stored items
@@ -11,9 +11,7 @@
 #include "game/core/design_space.h"
 #include "game/core/game_state.h"
 #include "game/core/input_codes.h"
-#include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
-#include "game/script/script.h"
 #include "game/story/choices.h"
 #include "game/story/window_buttons.h"
 
@@ -57,41 +55,6 @@ void HideOverlay() {
   overlayRows = 0;
 }
 
-const char* SkipAtSigns(const char* text) {
-  while (*text == '@') ++text;
-  return text;
-}
-
-// The first '@' of text that starts a character (a double-byte character's second byte may be
-// '@' without being one), or its end.
-char* FirstAtSign(char* text) {
-  std::size_t i = 0;
-  while (text[i] != '\0' && text[i] != '@')
-    i += IsLeadByte(static_cast<unsigned char>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-  return text + i;
-}
-
-// Splits one item at its first "@@" that starts a character, so a double-byte character whose
-// second byte is '@' never splits it and a single '@' stays in the text. '@' bytes before the
-// text and after the "@@" are passed over, as scripts write "@@@" and "@@text" too; the label
-// ends at the next '@', as any run of them separates the parts ("go@" leads to "go"). Without
-// "@@" the item is all text and the label is empty.
-void StoreChoiceItem(const char* item, ChoiceEntry& entry) {
-  char text[kScriptLineSize];
-  CopyTextField(text, SkipAtSigns(item));
-  char* label = text + std::strlen(text);
-  for (char* at = FirstAtSign(text); *at != '\0'; at = FirstAtSign(at + 1)) {
-    if (at[1] == '@') {
-      *at = '\0';
-      for (label = at + 2; *label == '@';) ++label;
-      *FirstAtSign(label) = '\0';
-      break;
-    }
-  }
-  CopyTextField(entry.choiceText, text);
-  CopyTextField(entry.choiceLabel, label);
-}
-
 // The overlay stands exactly while a choice waits: it appears for a pending choice and goes
 // when something else (a scene reset, a load) ended the choice.
 void MatchOverlayToPending() {
@@ -110,25 +73,12 @@ void LoadChoiceImages() {
   HideOverlay();
 }
 
-int CommandSelect(const ScriptTokens& tokens) {
-  std::memset(ChoiceTable, 0, sizeof ChoiceTable);
-  ChoiceCount = 0;
-  for (int t = 1; Token(tokens, t) != nullptr && ChoiceCount < kChoiceCapacity; ++t) {
-    ChoiceEntry& entry = ChoiceTable[ChoiceCount++];
-    StoreChoiceItem(Token(tokens, t), entry);
-    Trace("%s %s\n", entry.choiceText, entry.choiceLabel);
-    Trace("%s %s\n", ChoiceTable[0].choiceText, ChoiceTable[0].choiceLabel);
-  }
-  for (int i = 0; i < ChoiceCount; ++i)
-    Trace("条件 %d: %sをセットするね\n", i + 1, ChoiceTable[i].choiceText);
-  if (ChoiceCount == 0) {
-    // With nothing to pick the story would wait for good.
-    Trace("スクリプトエラー；選択肢がひとつもないよ(%d 行目)\n", TheScriptBuffer.lineIndex);
-    return 1;
-  }
+void OfferChoices(const ChoiceEntry (&items)[kChoiceCapacity], int count) {
+  std::memcpy(ChoiceTable, items, sizeof ChoiceTable);
+  ChoiceCount = count;
+  if (count == 0) return;
   ChoicePending = 1;
   ShowChoiceOverlay();
-  return 1;
 }
 
 void ShowChoiceOverlay() {

@@ -28,6 +28,9 @@ extern char ChoiceOverlayTexts[4][100];  // texts of rows 1..3
 extern KitHandle ChoiceRowImages[kChoiceRows];
 extern ColourValue ChoiceTextColour;
 extern KitHandle ChoiceImages[6];  // Off, On, Over, then the same for the edged window
+// Stores the items of a "@@select" (count 0..kChoiceCapacity); when there is one, the story waits
+// for a pick and the overlay shows them.
+void OfferChoices(const ChoiceEntry (&items)[kChoiceCapacity], int count);
 // Shows the stored items in the overlay (up to three rows); a pick then needs a new press.
 void ShowChoiceOverlay();
 // Ends a pending choice and hides the overlay (a scene reset, a load).

@@ -197,7 +197,7 @@ void DrawMessageText(int baseY) {
 }  // namespace
 
 void InitMessageWindow() {
-  Viewpoint = 0;
+  ResetViewpoint();
   TextWhite = PackColour(255, 255, 255);
   TextBlack = PackColour(0, 0, 0);
   BacklogTextColour = PackColour(155, 155, 155);

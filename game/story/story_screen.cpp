@@ -10,11 +10,10 @@
 #include "game/core/input_codes.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/requests.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
 #include "game/core/story_wait.h"
-#include "game/saves/save_data.h"
-#include "game/scene_reset.h"
 #include "game/script/script.h"
 #include "game/story/backlog.h"
 #include "game/story/choices.h"
@@ -160,9 +159,9 @@ void ReturnToTitle() {
   Trace("savingnow...今のファイルパスは%s\n", script);
   Trace("スタート画面に戻ってみようか\n");
   ReturnedToTitle = 1;
-  SaveToSlot(0);
-  Trace("nowScript is %s %s\n", script, ResumeRecord.scriptPath);
-  ResetScene();
+  const char* savedScript = RequestResumeSave();
+  Trace("nowScript is %s %s\n", script, savedScript);
+  RequestSceneReset();
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);

@@ -11,13 +11,12 @@
 #include "game/core/input_codes.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/requests.h"
 #include "game/core/script_buffer.h"
-#include "game/scene_reset.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"
 #include "game/story/window_buttons.h"
 
-std::int32_t Viewpoint = 0;
 KitHandle WindowButtonSet[kViewpointCount][kWindowButtonCount][kButtonImageCount];
 KitHandle ShownButtonImage[kWindowButtonCount] = {-1, -1, -1, -1, -1, -1, -1};
 std::int32_t HoveredButton = 0;
@@ -135,7 +134,7 @@ int ToggleAuto() {
 // The title state sets the input lock itself, so Return leaves it alone.
 int ReturnToTitle() {
   ShowWindowButton(kReturnButton, kButtonOn);
-  ResetScene();
+  RequestSceneReset();
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);
@@ -171,12 +170,7 @@ void LoadWindowButtons() {
 }
 
 void SetViewpoint(int viewpoint) {
-  if (viewpoint < 0 || viewpoint >= kViewpointCount) {
-    Trace("視点%dはないよ\n", viewpoint);
-    return;
-  }
-  Viewpoint = viewpoint;
-  Trace("今の視点は%dだね\n", viewpoint);
+  if (!ChangeViewpoint(viewpoint)) return;
   PickStateImages();
   // The battle view draws no frame and keeps the skin of the viewpoint before it.
   if (viewpoint != 3) ShownWindowSkin = WindowSkins[viewpoint];

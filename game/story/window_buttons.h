@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "game/core/design_space.h"
+#include "game/core/viewpoint.h"
 #include "platform/kit.h"
 
-extern std::int32_t Viewpoint;  // 0..3; 3 is the battle view without a frame
-inline constexpr int kBattleViewpoint = 3;
 
 enum WindowButtonKind { kSaveButton, kLoadButton, kAutoButton, kSkipButton, kConfigButton,
                         kLogButton, kReturnButton, kWindowButtonCount };
@@ -17,6 +16,7 @@ extern KitHandle ShownButtonImage[kWindowButtonCount];  // the image drawn this 
 extern const DesignRect WindowButtonRects[kWindowButtonCount];
 
 void LoadWindowButtons();
+// Changes the viewpoint (core/viewpoint.h) with the skin and button pictures that go with it.
 void SetViewpoint(int viewpoint);
 // The message window's buttons for this pass: 1 when a click acted.
 int HandleWindowButtons();
@@ -25,7 +25,6 @@ void ShowWindowButton(int kind, int image);
 // After every present: a hovered or pressed button shows its state image again.
 void RestorePressedButton();
 
-inline constexpr int kViewpointCount = 4;
 inline constexpr int kButtonImageCount = 4;  // Off, On, Over, Out
 // Every button picture by viewpoint, kind and image. Viewpoints 0, 2 and 3 share the plain
 // files; viewpoint 1 has the "2" pictures (Config and Log keep their plain ones).

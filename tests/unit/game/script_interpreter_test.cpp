@@ -7,6 +7,7 @@
 
 #include "game/core/game_state.h"
 #include "game/core/script_buffer.h"
+#include "game/scene_reset.h"
 #include "game/script/script.h"
 #include "game/story/message_window.h"
 #include "unit/game/work_dir.h"
@@ -83,6 +84,8 @@ TEST(ScriptDispatch, UnknownCommandAndEmptyLine) {
 // A buffer filled from a plain script file.
 class ScriptFlowTest : public ::testing::Test {
  protected:
+  ScriptFlowTest() { ConnectTopRequests(); }
+
   WorkDir dir;
   ScriptBuffer buffer;
 

@@ -16,6 +16,7 @@
 #include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
 #include "game/scene/stage.h"
+#include "game/scene_reset.h"
 #include "game/script/script.h"
 #include "game/story/message_window.h"
 #include "game/story/story_screen.h"
@@ -25,6 +26,9 @@
 
 class StoryFixture : public ::testing::Test {
  protected:
+  // The scene reset and the resume save the story asks for are the program's own.
+  StoryFixture() { ConnectTopRequests(); }
+
   // Starts the kit with a back buffer of the size, the virtual clock and an optional input script.
   void StartKit(int width = 1920, int height = 1080, const std::string& inputScript = "") {
     setenv("VELQUOR_VIRTUAL_CLOCK", "1", 1);

@@ -3,6 +3,7 @@
 
 #include "game/core/input_state.h"
 #include "game/core/script_buffer.h"
+#include "game/saves/saves.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"
 #include "game/story/story_screen.h"
@@ -295,9 +296,14 @@ TEST_F(StoryScreenTest, WheelAwayNamesTheLogLevelAfterFillingTheView) {
 
 TEST_F(StoryScreenTest, AtKeyReturnsToTheTitleOnce) {
   Start(std::string(kPointerInTheMiddle) + "t100 key down 0x91\n");
+  CopyTextField(TheScriptBuffer.nowScript, "./script/at.rvk5");
+  AutoActive = 1;
   PassesFromTo(0, 200);
   EXPECT_EQ(ReturnedToTitle, 1);
   EXPECT_EQ(ScreenState, 0);
+  EXPECT_EQ(ReturnScreen, 1) << "the scene was reset from the story";
+  EXPECT_EQ(AutoActive, 0);
+  EXPECT_STREQ(ResumeRecord.scriptPath, "./script/at.rvk5") << "the resume record was saved";
   for (KitHandle sound : SeRing) EXPECT_EQ(sound, -1);
   ScreenState = 1;  // the key is ignored while the story stays left
   PassesFromTo(210, 300);
