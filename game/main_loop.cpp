@@ -1,25 +1,14 @@
 // The main loop: each pass clears the back screen, runs one step of the current screen state
 // and composes and presents one frame, until the window closes, Escape is seen in the story or
 // the backlog, or the game is asked to end.
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/input_codes.h"
-#include "game/core/input_state.h"
-#include "game/core/music.h"
-#include "game/core/script_buffer.h"
+#include "game/core/core.h"
 #include "game/program.h"
-#include "game/saves/save_data.h"
-#include "game/scene/screen_effects.h"
-#include "game/scene/stage.h"
-#include "game/scene/transitions.h"
+#include "game/saves/saves.h"
+#include "game/scene/scene.h"
 #include "game/scene_reset.h"
 #include "game/screens/screens.h"
 #include "game/script/script.h"
-#include "game/story/backlog.h"
-#include "game/story/choices.h"
-#include "game/story/message_window.h"
-#include "game/story/story_screen.h"
-#include "game/story/window_buttons.h"
+#include "game/story/story.h"
 
 namespace {
 

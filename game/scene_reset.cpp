@@ -2,18 +2,10 @@
 // choice, no backlog, no music and the battle overlay put back.
 #include "game/scene_reset.h"
 
-#include "game/core/game_state.h"
-#include "game/core/input_state.h"
-#include "game/core/music.h"
-#include "game/core/requests.h"
-#include "game/core/story_wait.h"
-#include "game/saves/save_data.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/stage.h"
-#include "game/scene/transitions.h"
-#include "game/story/backlog.h"
-#include "game/story/choices.h"
-#include "game/story/message_window.h"
+#include "game/core/core.h"
+#include "game/saves/saves.h"
+#include "game/scene/scene.h"
+#include "game/story/story.h"
 
 void ResetScene() {
   ReturnScreen = ScreenState;

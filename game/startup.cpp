@@ -7,17 +7,13 @@
 // it has started, so nothing is loaded there; the chime is opened once the kit runs.
 
 #include "archive/routed_stream_set.h"
-#include "game/core/database.h"
-#include "game/core/game_state.h"
-#include "game/core/settings.h"
+#include "game/core/core.h"
 #include "game/program.h"
-#include "game/saves/save_data.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/stage.h"
+#include "game/saves/saves.h"
+#include "game/scene/scene.h"
 #include "game/scene_reset.h"
 #include "game/screens/screens.h"
-#include "game/story/choices.h"
-#include "game/story/message_window.h"
+#include "game/story/story.h"
 
 namespace {
 

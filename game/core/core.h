@@ -9,6 +9,8 @@
 //   database       the two database files
 //   text_field     bounded CP932 field copies
 //   input_codes    scan codes and mouse bits
+//   viewpoint      the viewpoint the story is told from
+//   requests       what the folders below the top ask of it: the scene reset, the resume save
 #pragma once
 
 #include "game/core/database.h"
@@ -17,7 +19,9 @@
 #include "game/core/input_codes.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/requests.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
 #include "game/core/story_wait.h"
 #include "game/core/text_field.h"
+#include "game/core/viewpoint.h"

@@ -10,23 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "game/core/database.h"
-#include "game/core/game_state.h"
-#include "game/core/music.h"
-#include "game/core/script_buffer.h"
-#include "game/core/story_wait.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/saves/save_data.h"
 #include "game/saves/save_rows.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/screen_effects.h"
-#include "game/scene/stage.h"
-#include "game/scene/transitions.h"
+#include "game/scene/scene.h"
 #include "game/script/script.h"
-#include "game/story/backlog.h"
-#include "game/story/choices.h"
-#include "game/story/message_window.h"
-#include "game/story/window_buttons.h"
+#include "game/story/story.h"
 
 namespace {
 

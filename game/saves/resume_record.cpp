@@ -11,16 +11,11 @@
 #include <string>
 #include <utility>
 
-#include "game/core/game_state.h"
-#include "game/core/script_buffer.h"
-#include "game/core/story_wait.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/saves/save_data.h"
 #include "game/scene/settle.h"
 #include "game/script/script.h"
-#include "game/story/choices.h"
-#include "game/story/message_window.h"
-#include "game/story/window_buttons.h"
+#include "game/story/story.h"
 
 SaveSlotRecord& ResumeRecord = PageSlots[kResumeRecordIndex];
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/core/script_buffer.h"
-#include "game/story/message_window.h"
+#include "game/core/core.h"
+#include "game/story/story.h"
 #include "platform/kit.h"
 
 inline constexpr int kSaveSlotCount = 100;

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/core/database.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/saves/save_data.h"
 
 SaveSlotRecord PageSlots[kSlotsPerPage + 1];

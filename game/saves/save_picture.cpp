@@ -1,7 +1,7 @@
 // The picture of the screen a save keeps as its slot's thumbnail. While the save screen shows,
 // the main loop hands every presented frame over here, and drops the picture when the screen
 // closes; a save copies the last one beside its rows. Only this file knows where it is kept.
-#include "game/core/game_state.h"
+#include "game/core/core.h"
 #include "game/saves/save_data.h"
 
 namespace {

@@ -5,11 +5,9 @@
 
 #include <vector>
 
-#include "game/core/music.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/stage.h"
-#include "game/scene/transitions.h"
-#include "game/story/message_window.h"
+#include "game/core/core.h"
+#include "game/scene/scene.h"
+#include "game/story/story.h"
 
 namespace {
 

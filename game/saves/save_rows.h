@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "game/core/database.h"
+#include "game/core/core.h"
 #include "game/saves/save_data.h"
 
 // The form in which a load takes a text column from the database (a save always gives UTF-8).

@@ -12,18 +12,11 @@
 #include <variant>
 #include <vector>
 
-#include "game/core/database.h"
-#include "game/core/music.h"
-#include "game/core/script_buffer.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/saves/save_data.h"
 #include "game/saves/save_rows.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/screen_effects.h"
-#include "game/scene/stage.h"
-#include "game/scene/transitions.h"
-#include "game/story/message_window.h"
-#include "game/story/window_buttons.h"
+#include "game/scene/scene.h"
+#include "game/story/story.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/saves/save_data.h"
 
 std::string ThumbnailPathOf(int slotId) {

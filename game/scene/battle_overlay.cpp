@@ -17,11 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/story_wait.h"
-#include "game/core/text_field.h"
-#include "game/core/viewpoint.h"
+#include "game/core/core.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"

@@ -6,11 +6,7 @@
 // the next pass, so the story never waits for a sequence that can no longer end.
 #include <cstring>
 
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/music.h"
-#include "game/core/story_wait.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"

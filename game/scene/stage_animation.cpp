@@ -2,9 +2,7 @@
 // first. Animations are counted in passes, so their speed follows the frame wait.
 #include <cmath>
 
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/story_wait.h"
+#include "game/core/core.h"
 #include "game/scene/stage.h"
 
 std::int32_t ShakeCount = 0;

@@ -5,8 +5,7 @@
 // however often backgrounds and characters change, and no image a slot still draws is released.
 #include <cstring>
 
-#include "game/core/music.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"

@@ -11,10 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/story_wait.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
 #include "game/scene/transitions.h"

@@ -3,9 +3,7 @@
 // Enter and the left button are up.
 #pragma once
 
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/input_codes.h"
+#include "game/core/core.h"
 
 namespace modal {
 

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/core/music.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
-#include "game/story/message_window.h"
+#include "game/story/story.h"
 
 char MusicTitles[kMusicTitleCapacity][kMusicTitleSize];
 std::int32_t MusicTitleCount = 0;

@@ -8,10 +8,8 @@
 // the off image back after the present.
 #include <string>
 
-#include "game/core/game_state.h"
-#include "game/core/input_state.h"
-#include "game/core/text_field.h"
-#include "game/saves/save_data.h"
+#include "game/core/core.h"
+#include "game/saves/saves.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
 

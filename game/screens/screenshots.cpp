@@ -4,7 +4,7 @@
 // SS_010.png, SS_0100.png. Names are compared exactly, so SS_01.PNG does not take number 1.
 #include <cstdio>
 
-#include "game/core/game_state.h"
+#include "game/core/core.h"
 #include "game/screens/screens.h"
 
 namespace {

@@ -9,16 +9,12 @@
 #include <span>
 #include <vector>
 
-#include "game/core/input_state.h"
-#include "game/core/music.h"
-#include "game/core/requests.h"
-#include "game/core/settings.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/screens/menu_input.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
 #include "game/screens/settings_screen.h"
-#include "game/story/message_window.h"
+#include "game/story/story.h"
 
 std::int32_t SavedBgmLevel = 0;
 std::int32_t SavedSeLevel = 0;

@@ -10,12 +10,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/core/input_state.h"
-#include "game/core/settings.h"
+#include "game/core/core.h"
 #include "game/screens/menu_input.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
-#include "game/story/backlog.h"
+#include "game/story/story.h"
 
 std::int32_t SettingsPage = kGeneralPage;
 std::uint8_t LeaveSettings = 0;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/core/design_space.h"
+#include "game/core/core.h"
 #include "platform/kit.h"
 
 enum SettingsPageNumber : std::int32_t { kGeneralPage = 1, kTextPage = 2 };

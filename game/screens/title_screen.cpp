@@ -5,19 +5,12 @@
 // move a focus from button to button by moving the pointer itself onto the focused button, at
 // most once every 250 ms. '@' resumes the quick resume record after a return from the story.
 // Exit (its button, Escape or closing the window) ends the program from here.
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/input_codes.h"
-#include "game/core/input_state.h"
-#include "game/core/music.h"
-#include "game/core/script_buffer.h"
-#include "game/core/settings.h"
-#include "game/saves/save_data.h"
-#include "game/scene/stage.h"
+#include "game/core/core.h"
+#include "game/saves/saves.h"
+#include "game/scene/scene.h"
 #include "game/screens/screens.h"
 #include "game/script/script.h"
-#include "game/story/choices.h"
-#include "game/story/message_window.h"
+#include "game/story/story.h"
 
 std::int32_t TitleFocus = kTitleNoFocus;
 

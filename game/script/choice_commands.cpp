@@ -2,10 +2,9 @@
 // to, and hands the items to the choices (story/choices.h), which hold the story until a pick.
 #include <cstring>
 
-#include "game/core/script_buffer.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/script/script.h"
-#include "game/story/choices.h"
+#include "game/story/story.h"
 
 namespace {
 

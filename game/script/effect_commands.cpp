@@ -3,16 +3,11 @@
 // timing belong to the effects themselves.
 #include <cstring>
 
-#include "game/core/music.h"
-#include "game/core/script_buffer.h"
-#include "game/core/text_field.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/screen_effects.h"
-#include "game/scene/transitions.h"
+#include "game/core/core.h"
+#include "game/scene/scene.h"
 #include "game/script/command_tokens.h"
 #include "game/script/script.h"
-#include "game/story/message_window.h"
-#include "game/story/window_buttons.h"
+#include "game/story/story.h"
 
 namespace {
 

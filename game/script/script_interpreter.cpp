@@ -3,21 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/core/game_state.h"
-#include "game/core/input_state.h"
-#include "game/core/music.h"
-#include "game/core/requests.h"
-#include "game/core/script_buffer.h"
-#include "game/core/settings.h"
-#include "game/core/story_wait.h"
-#include "game/core/text_field.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/screen_effects.h"
-#include "game/scene/transitions.h"
+#include "game/core/core.h"
+#include "game/scene/scene.h"
 #include "game/script/command_tokens.h"
 #include "game/script/script.h"
-#include "game/story/message_window.h"
-#include "game/story/window_buttons.h"
+#include "game/story/story.h"
 
 KitHandle EndMovieHandle = -1;
 

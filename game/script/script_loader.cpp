@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/database.h"
-#include "game/core/game_state.h"
-#include "game/core/script_buffer.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/script/script.h"
 #include "codec/script_codec.h"
 

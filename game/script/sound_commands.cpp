@@ -1,8 +1,6 @@
 // The sound commands: effect sounds in the ring, the music, the chime and the sound part of
 // "@@mescat".
-#include "game/core/game_state.h"
-#include "game/core/input_state.h"
-#include "game/core/music.h"
+#include "game/core/core.h"
 #include "game/script/command_tokens.h"
 #include "game/script/script.h"
 

@@ -2,17 +2,11 @@
 // the background is replaced, shaken, blurred, zoomed or covered by blinking eyelids.
 #include <cstring>
 
-#include "game/core/game_state.h"
-#include "game/core/music.h"
-#include "game/core/script_buffer.h"
-#include "game/core/story_wait.h"
-#include "game/core/text_field.h"
-#include "game/scene/screen_effects.h"
-#include "game/scene/stage.h"
-#include "game/scene/transitions.h"
+#include "game/core/core.h"
+#include "game/scene/scene.h"
 #include "game/script/command_tokens.h"
 #include "game/script/script.h"
-#include "game/story/message_window.h"
+#include "game/story/story.h"
 
 namespace {
 

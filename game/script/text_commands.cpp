@@ -3,16 +3,11 @@
 // screen, and the window's viewpoint.
 #include <cstring>
 
-#include "game/core/game_state.h"
-#include "game/core/music.h"
-#include "game/core/script_buffer.h"
-#include "game/core/text_field.h"
-#include "game/scene/stage.h"
+#include "game/core/core.h"
+#include "game/scene/scene.h"
 #include "game/script/command_tokens.h"
 #include "game/script/script.h"
-#include "game/story/backlog.h"
-#include "game/story/message_window.h"
-#include "game/story/window_buttons.h"
+#include "game/story/story.h"
 
 namespace {
 

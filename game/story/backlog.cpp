@@ -7,11 +7,7 @@
 // lines it is scrolled back from the newest, and slider position p always shows page p - 1.
 #include <cstring>
 
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/input_codes.h"
-#include "game/core/input_state.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"
 #include "game/story/story_screen.h"

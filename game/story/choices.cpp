@@ -8,10 +8,7 @@
 // finished the message before the choice never picks a row by itself.
 #include <cstring>
 
-#include "game/core/design_space.h"
-#include "game/core/game_state.h"
-#include "game/core/input_codes.h"
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/story/choices.h"
 #include "game/story/window_buttons.h"
 

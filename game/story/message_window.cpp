@@ -4,13 +4,8 @@
 
 #include <cstring>
 
-#include "game/core/game_state.h"
-#include "game/core/input_state.h"
-#include "game/core/script_buffer.h"
-#include "game/core/text_field.h"
-#include "game/scene/battle_overlay.h"
-#include "game/scene/screen_effects.h"
-#include "game/scene/stage.h"
+#include "game/core/core.h"
+#include "game/scene/scene.h"
 #include "game/story/backlog.h"
 #include "game/story/window_buttons.h"
 

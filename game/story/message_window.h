@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/core/design_space.h"
+#include "game/core/core.h"
 #include "platform/kit.h"
 
 inline constexpr int kMessageLines = 3;

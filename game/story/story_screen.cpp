@@ -6,14 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/core/game_state.h"
-#include "game/core/input_codes.h"
-#include "game/core/input_state.h"
-#include "game/core/music.h"
-#include "game/core/requests.h"
-#include "game/core/script_buffer.h"
-#include "game/core/settings.h"
-#include "game/core/story_wait.h"
+#include "game/core/core.h"
 #include "game/script/script.h"
 #include "game/story/backlog.h"
 #include "game/story/choices.h"

@@ -7,12 +7,7 @@
 // the next pass sets it again while the pointer stays.
 #include <cstdio>
 
-#include "game/core/game_state.h"
-#include "game/core/input_codes.h"
-#include "game/core/input_state.h"
-#include "game/core/music.h"
-#include "game/core/requests.h"
-#include "game/core/script_buffer.h"
+#include "game/core/core.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"
 #include "game/story/window_buttons.h"

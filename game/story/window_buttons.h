@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-#include "game/core/design_space.h"
-#include "game/core/viewpoint.h"
+#include "game/core/core.h"
 #include "platform/kit.h"
 
 
