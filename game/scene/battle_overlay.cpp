@@ -319,47 +319,57 @@ void OpenModeLamps() {
   BlitDesign(1041, 59, 1163, 87, u.HighFrationLamp);
 }
 
-void OpenRadar() {
-  BattleOverlay& u = usaArmer;
-  if (!u.ModesReady) return;
-  if (u.RadarReveal <= 402) {
-    if (u.RadarReveal >= 182 && !u.RadarStarted) {
-      u.RadarStarted = 1;
-      Trace("……全方位電探起動\n");
-    }
-    u.RadarReveal += 26;
-  }
-  SetClipRect(DesignX(28), DesignY(212), DesignX(u.RadarReveal + 28.0), DesignY(776));
-  BlitDesign(190, 212, 358, 369, u.EcmLamp);
-  BlitDesign(28, 282, 430, 564, u.RadarPanel);
-}
+// The three gauges open left to right in design pixels, each once the one before is ready: the
+// reveal grows by its step while it is at most its width, and the gauge is ready (with its
+// trace) in the pass the reveal stands at readyAt before the step.
+struct GaugeReveal {
+  std::uint8_t BattleOverlay::*after;  // opens once this is set
+  std::int32_t BattleOverlay::*reveal;
+  int width;
+  int step;
+  int readyAt;
+  std::uint8_t BattleOverlay::*ready;
+  const char* readyTrace;
+  int left, top, bottom;  // the clip: from left to left + reveal
+  struct Picture {
+    DesignRect rect;
+    KitHandle BattleOverlay::*image;
+  };
+  Picture pictures[2];  // an unused one has no image
+};
 
-void OpenBodyGauge() {
-  BattleOverlay& u = usaArmer;
-  if (!u.RadarStarted) return;
-  if (u.BodyGaugeReveal <= 330) {
-    if (u.BodyGaugeReveal >= 112 && !u.BodyPowerReady) {
-      u.BodyPowerReady = 1;
-      Trace("……本体電源チェック\n");
-    }
-    u.BodyGaugeReveal += 16;
-  }
-  SetClipRect(DesignX(60), DesignY(80), DesignX(u.BodyGaugeReveal + 60.0), DesignY(136));
-  BlitDesign(60, 80, 390, 136, u.BodyGauge);
-}
+const GaugeReveal kGaugeReveals[] = {
+    {&BattleOverlay::ModesReady, &BattleOverlay::RadarReveal, 402, 26, 182,
+     &BattleOverlay::RadarStarted, "……全方位電探起動\n", 28, 212, 776,
+     {{{190, 212, 358, 369}, &BattleOverlay::EcmLamp},
+      {{28, 282, 430, 564}, &BattleOverlay::RadarPanel}}},
+    {&BattleOverlay::RadarStarted, &BattleOverlay::BodyGaugeReveal, 330, 16, 112,
+     &BattleOverlay::BodyPowerReady, "……本体電源チェック\n", 60, 80, 136,
+     {{{60, 80, 390, 136}, &BattleOverlay::BodyGauge}}},
+    // Ready with the step that opens it whole.
+    {&BattleOverlay::BodyPowerReady, &BattleOverlay::WeaponGaugeReveal, 330, 16, 330 - 16,
+     &BattleOverlay::WeaponPowerReady, "……武装電源チェック\n", 60, 136, 192,
+     {{{60, 136, 390, 192}, &BattleOverlay::WeaponGauge}}},
+};
 
-void OpenWeaponGauge() {
+void OpenGauge(const GaugeReveal& gauge) {
   BattleOverlay& u = usaArmer;
-  if (!u.BodyPowerReady) return;
-  if (u.WeaponGaugeReveal <= 330) {
-    u.WeaponGaugeReveal += 16;
-    if (u.WeaponGaugeReveal >= 330 && !u.WeaponPowerReady) {
-      u.WeaponPowerReady = 1;
-      Trace("……武装電源チェック\n");
+  if (!(u.*gauge.after)) return;
+  std::int32_t& reveal = u.*gauge.reveal;
+  if (reveal <= gauge.width) {
+    if (reveal >= gauge.readyAt && !(u.*gauge.ready)) {
+      u.*gauge.ready = 1;
+      Trace("%s", gauge.readyTrace);
     }
+    reveal += gauge.step;
   }
-  SetClipRect(DesignX(60), DesignY(136), DesignX(u.WeaponGaugeReveal + 60.0), DesignY(192));
-  BlitDesign(60, 136, 390, 192, u.WeaponGauge);
+  SetClipRect(DesignX(gauge.left), DesignY(gauge.top), DesignX(reveal + static_cast<double>(gauge.left)),
+              DesignY(gauge.bottom));
+  for (const GaugeReveal::Picture& picture : gauge.pictures) {
+    if (picture.image == nullptr) continue;
+    const DesignRect& r = picture.rect;
+    BlitDesign(r.left, r.top, r.right, r.bottom, u.*picture.image);
+  }
 }
 
 void CaptureZoomImage();
@@ -409,9 +419,7 @@ void DrawAlert() {
 void DrawPanels() {
   OpenMonitor();
   OpenModeLamps();
-  OpenRadar();
-  OpenBodyGauge();
-  OpenWeaponGauge();
+  for (const GaugeReveal& gauge : kGaugeReveals) OpenGauge(gauge);
   FullClip();
   DrawZoomWindow();
   DrawCommWindow();
