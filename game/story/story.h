@@ -4,6 +4,9 @@
 //   window_buttons  the seven buttons of the window and the viewpoints
 //   backlog         the last twenty messages and the view that scrolls through them
 //   choices         the stored choice items, their overlay and the pick
+// It reads core/ and scene/. The scene reset and the resume save it asks of the top through
+// core/requests.h; the story pass still runs the next script line and finds a choice's label
+// through script/, the one call above its folder that is left.
 #pragma once
 
 #include "game/story/backlog.h"
