@@ -83,13 +83,16 @@ class CheckLayers(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             plant(root, dict(HEADERS, **{
                 "game/script/script.h": "#pragma once\n",
-                "game/story/choices.cpp": '#include "game/script/script.h"\n'}))
-            _, errors = run_check(root)
-            self.assertNotIn("game/story/choices.cpp:", errors)
-            # The others of the list are absent from this tree, so each is named as stale.
-            self.assertIn("game/story/window_buttons.cpp no longer includes game/scene_reset.h",
+                "game/story/story_screen.cpp": '#include "game/script/script.h"\n'}))
+            status, errors = run_check(root)
+            self.assertEqual(status, 0, errors)
+            self.assertNotIn("story_screen.cpp", errors)
+        with tempfile.TemporaryDirectory() as root:
+            plant(root, dict(HEADERS, **{"game/story/story_screen.cpp": "\n"}))
+            status, errors = run_check(root)
+            self.assertEqual(status, 1)
+            self.assertIn("game/story/story_screen.cpp no longer includes game/script/script.h",
                           errors)
-            self.assertNotIn("choices.cpp no longer includes", errors)
 
     def test_the_project_follows_the_layers(self):
         done = subprocess.run([sys.executable, CHECK], capture_output=True, text=True)
