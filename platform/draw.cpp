@@ -70,11 +70,16 @@ void CopyTexture(const TextureDraw& copy) {
     Uint8 effectiveAlpha = Scaled(baseAlpha, alpha);
     bool opaque = false;
     TextureDraw drawn = copy;
-    const bool white = Scaled(baseRed, state.red) == 255 && Scaled(baseGreen, state.green) == 255 &&
-                       Scaled(baseBlue, state.blue) == 255;
-    if (mode == SDL_BLENDMODE_BLEND && white && CpuBlendable(copy, touched) &&
-        AlphaChanged(copy.texture, effectiveAlpha)) {
-      if (BlendPreparedOnCpu(copy, touched, effectiveAlpha)) return;
+    const Uint32 tint = static_cast<Uint32>(Scaled(baseRed, state.red)) << 16 |
+                        static_cast<Uint32>(Scaled(baseGreen, state.green)) << 8 |
+                        Scaled(baseBlue, state.blue);
+    const bool white = tint == 0xFFFFFFu;
+    const bool onCpu = mode == SDL_BLENDMODE_BLEND && CpuBlendable(copy, touched);
+    const bool pulsing = onCpu && white && AlphaChanged(copy.texture, effectiveAlpha);
+    if ((pulsing || (onCpu && FadesFromFullCopy(copy, effectiveAlpha))) &&
+        BlendPreparedOnCpu(copy, touched, effectiveAlpha, tint))
+      return;
+    if (pulsing) {
       // Left to the renderer as it is, so that the preparation at this size is not undone.
       opaque = IsOpaqueTexture(copy.texture);
     } else {

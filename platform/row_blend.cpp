@@ -69,6 +69,18 @@ inline Uint32 FadedPixel(Uint32 s, Uint32 m) {
   return (s & 0x00FFFFFFu) | FloorDivide255((s >> 24) * m) << 24;
 }
 
+// A tinted copy: each colour scaled by its tint, then by the alpha a, added to the target scaled
+// by 255-a; the alpha channel a + dA*(255-a)/255. Every quotient rounded down.
+inline Uint32 TintedPixel(Uint32 s, Uint32 d, Uint32 tint) {
+  const Uint32 a = s >> 24, keep = 255 - a;
+  Uint32 result = (a + FloorDivide255((d >> 24) * keep)) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const Uint32 colour = FloorDivide255(((s >> shift) & 0xFF) * ((tint >> shift) & 0xFF));
+    result |= (FloorDivide255(colour * a) + FloorDivide255(((d >> shift) & 0xFF) * keep)) << shift;
+  }
+  return result;
+}
+
 #ifdef __SSE2__
 // Sixteen-bit lanes of two pixels; alphaLane has 255 in each pixel's alpha lane.
 inline __m128i AlphaLane() { return _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0); }
@@ -102,6 +114,22 @@ inline __m128i ScaledAlphaTwo(__m128i s, __m128i d, __m128i m) {
 inline __m128i FadedFour(__m128i s, __m128i m) {
   const __m128i faded = FloorDivide255(_mm_mullo_epi16(_mm_srli_epi32(s, 24), m));
   return _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(faded, 24));
+}
+
+// Two pixels of a tinted copy; tint has each pixel's tint in its colour lanes and 255 in its
+// alpha lane, so that the alpha lane takes a + dA*(255-a)/255 by the colour formula.
+inline __m128i TintedTwo(__m128i s, __m128i d, __m128i tint) {
+  const __m128i a = SpreadAlpha(s);
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i colour = FloorDivide255(_mm_mullo_epi16(_mm_or_si128(s, AlphaLane()), tint));
+  return _mm_add_epi16(FloorDivide255(_mm_mullo_epi16(colour, a)),
+                       FloorDivide255(_mm_mullo_epi16(d, keep)));
+}
+
+inline __m128i TintLanes(Uint32 tint) {
+  const short r = static_cast<short>(tint >> 16 & 0xFF), g = static_cast<short>(tint >> 8 & 0xFF),
+              b = static_cast<short>(tint & 0xFF);
+  return _mm_set_epi16(255, r, g, b, 255, r, g, b);
 }
 
 // Runs a two-pixel blend over four pixels at a time, then lets finish settle the four packed
@@ -200,6 +228,35 @@ KIT_AVX2 int OwnAlphaEights(const Uint32* source, Uint32* target, int count, Uin
   return i;
 }
 
+KIT_AVX2 inline __m256i TintedHalf(__m256i s, __m256i d, __m256i tint) {
+  const __m256i a = SpreadAlpha8(s);
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  const __m256i colour = FloorDivide255(_mm256_mullo_epi16(_mm256_or_si256(s, AlphaLane8()), tint));
+  return _mm256_add_epi16(FloorDivide255(_mm256_mullo_epi16(colour, a)),
+                          FloorDivide255(_mm256_mullo_epi16(d, keep)));
+}
+
+// Eight pixels of a tinted copy at a time: each as the plain copy at whole-image alpha m leaves
+// it, then blended as TintedTwo does.
+KIT_AVX2 int TintedEights(const Uint32* source, Uint32* target, int count, Uint8 alpha,
+                          Uint32 tint) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i m = _mm256_set1_epi32(alpha);
+  const __m256i tintLanes = _mm256_broadcastsi128_si256(TintLanes(tint));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s =
+        FadedEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)), m);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(target + i),
+        _mm256_packus_epi16(
+            TintedHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), tintLanes),
+            TintedHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), tintLanes)));
+  }
+  return i;
+}
+
 KIT_AVX2 int ScaledAlphaEights(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i m = _mm256_set1_epi16(alpha);
@@ -247,13 +304,21 @@ std::vector<Uint32> CheckTarget() {
 }
 
 // Whether the renderer drew the check's target as the blend here gives it, the source at
-// (kCheckLeft, 0).
+// (kCheckLeft, 0). blend(source row, target row, count) blends one row.
+template <typename Blend>
 bool DrawnAsHere(const std::vector<Uint32>& drawn, const std::vector<Uint32>& source,
-                 std::vector<Uint32> expected, RowBlend blend, Uint8 alpha) {
+                 std::vector<Uint32> expected, Blend blend) {
   for (int y = 0; y < kCheckHeight; ++y)
     blend(source.data() + y * kCheckWidth, expected.data() + y * kTargetWidth + kCheckLeft,
-          kCheckWidth, alpha);
+          kCheckWidth);
   return std::memcmp(drawn.data(), expected.data(), drawn.size() * 4) == 0;
+}
+
+// The tint the check draws a prepared copy with at each whole-image alpha: over the check every
+// channel takes every value, and never are all three 255.
+Uint32 CheckTint(int alpha) {
+  return static_cast<Uint32>(alpha) << 16 | static_cast<Uint32>((alpha * 37 + 11) & 0xFF) << 8 |
+         static_cast<Uint32>(255 - alpha);
 }
 
 // Draws the source through the renderer at each whole-image alpha and compares the target's
@@ -273,24 +338,30 @@ bool RendererMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* t
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(),
                              kTargetWidth * 4) != 0)
       return false;
-    if (!DrawnAsHere(drawn, sourcePixels, under, BlendLikeRendererRow, static_cast<Uint8>(alpha)))
-      return false;
+    const auto blend = [alpha](const Uint32* from, Uint32* into, int count) {
+      BlendLikeRendererRow(from, into, count, static_cast<Uint8>(alpha));
+    };
+    if (!DrawnAsHere(drawn, sourcePixels, under, blend)) return false;
   }
   return true;
 }
 
 // Copies the source at each whole-image alpha into a picture of its own, as a prepared copy is
-// made, draws that with its own alpha and compares the target's bytes with the faded blend.
+// made, draws that with its own alpha (tinted or not) and compares the target's bytes with the
+// faded blend.
 bool PreparedMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* prepared,
-                     SDL_Texture* target) {
+                     SDL_Texture* target, bool tinted) {
   const std::vector<Uint32> sourcePixels = CheckSource(), under = CheckTarget();
   std::vector<Uint32> drawn(under.size());
   const SDL_Rect placed{kCheckLeft, 0, kCheckWidth, kCheckHeight};
-  if (SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE) != 0 ||
+  if (SDL_UpdateTexture(source, nullptr, sourcePixels.data(), kCheckWidth * 4) != 0 ||
+      SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE) != 0 ||
       SDL_SetTextureBlendMode(prepared, SDL_BLENDMODE_BLEND) != 0)
     return false;
   for (int alpha = 0; alpha <= 255; ++alpha) {
-    if (SDL_SetRenderTarget(renderer, prepared) != 0 ||
+    const Uint32 tint = tinted ? CheckTint(alpha) : 0xFFFFFFu;
+    if (SDL_SetTextureColorMod(prepared, tint >> 16 & 0xFF, tint >> 8 & 0xFF, tint & 0xFF) != 0 ||
+        SDL_SetRenderTarget(renderer, prepared) != 0 ||
         SDL_SetTextureAlphaMod(source, static_cast<Uint8>(alpha)) != 0 ||
         SDL_RenderCopy(renderer, source, nullptr, nullptr) != 0 ||
         SDL_SetRenderTarget(renderer, target) != 0 ||
@@ -299,8 +370,11 @@ bool PreparedMatches(SDL_Renderer* renderer, SDL_Texture* source, SDL_Texture* p
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(),
                              kTargetWidth * 4) != 0)
       return false;
-    if (!DrawnAsHere(drawn, sourcePixels, under, BlendFadedRow, static_cast<Uint8>(alpha)))
-      return false;
+    const auto blend = [alpha, tint, tinted](const Uint32* from, Uint32* into, int count) {
+      if (tinted) BlendTintedFadedRow(from, into, count, static_cast<Uint8>(alpha), tint);
+      else BlendFadedRow(from, into, count, static_cast<Uint8>(alpha));
+    };
+    if (!DrawnAsHere(drawn, sourcePixels, under, blend)) return false;
   }
   return true;
 }
@@ -309,16 +383,18 @@ SDL_Texture* CheckTexture(SDL_Renderer* renderer, int access, int width) {
   return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, kCheckHeight);
 }
 
-// Makes the check's textures, runs it and puts the render target and clip back.
-bool CheckRenderer(SDL_Renderer* renderer) {
+// Makes the check's textures, runs it (for the tinted blend, or the others) and puts the render
+// target and clip back.
+bool CheckRenderer(SDL_Renderer* renderer, bool tinted) {
   SDL_Texture* source = CheckTexture(renderer, SDL_TEXTUREACCESS_STATIC, kCheckWidth);
   SDL_Texture* prepared = CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kCheckWidth);
   SDL_Texture* target = CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kTargetWidth);
   bool matches = false;
   if (source != nullptr && prepared != nullptr && target != nullptr) {
     const TargetForAMoment into(target);
-    matches = RendererMatches(renderer, source, target) &&
-              PreparedMatches(renderer, source, prepared, target);
+    matches = tinted ? PreparedMatches(renderer, source, prepared, target, true)
+                     : RendererMatches(renderer, source, target) &&
+                           PreparedMatches(renderer, source, prepared, target, false);
   }
   for (SDL_Texture* texture : {source, prepared, target})
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -396,16 +472,48 @@ void BlendLikeRendererRow(const Uint32* source, Uint32* target, int count, Uint8
   else BlendScaledAlphaRow(source, target, count, alpha);
 }
 
-bool ExactBlendsHold() {
-  static SDL_Renderer* checked = nullptr;
-  static bool holds = false;
+void BlendTintedFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha,
+                         Uint32 tint) {
+  int i = 0;
+#ifdef KIT_ROW_BLEND_AVX2
+  if (HasAvx2()) i = TintedEights(source, target, count, alpha, tint);
+#endif
+#ifdef __SSE2__
+  const __m128i m = _mm_set1_epi32(alpha), tintLanes = TintLanes(tint);
+  for (; i + 4 <= count; i += 4) {
+    alignas(16) Uint32 faded[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(faded),
+                    FadedFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)), m));
+    BlendFours(
+        faded, target + i, 4,
+        [tintLanes](__m128i s16, __m128i d16) { return TintedTwo(s16, d16, tintLanes); },
+        [](__m128i, __m128i, __m128i blended) { return blended; });
+  }
+#endif
+  for (; i < count; ++i) {
+    const Uint32 faded = FadedPixel(source[i], alpha);
+    if (faded >> 24 != 0) target[i] = TintedPixel(faded, target[i], tint);
+  }
+}
+
+namespace {
+
+bool BlendsHold(bool tinted) {
+  static SDL_Renderer* checked[2] = {nullptr, nullptr};
+  static bool holds[2] = {false, false};
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return false;
-  if (renderer != checked) {
-    holds = CheckRenderer(renderer);
-    checked = renderer;
+  if (renderer != checked[tinted]) {
+    holds[tinted] = CheckRenderer(renderer, tinted);
+    checked[tinted] = renderer;
   }
-  return holds;
+  return holds[tinted];
 }
+
+}  // namespace
+
+bool ExactBlendsHold() { return BlendsHold(false); }
+
+bool TintedBlendsHold() { return ExactBlendsHold() && BlendsHold(true); }
 
 }  // namespace kit

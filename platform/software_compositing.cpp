@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -398,8 +399,10 @@ namespace {
 
 // Reads the source rectangle and blends it a row at a time into the target: in place where the
 // target's pixels are in memory, else read out and written back.
+using RowWork = std::function<void(const Uint32* source, Uint32* target, int count)>;
+
 bool BlendRowsOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
-                    const SDL_Rect& visible, Uint8 alpha, RowBlend blend) {
+                    const SDL_Rect& visible, const RowWork& blend) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return false;
   SDL_Texture* target = SDL_GetRenderTarget(renderer);
@@ -425,7 +428,7 @@ bool BlendRowsOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect
     return false;
   }
   ForEachRowBand(shown.h, shown.w, [&](int first, int end) {
-    for (int y = first; y < end; ++y) blend(rows.Row(y), into + y * stride, shown.w, alpha);
+    for (int y = first; y < end; ++y) blend(rows.Row(y), into + y * stride, shown.w);
   });
   if (screen != nullptr) return true;
   return SDL_UpdateTexture(target, &shown, targetPixels.data(), shown.w * 4) == 0;
@@ -455,12 +458,19 @@ bool PaysToBlendHere(SDL_Texture* texture, Uint8 alpha) {
 
 }  // namespace
 
+bool FadesFromFullCopy(const TextureDraw& copy, Uint8 alpha) {
+  return alpha < 255 && DrawnPrepared(copy, alpha) && ArgbTarget();
+}
+
 // Blends the copy on the CPU: the image, prepared at the copy's size when it is scaled, with the
 // alpha applied as it is blended, so that a new alpha in every pass costs no new preparation. The
 // bytes are those of the same draw at a steady alpha: from a copy prepared at that alpha where
 // such a copy is made, else straight from the texture. False when it was not drawn; an opaque
 // image at full alpha is left to the renderer's own plain copy, which is quicker still.
-bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
+bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha,
+                        Uint32 tint) {
+  const bool tinted = tint != 0xFFFFFFu;
+  if (tinted && (!FadesFromFullCopy(copy, alpha) || !TintedBlendsHold())) return false;
   const RowBlend blend = DrawnPrepared(copy, alpha) ? BlendFadedRow : BlendLikeRendererRow;
   Uint8 preparedAlpha = 255;
   bool opaque = false;
@@ -472,7 +482,11 @@ bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 
   SDL_Rect source{0, 0, 0, 0};
   if (texture == copy.texture && copy.source != nullptr) source = *copy.source;
   else TextureSize(texture, &source.w, &source.h);
-  return BlendRowsOnCpu(texture, source, placed, visible, alpha, blend);
+  return BlendRowsOnCpu(texture, source, placed, visible,
+                        [&](const Uint32* from, Uint32* into, int count) {
+                          if (tinted) BlendTintedFadedRow(from, into, count, alpha, tint);
+                          else blend(from, into, count, alpha);
+                        });
 }
 
 bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha) {
@@ -491,7 +505,10 @@ bool BlendExactlyOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 a
       !PaysToBlendHere(copy.texture, alpha) || !ArgbTexture(copy.texture) || !ArgbTarget() ||
       !ExactBlendsHold())
     return false;
-  return BlendRowsOnCpu(copy.texture, source, placed, visible, alpha, BlendLikeRendererRow);
+  return BlendRowsOnCpu(copy.texture, source, placed, visible,
+                        [alpha](const Uint32* from, Uint32* into, int count) {
+                          BlendLikeRendererRow(from, into, count, alpha);
+                        });
 }
 
 }  // namespace kit

@@ -38,8 +38,16 @@ SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque);
 bool CpuBlendable(const TextureDraw& copy, const SDL_Rect& visible);
 // Blends the copy on the CPU, the image prepared at the copy's size when it is scaled and the
 // alpha applied as it is blended, with the bytes the same draw has at a steady alpha. False when
-// it was not drawn; an opaque image at full alpha is left to the renderer's plain copy.
-bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha);
+// it was not drawn; an opaque image at full alpha is left to the renderer's plain copy. A tint
+// (0xRRGGBB) other than white scales the colours as the renderer's tinted copy does; only a
+// copy that fades from its full-alpha copy (FadesFromFullCopy) is drawn tinted here.
+bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 alpha,
+                        Uint32 tint = 0xFFFFFFu);
+// Whether BlendPreparedOnCpu draws the copy at that alpha from the image prepared at full alpha,
+// at a steady alpha as at a changing one: a loaded image below full alpha onto an ARGB target.
+// A fade whose alpha holds for a pass or two then shares that one copy among all its alphas,
+// where a copy made at each alpha would cost a scaled picture's preparation twice a step.
+bool FadesFromFullCopy(const TextureDraw& copy, Uint8 alpha);
 // Cuts a copy down to the source pixels that reach the visible rectangle, so that the software
 // renderer never scales a picture of the copy's whole size. False when nothing shows.
 bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceStorage);
@@ -63,8 +71,9 @@ void ForgetDrawnAlpha(SDL_Texture* texture);
 
 // Whether an image comes at another alpha than the last time it was drawn (a pulsing
 // layer), which is then blended as its copy prepared at that alpha would be, without making the
-// copy; at a steady alpha the prepared copy is made once and drawn again. An image not seen
-// before counts as unchanged.
+// copy; at a steady alpha the prepared copy is made once and drawn again, unless the image
+// fades from its copy at full alpha (FadesFromFullCopy). An image not seen before counts as
+// unchanged.
 bool AlphaChanged(SDL_Texture* texture, Uint8 alpha);
 
 }  // namespace kit

@@ -74,7 +74,10 @@ class ExactBlendTest : public kit_test::KitTest {
   }
 };
 
-TEST_F(ExactBlendTest, TheHeadlessRendererPassesTheCheck) { EXPECT_TRUE(kit::ExactBlendsHold()); }
+TEST_F(ExactBlendTest, TheHeadlessRendererPassesTheCheck) {
+  EXPECT_TRUE(kit::ExactBlendsHold());
+  EXPECT_TRUE(kit::TintedBlendsHold());
+}
 
 // Every source colour and alpha over every target value, with the image's own alpha.
 TEST_F(ExactBlendTest, OwnAlphaMatchesOverEveryTargetValue) {
@@ -127,6 +130,59 @@ TEST_F(ExactBlendTest, FadedMatchesADrawnPreparedCopy) {
         kit::BlendFadedRow(source.pixels.data() + y * width, faded.data() + y * (width + 2) + 1,
                            width, static_cast<Uint8>(alpha));
       ASSERT_EQ(drawn, faded);
+    }
+  }
+}
+
+// A copy prepared at a whole-image alpha and drawn with its colours scaled (a layer fading in
+// from dark) gives the tinted blend's bytes: every colour at every source alpha, onto noise, at
+// widths that end anywhere in the eights and fours.
+TEST_F(ExactBlendTest, TintedMatchesADrawnTintedPreparedCopy) {
+  SDL_Renderer* renderer = kit::Renderer();
+  const Picture every = EveryColourAtEveryAlpha();
+  struct Case {
+    int width;
+    Uint32 tint;
+  };
+  const Case cases[] = {{256, 0x000000}, {256, 0x808080}, {256, 0xFEFEFE}, {256, 0x20C0FF},
+                        {13, 0x646464}, {7, 0xFF00FF}, {1, 0x0A0A0A}};
+  for (const Case& c : cases) {
+    Picture source{Pixels(static_cast<std::size_t>(c.width) * 256), c.width, 256};
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < c.width; ++x)
+        source.pixels[y * c.width + x] = every.pixels[y * 256 + x * 19 % 256];
+    Texture from(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   c.width, 256));
+    Texture prepared(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, c.width, 256));
+    Texture onto(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   c.width + 2, 256));
+    SDL_UpdateTexture(from.get(), nullptr, source.pixels.data(), c.width * 4);
+    SDL_SetTextureBlendMode(from.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(prepared.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(prepared.get(), c.tint >> 16 & 0xFF, c.tint >> 8 & 0xFF, c.tint & 0xFF);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    for (int alpha = 0; alpha < 256; alpha += c.width == 256 ? 5 : 37) {
+      SCOPED_TRACE("width " + std::to_string(c.width) + " tint " + std::to_string(c.tint) +
+                   " alpha " + std::to_string(alpha));
+      SDL_SetRenderTarget(renderer, prepared.get());
+      SDL_SetTextureAlphaMod(from.get(), static_cast<Uint8>(alpha));
+      SDL_RenderCopy(renderer, from.get(), nullptr, nullptr);
+      const Picture under = Noise(c.width + 2, 256, static_cast<Uint32>(alpha + c.tint));
+      SDL_SetRenderTarget(renderer, onto.get());
+      SDL_UpdateTexture(onto.get(), nullptr, under.pixels.data(), (c.width + 2) * 4);
+      const SDL_Rect placed{1, 0, c.width, 256};
+      SDL_RenderCopy(renderer, prepared.get(), nullptr, &placed);
+      Pixels drawn(under.pixels.size());
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(),
+                           (c.width + 2) * 4);
+      SDL_SetRenderTarget(renderer, previous);
+      Pixels tinted = under.pixels;
+      for (int y = 0; y < 256; ++y)
+        kit::BlendTintedFadedRow(source.pixels.data() + y * c.width,
+                                 tinted.data() + y * (c.width + 2) + 1, c.width,
+                                 static_cast<Uint8>(alpha), c.tint);
+      ASSERT_EQ(drawn, tinted);
     }
   }
 }
