@@ -12,7 +12,8 @@
 // A faded blend gives the bytes of an image first copied at a whole-image alpha (the kit prepares
 // such copies for the software renderer) and then blended with its own alpha, in one pass, so a
 // layer whose alpha changes in every pass needs no new copy and shows exactly what the copy
-// would. The check covers it too.
+// would. A tinted blend gives the bytes of such a copy drawn with its colours scaled, the
+// renderer's slower tinted copy (a background fading in from dark). The check covers both.
 #include "platform/row_blend.h"
 
 #include <cstddef>

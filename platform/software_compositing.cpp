@@ -9,7 +9,8 @@
 // render image as target is read out and written back, which pays only for large blends. A
 // pulsing layer is blended as its copy prepared at that alpha would be, without making the copy.
 // Every blend here goes through the renderer's own formulas (row_blend.cpp), so its bytes are
-// those the renderer would have made.
+// those the renderer would have made. A loaded image fading below full alpha, tinted or not, is
+// always blended from its one copy prepared at full alpha, so a fade prepares no copy per step.
 #include "platform/software_compositing.h"
 
 #include <algorithm>
@@ -397,10 +398,10 @@ void ForgetDrawnAlpha(SDL_Texture* texture) { seen.erase(texture); }
 
 namespace {
 
-// Reads the source rectangle and blends it a row at a time into the target: in place where the
-// target's pixels are in memory, else read out and written back.
 using RowWork = std::function<void(const Uint32* source, Uint32* target, int count)>;
 
+// Reads the source rectangle and blends it a row at a time into the target: in place where the
+// target's pixels are in memory, else read out and written back.
 bool BlendRowsOnCpu(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                     const SDL_Rect& visible, const RowWork& blend) {
   SDL_Renderer* renderer = Renderer();

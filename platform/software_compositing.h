@@ -45,8 +45,9 @@ bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 
                         Uint32 tint = 0xFFFFFFu);
 // Whether BlendPreparedOnCpu draws the copy at that alpha from the image prepared at full alpha,
 // at a steady alpha as at a changing one: a loaded image below full alpha onto an ARGB target.
-// A fade whose alpha holds for a pass or two then shares that one copy among all its alphas,
-// where a copy made at each alpha would cost a scaled picture's preparation twice a step.
+// A fade (a background coming in from dark is also tinted) then shares that one copy among all
+// its alphas, where a copy made at each alpha costs a scaled picture's preparation, and a tinted
+// one the renderer's slow tinted blend, in every step.
 bool FadesFromFullCopy(const TextureDraw& copy, Uint8 alpha);
 // Cuts a copy down to the source pixels that reach the visible rectangle, so that the software
 // renderer never scales a picture of the copy's whole size. False when nothing shows.
