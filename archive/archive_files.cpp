@@ -64,8 +64,7 @@ const char* DecodeWhole(ArchiveStream* stream) {
 // use it.
 
 bool InView(const PlainFileView& view, std::uint64_t fileOffset) {
-  return view.bytes != nullptr && fileOffset >= view.offset &&
-         fileOffset - view.offset < view.size;
+  return view.bytes != nullptr && fileOffset >= view.offset && fileOffset - view.offset < view.size;
 }
 
 // Views the entry from fileOffset on; false when the file cannot be viewed there.
@@ -107,15 +106,14 @@ std::uint64_t ReadThroughFile(ArchiveStream* stream, std::uint8_t* out, std::uin
 }
 
 std::uint64_t ReadStoredBytes(ArchiveStream* stream, std::uint8_t* out, std::uint64_t length) {
-  const bool viewed = length >= kViewedReadMinBytes ||
-                      InView(stream->view, stream->dataStart + stream->position);
+  const bool viewed =
+      length >= kViewedReadMinBytes || InView(stream->view, stream->dataStart + stream->position);
   if (!viewed) UnmapPlainFile(&stream->view);
   std::uint64_t delivered = viewed ? ReadThroughViews(stream, out, length) : 0;
   if (delivered < length)
-    delivered += ReadThroughFile(stream, out + delivered, length - delivered,
-                                 stream->position + delivered);
-  if (stream->position + delivered >= stream->entry.uncompressedSize)
-    UnmapPlainFile(&stream->view);
+    delivered +=
+        ReadThroughFile(stream, out + delivered, length - delivered, stream->position + delivered);
+  if (stream->position + delivered >= stream->entry.uncompressedSize) UnmapPlainFile(&stream->view);
   return delivered;
 }
 

@@ -60,10 +60,9 @@ ArchiveEntryReach Reach(const ArchiveRecord& record, std::uint64_t directory,
                         const std::string& name, std::unordered_set<std::string>* names) {
   std::string terminated = name;
   terminated.append(2, '\0');
-  ArchiveEntryReach reach{EntryIndex(record, entry),
-                          ArchiveNameFault(record, fields.nameOffset, terminated.c_str(),
-                                           name.size()),
-                          kNotShadowed};
+  ArchiveEntryReach reach{
+      EntryIndex(record, entry),
+      ArchiveNameFault(record, fields.nameOffset, terminated.c_str(), name.size()), kNotShadowed};
   // The listing read the stored name after the record, so the record lies in the block. An
   // entry with a fault still takes its record's place: a lookup would find it first.
   const std::uint8_t* nameRecord = record.tableBlock + fields.nameOffset;

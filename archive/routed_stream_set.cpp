@@ -100,7 +100,6 @@ bool ReadBaseDirectory(const char16_t* base, char16_t (&directory)[kPathUnits]) 
 
 }  // namespace
 
-
 int ArchivesOff = 0;
 char16_t ArchiveExtension[kArchiveExtensionUnits] = {};
 int ArchiveExtensionLength = 0;

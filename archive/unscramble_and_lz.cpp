@@ -360,10 +360,8 @@ std::int64_t LzDecode(const void* stream, std::uint64_t streamBytes, void* desti
     }
 
     LzToken token;
-    if (inEnd - in > kLzLongestToken)
-      ReadTokenInReach(&in, escape, &token);
-    else if (!ReadTokenNearEnd(&in, inEnd, escape, &token))
-      return -1;
+    if (inEnd - in > kLzLongestToken) ReadTokenInReach(&in, escape, &token);
+    else if (!ReadTokenNearEnd(&in, inEnd, escape, &token)) return -1;
     if (token.isEscapeLiteral) {
       if (out == outEnd) return -1;
       *out++ = escape;

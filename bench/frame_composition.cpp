@@ -33,9 +33,9 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"back.png", 1920, 1080, false},   {"chara1.png", 760, 1000, true},
-    {"chara2.png", 760, 1000, true},   {"chara3.png", 760, 1000, true},
-    {"window.png", 1920, 320, true},   {"button.png", 186, 40, false},
+    {"back.png", 1920, 1080, false}, {"chara1.png", 760, 1000, true},
+    {"chara2.png", 760, 1000, true}, {"chara3.png", 760, 1000, true},
+    {"window.png", 1920, 320, true}, {"button.png", 186, 40, false},
 };
 
 struct Frame {
@@ -55,7 +55,8 @@ void WritePicture(const Picture& picture) {
     for (int x = 0; x < picture.width; ++x) {
       Uint32 alpha = 255;
       if (picture.soft) {
-        const int edge = std::min(std::min(x, picture.width - 1 - x), std::min(y, picture.height - 1 - y));
+        const int edge =
+            std::min(std::min(x, picture.width - 1 - x), std::min(y, picture.height - 1 - y));
         alpha = edge >= 64 ? 255 : static_cast<Uint32>(edge * 4);
       }
       row[x] = alpha << 24 | static_cast<Uint32>(x * 255 / picture.width) << 16 |
@@ -76,10 +77,12 @@ bool Prepare() {
   SetSamplingMode(1);
   SelectTarget(kBackScreen);
   frame.back = OpenImage("./back.png");
-  for (int i = 0; i < 3; ++i) frame.sprites[i] = OpenImage(("./chara" + std::to_string(i + 1) + ".png").c_str());
+  for (int i = 0; i < 3; ++i)
+    frame.sprites[i] = OpenImage(("./chara" + std::to_string(i + 1) + ".png").c_str());
   frame.window = OpenImage("./window.png");
   frame.button = OpenImage("./button.png");
-  frame.font = CreateFontToHandle("ＭＳ ゴシック", 28, -1, 3, 128, 2, 0, -1);  // edged, anti-aliased
+  frame.font =
+      CreateFontToHandle("ＭＳ ゴシック", 28, -1, 3, 128, 2, 0, -1);  // edged, anti-aliased
   return frame.back > 0 && frame.window > 0 && frame.button > 0 && frame.font > 0;
 }
 
@@ -112,7 +115,8 @@ void ComposeFrame(int width, int height) {
   SetBlendState(0, 0);
   const int buttons[7][2] = {{1460, 844}, {1460, 900}, {1460, 956}, {1691, 844},
                              {1691, 900}, {1691, 956}, {1790, 956}};
-  for (const auto& at : buttons) Stretch(frame.button, at[0], at[1], at[0] + 186, at[1] + 40, sx, sy);
+  for (const auto& at : buttons)
+    Stretch(frame.button, at[0], at[1], at[0] + 186, at[1] + 40, sx, sy);
   const ColourValue white = PackColour(255, 255, 255), black = PackColour(0, 0, 0);
   for (int line = 0; line < 3; ++line)
     DrawTextScaled(static_cast<int>(206 * sx), static_cast<int>((870 + 67 * line) * sy),
@@ -124,8 +128,9 @@ void FrameComposition(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   SetBackBufferMode(width, height, 32, 60);
   ComposeFrame(width, height);  // the text is rendered once, then drawn from the cache
-  bench_goal::TimedPasses(state, 6.0, [&] { ComposeFrame(width, height); },
-                          std::to_string(width) + "x" + std::to_string(height));
+  bench_goal::TimedPasses(
+      state, 6.0, [&] { ComposeFrame(width, height); },
+      std::to_string(width) + "x" + std::to_string(height));
 }
 BENCHMARK(FrameComposition)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 

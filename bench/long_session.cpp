@@ -34,8 +34,8 @@ std::string Round(int at) {
   const auto event = [at](int frame, const std::string& what) {
     return "f" + std::to_string(at + frame) + " " + what + "\n";
   };
-  std::string text = event(5, "mouse move " + test_support::kTitleStartPoint) + event(10, "mouse click left") +
-                     event(20, "mouse move 600 350");
+  std::string text = event(5, "mouse move " + test_support::kTitleStartPoint) +
+                     event(10, "mouse click left") + event(20, "mouse move 600 350");
   for (int frame = 60; frame <= 150; frame += 30) text += event(frame, "mouse click left");
   text += event(180, "mouse move 1035 575") + event(185, "mouse click left") +  // Save
           event(200, "mouse move 300 130") + event(205, "mouse click left") +   // slot 1
@@ -60,10 +60,11 @@ pid_t Start(const fs::path& tree, const fs::path& runtime) {
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (std::string(*entry).rfind("VELQUOR_", 0) != 0) variables.push_back(*entry);
-  for (const std::string& variable : std::vector<std::string>{"VELQUOR_HEADLESS=1", "VELQUOR_VIRTUAL_CLOCK=1", "VELQUOR_WINDOW_ANSWER=no",
-        "VELQUOR_VIRTUAL_SCREEN=1920x1080", "VELQUOR_FRAME_LIMIT=" + std::to_string(kFrames),
-        "VELQUOR_INPUT_SCRIPT=" + (tree / "session.input").string(),
-        "XDG_DATA_HOME=" + (tree / "player").string(), "XDG_RUNTIME_DIR=" + runtime.string()})
+  for (const std::string& variable : std::vector<std::string>{
+           "VELQUOR_HEADLESS=1", "VELQUOR_VIRTUAL_CLOCK=1", "VELQUOR_WINDOW_ANSWER=no",
+           "VELQUOR_VIRTUAL_SCREEN=1920x1080", "VELQUOR_FRAME_LIMIT=" + std::to_string(kFrames),
+           "VELQUOR_INPUT_SCRIPT=" + (tree / "session.input").string(),
+           "XDG_DATA_HOME=" + (tree / "player").string(), "XDG_RUNTIME_DIR=" + runtime.string()})
     variables.push_back(variable);
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());

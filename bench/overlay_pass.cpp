@@ -77,7 +77,8 @@ void WritePicture(const Picture& picture) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(surface->pixels) +
                                           y * surface->pitch);
     for (int x = 0; x < picture.width; ++x) {
-      const Uint32 alpha = picture.translucent ? static_cast<Uint32>(((x / 8 + y / 8) % 4) * 60) : 255;
+      const Uint32 alpha =
+          picture.translucent ? static_cast<Uint32>(((x / 8 + y / 8) % 4) * 60) : 255;
       row[x] = alpha << 24 | static_cast<Uint32>(x * 255 / picture.width) << 16 |
                static_cast<Uint32>(y * 255 / picture.height) << 8 | ((x ^ y) & 0xFF);
     }
@@ -132,9 +133,9 @@ void OverlayPass(benchmark::State& state) {
   const bool everything = state.range(0) != 0;
   OpenOverlay(everything);
   for (int i = 0; i < 12; ++i) Pass();  // the windows open fully
-  bench_goal::TimedPasses(state, 8.3, Pass,
-                          everything ? "1920x1080, overlay, both windows, alert"
-                                     : "1920x1080, overlay, zoom window");
+  bench_goal::TimedPasses(
+      state, 8.3, Pass,
+      everything ? "1920x1080, overlay, both windows, alert" : "1920x1080, overlay, zoom window");
 }
 BENCHMARK(OverlayPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -33,10 +33,12 @@ void Sql(const char* file, const char* sql) {
 void MakeTree() {
   static test_support::ScratchWorkingFolder folder("bench-script");
   if (!folder.Ready()) std::abort();
-  Sql("vector", "CREATE TABLE m_pass (elem INTEGER, key INTEGER); INSERT INTO m_pass VALUES "
-                "(64, 53);");
-  Sql("Description", "CREATE TABLE t_scenario (scriptName TEXT, currentLine INTEGER);"
-                     "INSERT INTO t_scenario VALUES ('./script/wav.rvk5', 120);");
+  Sql("vector",
+      "CREATE TABLE m_pass (elem INTEGER, key INTEGER); INSERT INTO m_pass VALUES "
+      "(64, 53);");
+  Sql("Description",
+      "CREATE TABLE t_scenario (scriptName TEXT, currentLine INTEGER);"
+      "INSERT INTO t_scenario VALUES ('./script/wav.rvk5', 120);");
   std::string file;
   const std::string text = "@@message,これはベンチマーク用の行です$emp$emp,normal,";
   for (int i = 0; i < kLines; ++i) {

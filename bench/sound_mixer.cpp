@@ -64,11 +64,14 @@ BENCHMARK(MixTwelveVoices)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Shown against one 60 Hz frame: an open no longer than that does not hold a frame up.
 void OpenThreeMinuteMp3(benchmark::State& state) {
-  bench_goal::TimedPasses(state, 1000.0 / 60, [] {
-    KitHandle sound = OpenSound("./long.mp3", 3, -1);
-    benchmark::DoNotOptimize(sound);
-    ReleaseHandle(sound);
-  }, "against one 60 Hz frame");
+  bench_goal::TimedPasses(
+      state, 1000.0 / 60,
+      [] {
+        KitHandle sound = OpenSound("./long.mp3", 3, -1);
+        benchmark::DoNotOptimize(sound);
+        ReleaseHandle(sound);
+      },
+      "against one 60 Hz frame");
 }
 BENCHMARK(OpenThreeMinuteMp3)->Unit(benchmark::kMillisecond);
 

@@ -133,9 +133,13 @@ BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 void WholeRunOfOneFrame(benchmark::State& state) {
   if (!Ready(state)) return;
-  bench_goal::TimedPasses(state, kStartGoalMs, [&] {
-    if (!EndedNormally(Start(Binary(), {}))) state.SkipWithError("the program did not end normally");
-  }, "against the start-up goal");
+  bench_goal::TimedPasses(
+      state, kStartGoalMs,
+      [&] {
+        if (!EndedNormally(Start(Binary(), {})))
+          state.SkipWithError("the program did not end normally");
+      },
+      "against the start-up goal");
 }
 BENCHMARK(WholeRunOfOneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

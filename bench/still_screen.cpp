@@ -1,7 +1,7 @@
 // The whole program at a click-wait on the real clock: the velquor program started on a copy of
-// the demo data tree at 1920x1080, the title's start button clicked, the first message typed, and then left
-// waiting for a click. After a warm-up, the CPU time of the whole process (every thread) over
-// 20 seconds is read from /proc, with its resident set at the start of that span.
+// the demo data tree at 1920x1080, the title's start button clicked, the first message typed, and
+// then left waiting for a click. After a warm-up, the CPU time of the whole process (every thread)
+// over 20 seconds is read from /proc, with its resident set at the start of that span.
 //
 // ClickWaitCpu/headless: offscreen window, software renderer. ClickWaitCpu/xvfb: under xvfb-run
 // with software GL, as on a machine without a GPU (skipped when xvfb-run is not installed).

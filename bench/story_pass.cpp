@@ -35,16 +35,18 @@ namespace fs = std::filesystem;
 
 fs::path folder;
 
-const char* const kMessage = "@@message,「こんな夜更けに、どうしてここへ？」と彼女は笑った。"
-                             "$窓の外では、雨がまだ静かに降り続いている。"
-                             "$机の上の古い地図を、やわらかな光が照らしていた。";
+const char* const kMessage =
+    "@@message,「こんな夜更けに、どうしてここへ？」と彼女は笑った。"
+    "$窓の外では、雨がまだ静かに降り続いている。"
+    "$机の上の古い地図を、やわらかな光が照らしていた。";
 
 void WritePictures() {
   using png_fixture::WriteSolidPng;
   WriteSolidPng("back/night.png", 1920, 1080, 20, 30, 60);
   WriteSolidPng("back/day.png", 1920, 1080, 160, 190, 230);
   for (int i = 1; i <= 3; ++i) {
-    WriteSolidPng("chara/c" + std::to_string(i) + ".png", 760, 1000, 200, 90 + 40 * i, 80, 255, 120);
+    WriteSolidPng("chara/c" + std::to_string(i) + ".png", 760, 1000, 200, 90 + 40 * i, 80, 255,
+                  120);
   }
   WriteSolidPng("01/Window_Message.png", 1920, 320, 10, 10, 40, 200);
   WriteSolidPng("01/Click_Wait.png", 56, 54, 255, 255, 255);

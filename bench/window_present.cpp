@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 using program_run::BuildDir;
 
 constexpr double kSampleSeconds = 0.05;
-constexpr double kStartClickSeconds = 4.0;   // on the kit's clock: the title is up by then
-constexpr double kFirstMessageSeconds = 7.0; // the background has faded in, the first message typed
+constexpr double kStartClickSeconds = 4.0;  // on the kit's clock: the title is up by then
+constexpr double kFirstMessageSeconds =
+    7.0;  // the background has faded in, the first message typed
 constexpr double kMessageSeconds = 1.5;
 constexpr int kMessageChanges = 6;
 constexpr double kFadeSpanSeconds = 0.5;
@@ -85,10 +86,10 @@ pid_t Start(Renderer renderer, Screen screen, const fs::path& tree) {
                                               : "SDL_RENDER_DRIVER=opengl");
   const std::string size = screen == kWindow1280 ? "1920x1080" : "3840x2160";
   // The window manager gives the full-screen window the whole screen, as a desktop would.
-  return program_run::Launch({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 " + size + "x24",
-                              "/bin/sh", "-c", "openbox & sleep 0.5; exec \"$0\"",
-                              program_run::Binary()},
-                             variables, tree);
+  return program_run::Launch(
+      {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 " + size + "x24", "/bin/sh", "-c",
+       "openbox & sleep 0.5; exec \"$0\"", program_run::Binary()},
+      variables, tree);
 }
 
 // The program's CPU time every 50 ms from its start until the last message has had its time.

@@ -139,8 +139,7 @@ void DrawNormalFrame() {
 
 void DrawMovieFrame() {
   SetFrameDelay(kMovieFrameDelay);
-  BlitImageStretched(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight),
-                     EndMovieHandle, 0);
+  BlitImageStretched(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight), EndMovieHandle, 0);
   FinishFrame();
 }
 

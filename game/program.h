@@ -2,7 +2,7 @@
 // loop and the frame of each pass.
 #pragma once
 
-int GameMain();      // the whole run; 0 after a normal end or Cancel, -1 when it cannot run
+int GameMain();       // the whole run; 0 after a normal end or Cancel, -1 when it cannot run
 void InitAfterKit();  // the set-up once the kit has started
 void RunMainLoop();   // until the window closes, Escape in the story or the game ends
 // The frame of one pass for the ScreenState its step left: drawn in its fixed order, presented,

@@ -21,7 +21,8 @@ bool InSector(double angle, double start, double end) {
   return end - start >= kTwoPi || (angle >= start && angle < end);
 }
 
-// Where a ray from the apex leaves the rectangle [-halfWidth, halfWidth] x [-halfHeight, halfHeight].
+// Where a ray from the apex leaves the rectangle [-halfWidth, halfWidth] x [-halfHeight,
+// halfHeight].
 FPoint RayExit(double angle, double halfWidth, double halfHeight) {
   const double dx = std::sin(angle), dy = -std::cos(angle);
   double reach = 1e300;
@@ -43,11 +44,10 @@ bool RayCrossing(double angle, double dy, double* dx) {
 std::vector<FPoint> SectorOutline(double start, double end, double halfWidth, double halfHeight) {
   const double corner = std::atan2(halfWidth, halfHeight);  // the top-right corner's angle
   const double corners[] = {corner, kTwoPi / 2 - corner, kTwoPi / 2 + corner, kTwoPi - corner};
-  const FPoint cornerPoints[] = {
-      {static_cast<float>(halfWidth), static_cast<float>(-halfHeight)},
-      {static_cast<float>(halfWidth), static_cast<float>(halfHeight)},
-      {static_cast<float>(-halfWidth), static_cast<float>(halfHeight)},
-      {static_cast<float>(-halfWidth), static_cast<float>(-halfHeight)}};
+  const FPoint cornerPoints[] = {{static_cast<float>(halfWidth), static_cast<float>(-halfHeight)},
+                                 {static_cast<float>(halfWidth), static_cast<float>(halfHeight)},
+                                 {static_cast<float>(-halfWidth), static_cast<float>(halfHeight)},
+                                 {static_cast<float>(-halfWidth), static_cast<float>(-halfHeight)}};
   std::vector<FPoint> outline{RayExit(start, halfWidth, halfHeight)};
   for (int i = 0; i < 4; ++i)
     if (corners[i] > start && corners[i] < end) outline.push_back(cornerPoints[i]);

@@ -8,8 +8,12 @@
 namespace kit {
 
 // Angles in radians clockwise from twelve o'clock, start < end <= start + 2 pi.
-struct FPoint { float x, y; };
-struct Span { int y, x1, x2; };  // pixels x1 .. x2 - 1 of row y
+struct FPoint {
+  float x, y;
+};
+struct Span {
+  int y, x1, x2;
+};  // pixels x1 .. x2 - 1 of row y
 // The sector within a rectangle centred on the apex, as offsets from the apex: the exits of the
 // two bounding rays and the corners between them, clockwise (a fan of triangles with the apex).
 std::vector<FPoint> SectorOutline(double start, double end, double halfWidth, double halfHeight);

@@ -25,8 +25,9 @@ bool ReadWholeAsset(const char* cp932Path, std::vector<unsigned char>& bytes) {
        TheStreamTable.seek(file, 0, 0) == 0;
   if (ok) {
     bytes.resize(static_cast<std::size_t>(size));
-    std::size_t got = size == 0 ? 0 : TheStreamTable.read(bytes.data(), 1,
-                                                          static_cast<std::uint32_t>(size), file);
+    std::size_t got =
+        size == 0 ? 0
+                  : TheStreamTable.read(bytes.data(), 1, static_cast<std::uint32_t>(size), file);
     ok = got == size;
   }
   TheStreamTable.close(file);

@@ -204,8 +204,8 @@ bool ApplyWindow(const ScriptLine& line) {
     event.type = SDL_QUIT;
   } else if (w.size() == 2 && (w[1] == "focus" || w[1] == "blur")) {
     event.type = SDL_WINDOWEVENT;
-    event.window.event = w[1] == "focus" ? SDL_WINDOWEVENT_FOCUS_GAINED
-                                         : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.event =
+        w[1] == "focus" ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
   } else if (w.size() == 4 && w[1] == "size") {
     long width = 0, height = 0;
     if (!ParseLong(w[2], &width) || !ParseLong(w[3], &height) || width <= 0 || height <= 0)

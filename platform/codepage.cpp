@@ -24,9 +24,14 @@ struct KnownCodePage {
 
 // The game's three first; the rest only name archives' contents.
 constexpr KnownCodePage kKnownCodePages[] = {
-    {kCodePageShiftJis, "CP932", 1}, {kCodePageUtf8, "UTF-8", 1},  {kCodePageUtf16, "UTF-16LE", 2},
-    {1201, "UTF-16BE", 2},           {1252, "CP1252", 1},          {936, "CP936", 1},
-    {949, "CP949", 1},               {950, "CP950", 1},
+    {kCodePageShiftJis, "CP932", 1},
+    {kCodePageUtf8, "UTF-8", 1},
+    {kCodePageUtf16, "UTF-16LE", 2},
+    {1201, "UTF-16BE", 2},
+    {1252, "CP1252", 1},
+    {936, "CP936", 1},
+    {949, "CP949", 1},
+    {950, "CP950", 1},
 };
 constexpr int kCodePageCount = sizeof kKnownCodePages / sizeof kKnownCodePages[0];
 

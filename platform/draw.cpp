@@ -98,7 +98,8 @@ void CopyTexture(const TextureDraw& copy) {
     SDL_SetTextureAlphaMod(texture, effectiveAlpha);
     if (mode == SDL_BLENDMODE_BLEND && white && BlendExactlyOnCpu(drawn, touched, effectiveAlpha))
       return;
-    if (SoftwareRenderer() && drawn.angleDegrees == 0.0 && FarTooLarge(drawn.destination, touched)) {
+    if (SoftwareRenderer() && drawn.angleDegrees == 0.0 &&
+        FarTooLarge(drawn.destination, touched)) {
       const SDL_Color colour{Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
                              Scaled(baseBlue, state.blue), 255};
       DrawMagnified(texture, drawn, touched, mode, effectiveAlpha, colour);
@@ -143,8 +144,8 @@ void PaintRects(const std::vector<SDL_Rect>& rects, const SDL_Rect& bounds, Colo
 }
 
 int HalfWidth(int radius, int dy) {
-  return static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius) * radius -
-                                               static_cast<double>(dy) * dy)));
+  return static_cast<int>(
+      std::floor(std::sqrt(static_cast<double>(radius) * radius - static_cast<double>(dy) * dy)));
 }
 
 // A disc, or a ring of the given thickness, as one span rectangle per row (two for a ring row).
@@ -250,8 +251,8 @@ void DrawImageArc(SDL_Texture* texture, int cx, int cy, int width, int height, d
   const DrawState& state = StickyState();
   DrawBlended(area, true, [&](SDL_BlendMode mode, Uint8 alpha) {
     SDL_SetTextureBlendMode(texture, mode);
-    SDL_SetTextureScaleMode(texture, BilinearSampling() ? SDL_ScaleModeLinear
-                                                        : SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(texture,
+                            BilinearSampling() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     if (SoftwareRenderer()) {
       SDL_SetTextureAlphaMod(texture, alpha);
       SDL_SetTextureColorMod(texture, static_cast<Uint8>(state.red),
@@ -278,8 +279,10 @@ void DrawTexture(SDL_Texture* texture, const IRect* source, const FRect& destina
   const std::string text =
       NoteDraw("DrawTexture %.1f %.1f %.1f %.1f angle=%.2f %s", destination.x, destination.y,
                destination.w, destination.h, angleDegrees, StateText().c_str());
-  OwnedCopy copy{texture, std::nullopt, {destination.x, destination.y, destination.w, destination.h},
-                 angleDegrees, std::nullopt, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, true};
+  OwnedCopy copy{
+      texture,      std::nullopt, {destination.x, destination.y, destination.w, destination.h},
+      angleDegrees, std::nullopt, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
+      true};
   if (source != nullptr) copy.source = SDL_Rect{source->x, source->y, source->w, source->h};
   if (pivot != nullptr) copy.centre = SDL_FPoint{pivot->x, pivot->y};
   PerformCopy(text, copy);
@@ -324,12 +327,16 @@ int BlitImage(int x, int y, KitHandle image, int transparent) {
   SDL_Texture* texture = kit::ImageTexture(image);
   int width = 0, height = 0;
   if (!kit::Running() || !ImageSize(texture, &width, &height)) return -1;
-  const std::string text = kit::NoteDraw("BlitImage %d %d image=%d transparent=%d %s", x, y,
-                                         image, transparent, kit::StateText().c_str());
-  kit::PerformCopy(text, {texture, std::nullopt,
+  const std::string text = kit::NoteDraw("BlitImage %d %d image=%d transparent=%d %s", x, y, image,
+                                         transparent, kit::StateText().c_str());
+  kit::PerformCopy(text, {texture,
+                          std::nullopt,
                           {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                            static_cast<float>(height)},
-                          0.0, std::nullopt, SDL_FLIP_NONE, transparent != 0});
+                          0.0,
+                          std::nullopt,
+                          SDL_FLIP_NONE,
+                          transparent != 0});
   return 0;
 }
 
@@ -351,10 +358,13 @@ int BlitImageStretched(int x1, int y1, int x2, int y2, KitHandle image, int tran
     std::swap(y1, y2);
     flip |= SDL_FLIP_VERTICAL;
   }
-  kit::PerformCopy(text, {texture, std::nullopt,
+  kit::PerformCopy(text, {texture,
+                          std::nullopt,
                           {static_cast<float>(x1), static_cast<float>(y1),
                            static_cast<float>(x2 - x1), static_cast<float>(y2 - y1)},
-                          0.0, std::nullopt, static_cast<SDL_RendererFlip>(flip),
+                          0.0,
+                          std::nullopt,
+                          static_cast<SDL_RendererFlip>(flip),
                           transparent != 0});
   return 0;
 }
@@ -364,21 +374,23 @@ int BlitImagePivoted(int x, int y, int px, int py, double scale, double angle, K
   SDL_Texture* texture = kit::ImageTexture(image);
   int width = 0, height = 0;
   if (!kit::Running() || !ImageSize(texture, &width, &height)) return -1;
-  const std::string text =
-      kit::NoteDraw("BlitImagePivoted %d %d pivot=%d,%d scale=%.4f angle=%.4f image=%d "
-                    "transparent=%d mirrored=%d %s",
-                    x, y, px, py, scale, angle, image, transparent, mirrored,
-                    kit::StateText().c_str());
+  const std::string text = kit::NoteDraw(
+      "BlitImagePivoted %d %d pivot=%d,%d scale=%.4f angle=%.4f image=%d "
+      "transparent=%d mirrored=%d %s",
+      x, y, px, py, scale, angle, image, transparent, mirrored, kit::StateText().c_str());
   if (!(scale > 0.0) || !std::isfinite(angle)) return 0;
   // Mirrored, the pivot pixel sits as far from the right edge as it sat from the left.
   const double pivotX = (mirrored != 0 ? width - px : px) * scale;
   const double pivotY = py * scale;
   const SDL_FPoint centre{static_cast<float>(pivotX), static_cast<float>(pivotY)};
-  kit::PerformCopy(text, {texture, std::nullopt,
+  kit::PerformCopy(text, {texture,
+                          std::nullopt,
                           {static_cast<float>(x - pivotX), static_cast<float>(y - pivotY),
                            static_cast<float>(width * scale), static_cast<float>(height * scale)},
-                          angle * 180.0 / M_PI, centre,
-                          mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, transparent != 0});
+                          angle * 180.0 / M_PI,
+                          centre,
+                          mirrored != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
+                          transparent != 0});
   return 0;
 }
 
@@ -386,9 +398,8 @@ int BlitImagePivoted(int x, int y, int px, int py, double scale, double angle, K
 
 int PaintBox(int x1, int y1, int x2, int y2, ColourValue colour, int fill) {
   if (!kit::Running()) return -1;
-  const std::string text = kit::NoteDraw("PaintBox %d %d %d %d colour=%06X fill=%d %s", x1, y1,
-                                         x2, y2, colour & 0xFFFFFFu, fill,
-                                         kit::StateText().c_str());
+  const std::string text = kit::NoteDraw("PaintBox %d %d %d %d colour=%06X fill=%d %s", x1, y1, x2,
+                                         y2, colour & 0xFFFFFFu, fill, kit::StateText().c_str());
   x1 = kit::Near(x1), y1 = kit::Near(y1), x2 = kit::Near(x2), y2 = kit::Near(y2);
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
@@ -418,9 +429,8 @@ int PaintImageArc(int cx, int cy, double startPercent, double endPercent, KitHan
   SDL_Texture* texture = kit::ImageTexture(image);
   int width = 0, height = 0;
   if (!kit::Running() || !ImageSize(texture, &width, &height)) return -1;
-  const std::string text =
-      kit::NoteDraw("PaintImageArc %d %d %.2f %.2f image=%d %s", cx, cy, startPercent, endPercent,
-                    image, kit::StateText().c_str());
+  const std::string text = kit::NoteDraw("PaintImageArc %d %d %.2f %.2f image=%d %s", cx, cy,
+                                         startPercent, endPercent, image, kit::StateText().c_str());
   const double start = std::clamp(startPercent, 0.0, 100.0) / 100.0 * kit::kTwoPi;
   const double end = std::clamp(endPercent, 0.0, 100.0) / 100.0 * kit::kTwoPi;
   if (!(end > start)) return 0;
@@ -430,6 +440,8 @@ int PaintImageArc(int cx, int cy, double startPercent, double endPercent, KitHan
 }
 
 ColourValue PackColour(int red, int green, int blue) {
-  const auto channel = [](int value) { return static_cast<ColourValue>(std::clamp(value, 0, 255)); };
+  const auto channel = [](int value) {
+    return static_cast<ColourValue>(std::clamp(value, 0, 255));
+  };
   return 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
 }

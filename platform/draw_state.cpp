@@ -46,10 +46,21 @@ Blend CurrentBlend(bool useAlpha) {
   Blend blend;
   const Uint8 parameter = static_cast<Uint8>(state.blendParameter);
   switch (state.blendMode) {
-    case 0: blend.mode = useAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE; break;
-    case 1: blend.alpha = parameter; break;
-    case 2: blend.mode = SDL_BLENDMODE_ADD; blend.alpha = parameter; break;
-    default: blend.mode = SubtractMode(); blend.alpha = parameter; blend.subtract = true; break;
+    case 0:
+      blend.mode = useAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+      break;
+    case 1:
+      blend.alpha = parameter;
+      break;
+    case 2:
+      blend.mode = SDL_BLENDMODE_ADD;
+      blend.alpha = parameter;
+      break;
+    default:
+      blend.mode = SubtractMode();
+      blend.alpha = parameter;
+      blend.subtract = true;
+      break;
   }
   blend.invisible = state.blendMode != 0 && parameter == 0;
   return blend;

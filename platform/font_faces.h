@@ -8,8 +8,8 @@ namespace kit {
 
 struct FontFile {
   std::string path;
-  int index = 0;                  // the face within a collection
-  bool synthesiseBold = false;    // bold was asked for and the face has no bold of its own
+  int index = 0;                // the face within a collection
+  bool synthesiseBold = false;  // bold was asked for and the face has no bold of its own
   bool synthesiseItalic = false;
 };
 // The installed face of that name (UTF-8), else the best Japanese sans-serif face.

@@ -9,7 +9,7 @@ namespace kit {
 struct HeadlessRun {
   bool headless = false;
   bool virtualClock = false;
-  long frameLimit = 0;       // 0: no limit
+  long frameLimit = 0;  // 0: no limit
   std::string frameDumpDirectory;
   long frameDumpEvery = 1;
   std::string drawJournalPath;

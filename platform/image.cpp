@@ -112,8 +112,8 @@ void ReleaseAllImages() {
   images.clear();
 }
 
-const bool registered = (RegisterReleaser(&ReleaseImage),
-                         RegisterShutdownStep(&ReleaseAllImages), true);
+const bool registered =
+    (RegisterReleaser(&ReleaseImage), RegisterShutdownStep(&ReleaseAllImages), true);
 
 int Store(Image image) {
   const int handle = NewHandle();
@@ -142,8 +142,8 @@ void NotePixels(SDL_Texture* texture, const SDL_Surface* pixels) {
 // blends composed on the CPU read in place; it draws exactly as a static one.
 SDL_Texture* TextureOf(SDL_Surface* surface) {
   const int access = SoftwareRenderer() ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
-  SDL_Texture* texture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, access,
-                                           surface->w, surface->h);
+  SDL_Texture* texture =
+      SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, access, surface->w, surface->h);
   if (texture == nullptr) return nullptr;
   SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -193,8 +193,8 @@ Surface CopyPixels(const Image& image, const SDL_Rect& rect) {
   if (image.texture == nullptr) return nullptr;
   Surface copy = NewSurface(rect.w, rect.h);
   if (copy == nullptr) return nullptr;
-  const bool read = ReadTexturePixels(image.texture, {rect.x, rect.y, rect.w, rect.h},
-                                      copy->pixels, copy->pitch);
+  const bool read =
+      ReadTexturePixels(image.texture, {rect.x, rect.y, rect.w, rect.h}, copy->pixels, copy->pitch);
   return read ? std::move(copy) : nullptr;
 }
 
@@ -567,8 +567,8 @@ KitHandle CutSubImage(int x, int y, int width, int height, KitHandle source) {
   const long long right = std::min<long long>(static_cast<long long>(x) + width, image->width);
   const long long bottom = std::min<long long>(static_cast<long long>(y) + height, image->height);
   if (right <= left || bottom <= top) return -1;
-  const SDL_Rect rect{static_cast<int>(left), static_cast<int>(top),
-                      static_cast<int>(right - left), static_cast<int>(bottom - top)};
+  const SDL_Rect rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                      static_cast<int>(bottom - top)};
   return kit::StorePixels(kit::CopyPixels(*image, rect));
 }
 

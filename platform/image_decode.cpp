@@ -62,7 +62,7 @@ bool ReadJpegSize(const std::vector<unsigned char>& bytes, int* width, int* heig
       continue;
     }
     at += 2;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length follows
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;    // no length follows
     if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return false;  // no frame before
     if (at + 2 > bytes.size()) return false;
     const std::size_t length = BigEndian(&bytes[at], 2);
@@ -87,8 +87,8 @@ bool ReadJpegSize(const std::vector<unsigned char>& bytes, int* width, int* heig
 // AwaitImageDecode answers -1 for it.
 
 Surface NewPicture(const ImageHeader& header) {
-  return Surface(SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32,
-                                                SDL_PIXELFORMAT_ARGB8888));
+  return Surface(
+      SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32, SDL_PIXELFORMAT_ARGB8888));
 }
 
 unsigned char* PictureRow(SDL_Surface* picture, int y) {
@@ -140,8 +140,8 @@ bool ReadPngRows(png_structp png, png_infop info, SDL_Surface* picture,
 
 bool DecodePng(const std::vector<unsigned char>& bytes, SDL_Surface* picture,
                const std::atomic<bool>& abandoned) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
-                                           OnPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   PngInput input{bytes.data(), bytes.size(), 0};
@@ -245,8 +245,8 @@ struct Pool {
   std::vector<DecodeJob*> decoding;              // the jobs the workers have now
   bool resting = true;                           // the workers leave the queue alone
   bool stopping = false;
-  std::size_t unclaimedBytes = 0;                // decoded by the workers, not yet first used
-  std::vector<DecodeJob*> unclaimed;             // those jobs
+  std::size_t unclaimedBytes = 0;     // decoded by the workers, not yet first used
+  std::vector<DecodeJob*> unclaimed;  // those jobs
   std::vector<std::thread> workers;
 };
 
@@ -255,7 +255,8 @@ struct Pool {
 Pool* pool = nullptr;
 
 std::size_t PixelBytes(const DecodeJob& job) {
-  return static_cast<std::size_t>(job.header.width) * static_cast<std::size_t>(job.header.height) * 4;
+  return static_cast<std::size_t>(job.header.width) * static_cast<std::size_t>(job.header.height) *
+         4;
 }
 
 // Pictures loaded ahead of their use are decoded ahead only while their pixels, waiting for
@@ -337,8 +338,8 @@ bool ReadImageHeader(const std::vector<unsigned char>& bytes, ImageHeader* heade
 
 bool AllOpaque(const SDL_Surface* surface) {
   for (int row = 0; row < surface->h; ++row) {
-    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(
-                                                           surface->pixels) + row * surface->pitch);
+    const auto* line = reinterpret_cast<const Uint32*>(
+        static_cast<const unsigned char*>(surface->pixels) + row * surface->pitch);
     for (int x = 0; x < surface->w; ++x)
       if ((line[x] >> 24) != 0xFF) return false;
   }

@@ -20,15 +20,15 @@ using ColourValue = std::uint32_t;  // 0xFFRRGGBB
 inline constexpr KitHandle kBackScreen = -2;  // SelectTarget's back screen
 
 // ---- Life cycle and kit settings -------------------------------------------------------------
-int EnableKitLog(int enable);            // 0: the kit writes no log file
-int AllowSecondInstance(int allow);      // 0: the kit refuses to start while another instance runs
-int RunWhileInactive(int enable);        // 1: the loop keeps running while the window is inactive
+int EnableKitLog(int enable);        // 0: the kit writes no log file
+int AllowSecondInstance(int allow);  // 0: the kit refuses to start while another instance runs
+int RunWhileInactive(int enable);    // 1: the loop keeps running while the window is inactive
 int EnableWindowResize(int enable, int scalePicture);  // resizable window, picture scaled to it
 int EnableModeToggleKey(int enable, int unused1, int unused2);  // Alt+Enter switches modes
 int ResetDeviceOnModeChange(int reset);  // 0: handles survive back-buffer changes
 int KeepImageSources(int keep);          // 1: images can be rebuilt after a mode change
 int SetSamplingMode(int mode);           // 1: scaled images are sampled bilinearly, 0 nearest
-int SetSoundLoadKind(int kind);          // 2: sounds stay compressed in memory, decoded while playing
+int SetSoundLoadKind(int kind);  // 2: sounds stay compressed in memory, decoded while playing
 
 int StartupKit();    // 0, or -1 on failure
 int ShutdownKit();   // 0; ending twice is harmless
@@ -37,15 +37,15 @@ int PumpMessages();  // 0, or -1 once the window was closed, quit was asked or t
 // ---- Window and back buffer ------------------------------------------------------------------
 // The back-buffer size; allowed before and after start. Images, sounds and fonts survive it.
 int SetBackBufferMode(int width, int height, int colourBits, int refreshRate);
-int ChangeWindowMode(int windowed);      // 1 window, 0 full screen (desktop size, aspect kept)
-int SetWindowTitle(const char* title);   // CP932
-int IsWindowActive();                    // non-zero while the window has input focus
+int ChangeWindowMode(int windowed);     // 1 window, 0 full screen (desktop size, aspect kept)
+int SetWindowTitle(const char* title);  // CP932
+int IsWindowActive();                   // non-zero while the window has input focus
 int ShowSystemCursor(int show);
 
 // ---- Drawing ---------------------------------------------------------------------------------
-int SelectTarget(KitHandle target);      // kBackScreen or a render image; drops the clip
-int ClearTarget(int rectOrZero);         // clears the selected target to black (0: all of it)
-int PresentFrame();                      // shows the back screen (after the vertical blank)
+int SelectTarget(KitHandle target);  // kBackScreen or a render image; drops the clip
+int ClearTarget(int rectOrZero);     // clears the selected target to black (0: all of it)
+int PresentFrame();                  // shows the back screen (after the vertical blank)
 
 // transparent: 1 uses the image's alpha, 0 draws it opaque. A handle of -1 or 0 draws nothing.
 int BlitImage(int x, int y, KitHandle image, int transparent);
@@ -90,7 +90,7 @@ int ReleaseHandle(KitHandle handle);  // an image, movie, sound or font
 
 // ---- Movie -----------------------------------------------------------------------------------
 int StartMovieGraph(KitHandle movie);
-int QueryMovieGraphPlaying(KitHandle movie);  // 1 playing, 0 stopped, -1 bad handle
+int QueryMovieGraphPlaying(KitHandle movie);             // 1 playing, 0 stopped, -1 bad handle
 int SetMovieGraphLoudness(int volume, KitHandle movie);  // 0..255
 
 // ---- Sound -----------------------------------------------------------------------------------
@@ -100,7 +100,8 @@ KitHandle OpenSound(const char* path, int bufferCount, int unused);  // MP3 or O
 int StartSound(KitHandle sound, int playType, int fromStart);  // fromStart 0 resumes after a halt
 int HaltSound(KitHandle sound);                                // keeps the position
 int IsSoundPlaying(KitHandle sound);                           // 1, 0, -1 for a bad handle
-// 0..255: attenuation trunc(5000 x log10(v/255)) hundredths of a dB, clamped at -10000, v<=0 silent.
+// 0..255: attenuation trunc(5000 x log10(v/255)) hundredths of a dB, clamped at -10000, v<=0
+// silent.
 int SetSoundLoudness(int volume, KitHandle sound);
 
 // ---- Text ------------------------------------------------------------------------------------
@@ -122,15 +123,15 @@ ColourValue PackColour(int red, int green, int blue);
 // DirectInput scan codes: 0x1C Enter, 0x01 Escape, 0x1D/0x9D Ctrl, 0x91 '@', 0xC8 Up, 0xD0 Down.
 int ReadAllKeys(unsigned char keys[256]);  // 1 for each key down
 int IsKeyDown(int scanCode);
-int ReadMouseButtons();                    // 1 left, 2 right, 4 middle
-int ReadMousePosition(int* x, int* y);     // back-buffer pixels, unclamped, through the letterbox
-int ReadWheelNotches(int consume);         // notches since the last read, away from the player > 0
-int MoveMouseTo(int x, int y);             // back-buffer pixels
+int ReadMouseButtons();                 // 1 left, 2 right, 4 middle
+int ReadMousePosition(int* x, int* y);  // back-buffer pixels, unclamped, through the letterbox
+int ReadWheelNotches(int consume);      // notches since the last read, away from the player > 0
+int MoveMouseTo(int x, int y);          // back-buffer pixels
 
 // ---- Time ------------------------------------------------------------------------------------
-int MillisecondClock();          // masked to 31 bits; the virtual clock in headless runs
-int SleepPumping(int ms);        // waits while pumping window messages
-void Sleep(int ms);              // a plain wait (frame pacing)
+int MillisecondClock();    // masked to 31 bits; the virtual clock in headless runs
+int SleepPumping(int ms);  // waits while pumping window messages
+void Sleep(int ms);        // a plain wait (frame pacing)
 
 // ---- Code pages ------------------------------------------------------------------------------
 inline constexpr int kCodePageShiftJis = 932;
@@ -144,7 +145,7 @@ int ConvertCodePage(const void* source, int sourceCodePage, void* destination,
 // One character of a text in a code page: its code and how many bytes it took (0 at the end).
 unsigned ReadCharCode(const void* text, int codePage, int* byteCount);
 int WriteCharCode(void* destination, unsigned code, int codePage);  // bytes written
-unsigned UpperCaseAscii(unsigned code);  // only 'a'..'z' change
+unsigned UpperCaseAscii(unsigned code);                             // only 'a'..'z' change
 
 // ---- Windows and runtime stand-ins -----------------------------------------------------------
 // A named single-instance lock; 0 when another process holds it. Released when the process dies.
@@ -161,8 +162,8 @@ int VirtualScreenWidth();
 int VirtualScreenHeight();
 int PrimaryScreenWidth();
 int PrimaryScreenHeight();
-void WaitWhileEnterHeld();                // before start: waits until Enter is released
-int FileExists(const char* path);         // CP932 path
+void WaitWhileEnterHeld();         // before start: waits until Enter is released
+int FileExists(const char* path);  // CP932 path
 // Copies through a synced temporary file renamed into place; 1 done, 0 failed.
 int CopyFileTo(const char* from, const char* to, int failIfExists);
 // Writes a whole file the same way (CP932 path): the target is the old file or all the bytes,
@@ -178,11 +179,11 @@ int RemoveStaleTemporaries(const char* folder);
 int WriteProfileValue(const char* section, const char* key, const char* value);
 // A buffered read-only file for the game's direct reads (scripts, the track list).
 struct KitFile;
-KitFile* OpenKitFile(const char* path);    // binary; nullptr on failure or not a regular file
+KitFile* OpenKitFile(const char* path);  // binary; nullptr on failure or not a regular file
 std::size_t ReadKitFileBlock(KitFile* file, void* destination, std::size_t size);  // as fread
-int KitFileFailed(KitFile* file);          // 1 after a read error (ferror)
+int KitFileFailed(KitFile* file);                                 // 1 after a read error (ferror)
 int ReadKitFileLine(KitFile* file, char* destination, int size);  // fgets: 0 at the end
-int ReadKitFileByte(KitFile* file);        // -1 at the end
+int ReadKitFileByte(KitFile* file);                               // -1 at the end
 void CloseKitFile(KitFile* file);
 // A CP932 path as an absolute UTF-8 path, relative ones taken from the working directory (for
 // SQLite file names). Answers the bytes written, or -1 (invalid text, or no room).

@@ -32,8 +32,8 @@ char16_t SavedDirectory[3072 / sizeof(char16_t)] = {};
 
 std::string InstanceLockPath() {
   std::error_code ignored;
-  const std::string key = std::filesystem::read_symlink("/proc/self/exe", ignored).string() +
-                          "|" + std::filesystem::current_path(ignored).string();
+  const std::string key = std::filesystem::read_symlink("/proc/self/exe", ignored).string() + "|" +
+                          std::filesystem::current_path(ignored).string();
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string folder = runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
   return folder + "/velquor-kit-" + std::to_string(std::hash<std::string>{}(key)) + ".lock";
@@ -57,8 +57,7 @@ void SaveDirectory() {
   SavedDirectory[0] = u'\0';
   if (TheStreamTable.getDirSized != nullptr)
     TheStreamTable.getDirSized(SavedDirectory, sizeof SavedDirectory);
-  else if (TheStreamTable.getDir != nullptr)
-    TheStreamTable.getDir(SavedDirectory);
+  else if (TheStreamTable.getDir != nullptr) TheStreamTable.getDir(SavedDirectory);
   SavedDirectory[std::size(SavedDirectory) - 1] = u'\0';
 }
 

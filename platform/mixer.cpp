@@ -179,7 +179,8 @@ void Open() {
   if (wantsDevice && s.device == 0) {
     // The player hears nothing, so the terminal says why in one line; the details go to the log.
     Trace("%s\n", (std::string("no sound device: ") + SDL_GetError()).c_str());
-    std::fprintf(stderr, "velquor: no sound device could be opened; the game plays without sound\n");
+    std::fprintf(stderr,
+                 "velquor: no sound device could be opened; the game plays without sound\n");
   }
   {
     std::lock_guard guard(s.lock);
@@ -195,7 +196,7 @@ void Open() {
 void Close() {
   State& s = TheState();
   if (s.capture != nullptr) {
-    CatchUp();  // the file runs up to the moment the mixer closes
+    CatchUp();                     // the file runs up to the moment the mixer closes
     (void)std::fclose(s.capture);  // as for a short write: the test reading it sees it
     s.capture = nullptr;
   }

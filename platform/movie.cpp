@@ -168,8 +168,10 @@ std::int64_t SeekInput(void* opaque, std::int64_t offset, int whence) {
   std::int64_t size = static_cast<std::int64_t>(m.bytes.size());
   if ((whence & AVSEEK_SIZE) != 0) return size;
   whence &= ~AVSEEK_FORCE;
-  std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m.position
-                    : whence == SEEK_END ? size : -1;
+  std::int64_t base = whence == SEEK_SET   ? 0
+                      : whence == SEEK_CUR ? m.position
+                      : whence == SEEK_END ? size
+                                           : -1;
   std::int64_t target = 0;
   if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0 || target > size)
     return AVERROR(EINVAL);
@@ -180,8 +182,8 @@ std::int64_t SeekInput(void* opaque, std::int64_t offset, int whence) {
 bool OpenInput(Movie& m) {
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
   if (buffer == nullptr) return false;
-  m.io = Codecs().avio_alloc_context(buffer, kIoBufferBytes, 0, &m, &ReadInput, nullptr,
-                                     &SeekInput);
+  m.io =
+      Codecs().avio_alloc_context(buffer, kIoBufferBytes, 0, &m, &ReadInput, nullptr, &SeekInput);
   if (m.io == nullptr) {
     av_free(buffer);
     return false;
@@ -253,9 +255,9 @@ std::int64_t FrameMilliseconds(Movie& m, const AVFrame& f) {
 }
 
 void EmitVideo(Movie& m, const AVFrame& f) {
-  m.scaler = Codecs().sws_getCachedContext(m.scaler, f.width, f.height,
-                                           static_cast<AVPixelFormat>(f.format), m.width, m.height,
-                                           AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  m.scaler = Codecs().sws_getCachedContext(
+      m.scaler, f.width, f.height, static_cast<AVPixelFormat>(f.format), m.width, m.height,
+      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (m.scaler == nullptr) return;
   VideoFrame out;
   out.ms = FrameMilliseconds(m, f);
@@ -275,8 +277,7 @@ bool MakeResampler(Movie& m, const AVFrame& f) {
   AVChannelLayout in{};
   if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&f.ch_layout) == 0)
     av_channel_layout_default(&in, f.ch_layout.nb_channels);
-  else if (av_channel_layout_copy(&in, &f.ch_layout) < 0)
-    return false;
+  else if (av_channel_layout_copy(&in, &f.ch_layout) < 0) return false;
   AVChannelLayout out{};
   av_channel_layout_default(&out, mixer::kChannels);
   int result =
@@ -313,10 +314,8 @@ void EmitAudio(Movie& m, const AVFrame* f) {
 
 void ReceiveFrames(Movie& m, AVCodecContext* context) {
   while (Codecs().avcodec_receive_frame(context, m.frame) == 0) {
-    if (context == m.video)
-      EmitVideo(m, *m.frame);
-    else if (!m.audioBroken)
-      EmitAudio(m, m.frame);
+    if (context == m.video) EmitVideo(m, *m.frame);
+    else if (!m.audioBroken) EmitAudio(m, m.frame);
     av_frame_unref(m.frame);
   }
 }
@@ -337,10 +336,8 @@ bool DecodeStep(Movie& m) {
     m.soundtrack.End();
     return false;
   }
-  if (m.packet->stream_index == m.videoIndex)
-    Decode(m, m.video, m.packet);
-  else if (m.packet->stream_index == m.audioIndex)
-    Decode(m, m.audio, m.packet);
+  if (m.packet->stream_index == m.videoIndex) Decode(m, m.video, m.packet);
+  else if (m.packet->stream_index == m.audioIndex) Decode(m, m.audio, m.packet);
   Codecs().av_packet_unref(m.packet);
   return true;
 }

@@ -12,7 +12,8 @@ extern "C" {
 
 namespace kit {
 
-// The functions the movie module calls, by the libraries' own names and types.
+// The functions the movie module calls, by the libraries' own names and types, grouped by library.
+// clang-format off
 #define VELQUOR_MOVIE_CODEC_FUNCTIONS(X)                                                        \
   X(codec, avcodec_alloc_context3) X(codec, avcodec_free_context)                              \
   X(codec, avcodec_parameters_to_context) X(codec, avcodec_open2)                              \
@@ -25,6 +26,7 @@ namespace kit {
   X(format, av_guess_frame_rate) X(format, av_read_frame) X(format, av_seek_frame)             \
   X(format, avio_alloc_context) X(format, avio_context_free)                                   \
   X(scale, sws_getCachedContext) X(scale, sws_scale) X(scale, sws_freeContext)
+// clang-format on
 
 struct MovieCodecs {
 // NOLINTNEXTLINE(bugprone-macro-parentheses): name is a declarator, which cannot be bracketed

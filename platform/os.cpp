@@ -317,8 +317,7 @@ KitFile* OpenKitFile(const char* path) {
   if (descriptor < 0) return nullptr;
   struct stat info;
   std::FILE* stream = nullptr;
-  if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
-    stream = fdopen(descriptor, "rb");
+  if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) stream = fdopen(descriptor, "rb");
   if (stream == nullptr) {
     close(descriptor);
     return nullptr;

@@ -196,8 +196,8 @@ bool ClampedSeekTarget(std::uint64_t position, std::uint64_t size, std::int64_t 
 
 int PlainSeek(std::uintptr_t handle, std::int64_t offset, int origin) {
   PlainFile* file = FileOf(handle);
-  if (file == nullptr || !ClampedSeekTarget(file->position, file->size, offset, origin,
-                                            &file->position))
+  if (file == nullptr ||
+      !ClampedSeekTarget(file->position, file->size, offset, origin, &file->position))
     return -1;
   file->atEnd = false;
   return 0;

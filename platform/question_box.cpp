@@ -52,9 +52,9 @@ struct Box {
   TTF_Font* buttonFont = nullptr;
   std::string message;
   int width = kQuestionMinimumWidth;
-  int marked = 0;             // the button Enter takes
+  int marked = 0;  // the button Enter takes
   int hovered = -1;
-  int pressed = -1;           // the button the left button went down on
+  int pressed = -1;  // the button the left button went down on
   std::optional<int> answer;
 };
 
@@ -96,8 +96,8 @@ void Draw(const Box& box) {
       FillRect(box.renderer, {rect.x - 3, rect.y - 3, rect.w + 6, rect.h + 6}, kMark);
     }
     FillRect(box.renderer, rect, i == box.hovered ? kButtonHover : kButton);
-    DrawText(box, box.buttonFont, kButtons[static_cast<std::size_t>(i)].label,
-             rect.x + rect.w / 2, rect.y + rect.h / 2);
+    DrawText(box, box.buttonFont, kButtons[static_cast<std::size_t>(i)].label, rect.x + rect.w / 2,
+             rect.y + rect.h / 2);
   }
 }
 
@@ -116,11 +116,18 @@ void HandleKey(Box& box, const SDL_KeyboardEvent& key) {
   switch (key.keysym.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-    case SDLK_SPACE: box.answer = kButtons[static_cast<std::size_t>(box.marked)].answer; return;
+    case SDLK_SPACE:
+      box.answer = kButtons[static_cast<std::size_t>(box.marked)].answer;
+      return;
     case SDLK_RIGHT:
-    case SDLK_TAB: box.marked = (box.marked + 1) % count; return;
-    case SDLK_LEFT: box.marked = (box.marked + count - 1) % count; return;
-    default: break;
+    case SDLK_TAB:
+      box.marked = (box.marked + 1) % count;
+      return;
+    case SDLK_LEFT:
+      box.marked = (box.marked + count - 1) % count;
+      return;
+    default:
+      break;
   }
   for (const Button& button : kButtons)
     if (button.key == key.keysym.sym) box.answer = button.answer;
@@ -128,12 +135,18 @@ void HandleKey(Box& box, const SDL_KeyboardEvent& key) {
 
 void HandleEvent(Box& box, const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: box.answer = kMessageBoxCancel; break;
+    case SDL_QUIT:
+      box.answer = kMessageBoxCancel;
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) box.answer = kMessageBoxCancel;
       break;
-    case SDL_KEYDOWN: HandleKey(box, event.key); break;
-    case SDL_MOUSEMOTION: box.hovered = ButtonAt(box, event.motion.x, event.motion.y); break;
+    case SDL_KEYDOWN:
+      HandleKey(box, event.key);
+      break;
+    case SDL_MOUSEMOTION:
+      box.hovered = ButtonAt(box, event.motion.x, event.motion.y);
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT)
         box.pressed = ButtonAt(box, event.button.x, event.button.y);
@@ -144,7 +157,8 @@ void HandleEvent(Box& box, const SDL_Event& event) {
         box.answer = kButtons[static_cast<std::size_t>(box.pressed)].answer;
       box.pressed = -1;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -3,7 +3,11 @@
 
 namespace kit {
 
-struct FRect { float x, y, w, h; };
-struct IRect { int x, y, w, h; };
+struct FRect {
+  float x, y, w, h;
+};
+struct IRect {
+  int x, y, w, h;
+};
 
 }  // namespace kit

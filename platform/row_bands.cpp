@@ -19,7 +19,7 @@ namespace {
 
 // Below this a job is quicker done alone than handed round.
 constexpr long long kSmallestShared = 256 * 1024;  // pixels
-constexpr int kBandsPerThread = 4;                  // so that a slow thread holds up little
+constexpr int kBandsPerThread = 4;                 // so that a slow thread holds up little
 
 struct Crew {
   std::mutex mutex;
@@ -81,7 +81,8 @@ const bool registered = (RegisterShutdownStep(&StopRowBandHelpers), true);
 void ForEachRowBand(int rows, int pixelsPerRow,
                     const std::function<void(int first, int end)>& work) {
   if (rows <= 0) return;
-  Crew* c = static_cast<long long>(rows) * pixelsPerRow >= kSmallestShared ? RunningCrew() : nullptr;
+  Crew* c =
+      static_cast<long long>(rows) * pixelsPerRow >= kSmallestShared ? RunningCrew() : nullptr;
   if (c == nullptr) {
     work(0, rows);
     return;

@@ -174,7 +174,8 @@ KIT_AVX2 inline __m256i SpreadAlpha8(__m256i pixels16) {
 }
 
 KIT_AVX2 inline __m256i FloorDivide255(__m256i value) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(value, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(value, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                           7);
 }
 
 KIT_AVX2 inline __m256i OwnAlphaHalf(__m256i s, __m256i d) {
@@ -218,9 +219,9 @@ KIT_AVX2 int OwnAlphaEights(const Uint32* source, Uint32* target, int count, Uin
     }
     if (_mm256_movemask_epi8(clear) == -1) continue;
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
-    const __m256i blended =
-        _mm256_packus_epi16(OwnAlphaHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                            OwnAlphaHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+    const __m256i blended = _mm256_packus_epi16(
+        OwnAlphaHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+        OwnAlphaHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
     const __m256i mixed = _mm256_andnot_si256(_mm256_or_si256(opaque, clear), blended);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
                         _mm256_or_si256(mixed, _mm256_or_si256(_mm256_and_si256(opaque, s),
@@ -445,7 +446,6 @@ void OwnAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
 void BlendOwnAlphaRow(const Uint32* source, Uint32* target, int count) {
   OwnAlphaRow<false>(source, target, count, 255);
 }
-
 
 void BlendScaledAlphaRow(const Uint32* source, Uint32* target, int count, Uint8 alpha) {
   int i = 0;

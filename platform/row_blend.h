@@ -24,8 +24,7 @@ void BlendFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha)
 // The image as the renderer's plain copy at whole-image alpha leaves it, then drawn with each
 // colour scaled by tint (0xRRGGBB, not all 255): the bytes a copy prepared at that alpha gives
 // when it is drawn tinted, as a layer fades in from dark.
-void BlendTintedFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha,
-                         Uint32 tint);
+void BlendTintedFadedRow(const Uint32* source, Uint32* target, int count, Uint8 alpha, Uint32 tint);
 
 // Whether the blends above give the current renderer's bytes: checked once per renderer by
 // drawing test pictures both ways, at every whole-image alpha, and comparing every byte. A

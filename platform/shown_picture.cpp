@@ -46,8 +46,8 @@ std::vector<RowChange> CompareRows(const SDL_Surface& frame, std::vector<Uint32>
   std::vector<RowChange> rows(static_cast<std::size_t>(frame.h));
   ForEachRowBand(frame.h, width, [&](int first, int end) {
     for (int y = first; y < end; ++y) {
-      const auto* now = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame.pixels) +
-                                                        static_cast<std::ptrdiff_t>(y) * frame.pitch);
+      const auto* now = reinterpret_cast<const Uint32*>(
+          static_cast<const Uint8*>(frame.pixels) + static_cast<std::ptrdiff_t>(y) * frame.pitch);
       Uint32* before = shown.data() + static_cast<std::size_t>(y) * width;
       const int left = FirstDifference(now, before, width);
       if (left == width) continue;
@@ -92,9 +92,10 @@ std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, std::vector<Uint32>&
   if (shown.size() != pixels) {
     shown.assign(pixels, 0);
     for (int y = 0; y < frame.h; ++y)
-      std::memcpy(shown.data() + static_cast<std::size_t>(y) * frame.w,
-                  static_cast<const Uint8*>(frame.pixels) + static_cast<std::ptrdiff_t>(y) * frame.pitch,
-                  static_cast<std::size_t>(frame.w) * 4);
+      std::memcpy(
+          shown.data() + static_cast<std::size_t>(y) * frame.w,
+          static_cast<const Uint8*>(frame.pixels) + static_cast<std::ptrdiff_t>(y) * frame.pitch,
+          static_cast<std::size_t>(frame.w) * 4);
     return {SDL_Rect{0, 0, frame.w, frame.h}};
   }
   return JoinRows(CompareRows(frame, shown));
@@ -102,8 +103,8 @@ std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, std::vector<Uint32>&
 
 bool TakesScreenPixels(const SDL_Surface& window) {
   const SDL_PixelFormat& format = *window.format;
-  return format.BytesPerPixel == 4 && format.Rmask == 0x00FF0000u &&
-         format.Gmask == 0x0000FF00u && format.Bmask == 0x000000FFu;
+  return format.BytesPerPixel == 4 && format.Rmask == 0x00FF0000u && format.Gmask == 0x0000FF00u &&
+         format.Bmask == 0x000000FFu;
 }
 
 // Nearest sampling in 16.16 fixed point from the middle of the first step, as SDL's own stretch
@@ -144,16 +145,18 @@ SDL_Rect WindowScale::Draw(const Uint32* source, int sourcePitch, const SDL_Rect
   const bool sameWidth = sourceWidth_ == picture_.w;
   ForEachRowBand(toY - fromY, toX - fromX, [&](int first, int end) {
     for (int row = fromY + first; row < fromY + end; ++row) {
-      auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(window.pixels) +
-                                           static_cast<std::ptrdiff_t>(picture_.y + row) * window.pitch) +
-                 picture_.x;
+      auto* to =
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(window.pixels) +
+                                    static_cast<std::ptrdiff_t>(picture_.y + row) * window.pitch) +
+          picture_.x;
       if (row > fromY + first && sourceRow_[row] == sourceRow_[row - 1]) {  // a repeated row
         std::memcpy(to + fromX, reinterpret_cast<Uint8*>(to + fromX) - window.pitch,
                     static_cast<std::size_t>(toX - fromX) * 4);
         continue;
       }
       const auto* from = reinterpret_cast<const Uint32*>(
-          reinterpret_cast<const Uint8*>(source) + static_cast<std::ptrdiff_t>(sourceRow_[row]) * sourcePitch);
+          reinterpret_cast<const Uint8*>(source) +
+          static_cast<std::ptrdiff_t>(sourceRow_[row]) * sourcePitch);
       if (sameWidth) {
         std::memcpy(to + fromX, from + fromX, static_cast<std::size_t>(toX - fromX) * 4);
         continue;

@@ -92,7 +92,8 @@ struct Axis {
 bool CutAxis(Axis& axis, double from, double to, bool mirrored) {
   const double perPixel = axis.sourceLength / axis.length;  // source pixels per target pixel
   double first = (from - axis.start) * perPixel, last = (to - axis.start) * perPixel;
-  if (mirrored) std::tie(first, last) = std::pair{axis.sourceLength - last, axis.sourceLength - first};
+  if (mirrored)
+    std::tie(first, last) = std::pair{axis.sourceLength - last, axis.sourceLength - first};
   const int begin = std::max(0, static_cast<int>(std::floor(first)));
   const int end = std::min(axis.sourceLength, static_cast<int>(std::ceil(last)));
   if (end <= begin) return false;
@@ -113,7 +114,6 @@ std::vector<int> NearestAlong(double start, double length, int sourceLength, int
   return nearest;
 }
 
-
 // Kept between draws so that a pass allocates nothing; released with the kit.
 std::vector<Uint32> sourcePixels, targetPixels;
 SDL_Texture* sourceScratch = nullptr;  // a static texture is drawn here to read its pixels
@@ -133,9 +133,8 @@ bool EnsureSourceScratch(int width, int height) {
     SDL_QueryTexture(sourceScratch, nullptr, nullptr, &haveWidth, &haveHeight);
   if (sourceScratch != nullptr && haveWidth >= width && haveHeight >= height) return true;
   if (sourceScratch != nullptr) SDL_DestroyTexture(sourceScratch);
-  sourceScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, std::max(width, haveWidth),
-                                    std::max(height, haveHeight));
+  sourceScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    std::max(width, haveWidth), std::max(height, haveHeight));
   return sourceScratch != nullptr;
 }
 
@@ -191,8 +190,6 @@ class SourceRows {
   const Uint32* first_ = nullptr;
   std::size_t stride_ = 0;
 };
-
-
 
 }  // namespace
 
@@ -349,15 +346,14 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
   else TextureSize(texture, &source.w, &source.h);
   std::vector<Uint32> pixels(static_cast<std::size_t>(std::max(source.w, 0)) *
                              std::max(source.h, 0));
-  if (pixels.empty() ||
-      !ReadTexturePixels(texture, {source.x, source.y, source.w, source.h}, pixels.data(),
-                         source.w * 4))
+  if (pixels.empty() || !ReadTexturePixels(texture, {source.x, source.y, source.w, source.h},
+                                           pixels.data(), source.w * 4))
     return;
   const SDL_FRect& to = copy.destination;
-  const std::vector<int> columns = NearestAlong(to.x, to.w, source.w, visible.x, visible.w,
-                                                copy.flip & SDL_FLIP_HORIZONTAL);
-  const std::vector<int> rows = NearestAlong(to.y, to.h, source.h, visible.y, visible.h,
-                                             copy.flip & SDL_FLIP_VERTICAL);
+  const std::vector<int> columns =
+      NearestAlong(to.x, to.w, source.w, visible.x, visible.w, copy.flip & SDL_FLIP_HORIZONTAL);
+  const std::vector<int> rows =
+      NearestAlong(to.y, to.h, source.h, visible.y, visible.h, copy.flip & SDL_FLIP_VERTICAL);
   std::vector<Uint32> shown(static_cast<std::size_t>(visible.w) * visible.h);
   for (int y = 0; y < visible.h; ++y)
     for (int x = 0; x < visible.w; ++x)
@@ -372,7 +368,6 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
   SDL_RenderCopy(Renderer(), picture, nullptr, &visible);
   SDL_DestroyTexture(picture);
 }
-
 
 namespace {
 
@@ -442,7 +437,8 @@ bool ArgbTexture(SDL_Texture* texture) {
 }
 
 bool ArgbTarget() {
-  if (SDL_Surface* screen = TargetInMemory()) return screen->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_Surface* screen = TargetInMemory())
+    return screen->format->format == SDL_PIXELFORMAT_ARGB8888;
   return ArgbTexture(SDL_GetRenderTarget(Renderer()));
 }
 

@@ -130,8 +130,8 @@ class Sound final : public mixer::Voice {
   std::vector<float> decoded_;
   int pendingAt_ = 0, pendingEnd_ = 0;  // decoded frames not yet passed on
   int pendingRate_ = mixer::kRate;      // their rate
-  bool draining_ = false;  // no more input for this rate: the converter gives its tail
-  bool ended_ = false;     // the data has ended
+  bool draining_ = false;               // no more input for this rate: the converter gives its tail
+  bool ended_ = false;                  // the data has ended
 };
 
 // The loaded sounds by handle; touched only by the kit's callers on the main thread.

@@ -36,8 +36,10 @@ struct MemoryReader {
 
   // -1 for a position outside the data (and on arithmetic overflow), as lseek would refuse it.
   std::int64_t Seek(std::int64_t offset, int whence) {
-    std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position
-                      : whence == SEEK_END ? size : -1;
+    std::int64_t base = whence == SEEK_SET   ? 0
+                        : whence == SEEK_CUR ? position
+                        : whence == SEEK_END ? size
+                                             : -1;
     std::int64_t target = 0;
     if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0 || target > size)
       return -1;
@@ -75,8 +77,8 @@ class Mp3Decoder final : public Decoder {
       return false;
     int channels = 0;
     int encoding = 0;
-    return mpg123_getformat(handle_, &rate_, &channels, &encoding) == MPG123_OK &&
-           channels == 2 && encoding == MPG123_ENC_FLOAT_32 && rate_ > 0 && rate_ <= kMaxRate;
+    return mpg123_getformat(handle_, &rate_, &channels, &encoding) == MPG123_OK && channels == 2 &&
+           encoding == MPG123_ENC_FLOAT_32 && rate_ > 0 && rate_ <= kMaxRate;
   }
 
   int Rate() const override { return static_cast<int>(rate_); }
@@ -173,8 +175,9 @@ class VorbisDecoder final : public Decoder {
   // between them for three channels and for five or more).
   static void Interleave(float** channels, int count, int frames, float* out) {
     const float* left = channels[0];
-    const float* right = count == 1 ? channels[0]
-                       : (count == 3 || count >= 5) ? channels[2] : channels[1];
+    const float* right = count == 1                   ? channels[0]
+                         : (count == 3 || count >= 5) ? channels[2]
+                                                      : channels[1];
     for (int i = 0; i < frames; ++i) {
       out[2 * i] = left[i];
       out[2 * i + 1] = right[i];

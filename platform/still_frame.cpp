@@ -33,15 +33,15 @@ struct WaitingDraw {
 
 struct FrameKeeper {
   std::vector<WaitingDraw> waiting;
-  std::string key;          // this frame's draws so far
-  std::string shownKey;     // the draws of the frame the window shows
-  bool anyDraw = false;     // this frame drew on the back screen
-  bool startsClean = false; // its first draw cleared the whole back screen
-  bool composing = false;   // the frame differs: its draws run as they come
-  bool mustPresent = true;  // the window or the back screen changed under the shown frame
+  std::string key;           // this frame's draws so far
+  std::string shownKey;      // the draws of the frame the window shows
+  bool anyDraw = false;      // this frame drew on the back screen
+  bool startsClean = false;  // its first draw cleared the whole back screen
+  bool composing = false;    // the frame differs: its draws run as they come
+  bool mustPresent = true;   // the window or the back screen changed under the shown frame
   std::unordered_map<SDL_Texture*, std::uint64_t> versions;
   std::uint64_t nextVersion = 1;
-  long composed = 0;        // frames composed and presented since the kit started
+  long composed = 0;  // frames composed and presented since the kit started
 };
 
 FrameKeeper keeper;
@@ -131,8 +131,6 @@ bool FrameAsShown() {
 
 long FramesComposed() { return keeper.composed; }
 
-void ForgetFrames() {
-  keeper = FrameKeeper{};
-}
+void ForgetFrames() { keeper = FrameKeeper{}; }
 
 }  // namespace kit

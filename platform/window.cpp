@@ -66,22 +66,23 @@ struct WindowSettings {
 struct Video {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* backScreen = nullptr;       // the back screen as a render target (accelerated)
-  SDL_Surface* screenSurface = nullptr;    // the back screen in memory (software renderer)
-  std::vector<Uint32> screenPixels;        // that surface's pixels
-  SDL_Texture* presentedScreen = nullptr;  // the last presented frame, once the back screen moved on
-  bool presentedPending = false;           // presented, and the back screen not changed since
+  SDL_Texture* backScreen = nullptr;     // the back screen as a render target (accelerated)
+  SDL_Surface* screenSurface = nullptr;  // the back screen in memory (software renderer)
+  std::vector<Uint32> screenPixels;      // that surface's pixels
+  SDL_Texture* presentedScreen =
+      nullptr;                    // the last presented frame, once the back screen moved on
+  bool presentedPending = false;  // presented, and the back screen not changed since
   bool anyPresented = false;
   // The software renderer's window: the picture it shows, at the back-buffer size (presentedScreen
   // is brought up to it only when a capture asks), and the scale into the window's surface.
   std::vector<Uint32> shownPixels;
-  bool asideBehind = false;                // presentedScreen is older than shownPixels
+  bool asideBehind = false;  // presentedScreen is older than shownPixels
   WindowScale windowScale;
-  SDL_Surface* windowSurface = nullptr;    // the surface the window showed the picture on
-  SDL_Rect windowPicture{0, 0, 0, 0};      // and the picture's place on it
-  bool windowStale = true;                 // the window's pixels must all be drawn again
-  bool fullScreen = false;       // the window covers the screen, by SDL or by the kit itself
-  bool coveredByKit = false;     // no window manager took the request: a borderless window
+  SDL_Surface* windowSurface = nullptr;  // the surface the window showed the picture on
+  SDL_Rect windowPicture{0, 0, 0, 0};    // and the picture's place on it
+  bool windowStale = true;               // the window's pixels must all be drawn again
+  bool fullScreen = false;    // the window covers the screen, by SDL or by the kit itself
+  bool coveredByKit = false;  // no window manager took the request: a borderless window
 };
 
 WindowSettings settings;
@@ -120,8 +121,7 @@ void WindowSizeFor(int* width, int* height) {
   *height = settings.backHeight;
   SDL_Rect usable;
   const int display = video.window != nullptr ? SDL_GetWindowDisplayIndex(video.window) : 0;
-  if (Headless().headless || SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) != 0)
-    return;
+  if (Headless().headless || SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) != 0) return;
   constexpr int kFrameAllowance = 64;  // title bar and borders
   const double room = std::min(static_cast<double>(usable.w) / *width,
                                static_cast<double>(usable.h - kFrameAllowance) / *height);
@@ -222,9 +222,9 @@ void ApplyWindowMode(bool maximized = false) {
 // ---- Back screens ----
 
 SDL_Texture* NewScreenTexture() {
-  SDL_Texture* texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, settings.backWidth,
-                                           settings.backHeight);
+  SDL_Texture* texture =
+      SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                        settings.backWidth, settings.backHeight);
   if (texture == nullptr) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(video.renderer);
   SDL_SetRenderTarget(video.renderer, texture);
@@ -383,16 +383,24 @@ void PollEvents() {
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE: quitRequested = true; break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: windowActive = true; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: windowActive = false; break;
+    case SDL_WINDOWEVENT_CLOSE:
+      quitRequested = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      windowActive = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      windowActive = false;
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       NoteWindowedSize();
       ShowWholeFrameNext();
       break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESTORED: ShowWholeFrameNext(); break;
+    case SDL_WINDOWEVENT_RESTORED:
+      ShowWholeFrameNext();
+      break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // With mode switching on, maximizing the window means full screen.
       if (settings.modeToggleKey && settings.windowed) {
@@ -401,7 +409,8 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         ApplyWindowMode(true);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -498,8 +507,12 @@ bool BilinearSampling() { return settings.bilinear; }
 
 void DispatchEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: quitRequested = true; break;
-    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_QUIT:
+      quitRequested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
     case SDL_KEYDOWN:
       if (settings.modeToggleKey && event.key.repeat == 0 && IsEnterKey(event.key) &&
           AltKeyDown()) {
@@ -508,7 +521,9 @@ void DispatchEvent(const SDL_Event& event) {
       }
       HandleInputEvent(event);
       break;
-    default: HandleInputEvent(event); break;
+    default:
+      HandleInputEvent(event);
+      break;
   }
 }
 
@@ -582,9 +597,7 @@ int ResetDeviceOnModeChange(int reset) {
 int KeepImageSources(int keep) { return Store(settings.keepImageSources, keep != 0); }
 int SetSamplingMode(int mode) { return Store(settings.bilinear, mode != 0); }
 
-int EnableModeToggleKey(int enable, int, int) {
-  return Store(settings.modeToggleKey, enable != 0);
-}
+int EnableModeToggleKey(int enable, int, int) { return Store(settings.modeToggleKey, enable != 0); }
 
 int EnableWindowResize(int enable, int scalePicture) {
   if (Store(settings.resizable, enable != 0) != 0) return -1;
@@ -641,10 +654,10 @@ void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int wid
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const SDL_FRect bars[] = {
-      {0, 0, w, picture.y},                                         // above
-      {0, picture.y + picture.h, w, h - picture.y - picture.h},     // below
-      {0, 0, picture.x, h},                                         // left
-      {picture.x + picture.w, 0, w - picture.x - picture.w, h},     // right
+      {0, 0, w, picture.y},                                      // above
+      {0, picture.y + picture.h, w, h - picture.y - picture.h},  // below
+      {0, 0, picture.x, h},                                      // left
+      {picture.x + picture.w, 0, w - picture.x - picture.w, h},  // right
   };
   for (const SDL_FRect& bar : bars)
     if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer, &bar);
@@ -658,8 +671,7 @@ void ShowWholeScreenInMemory(SDL_Surface* shown, SDL_Rect picture) {
     SDL_BlitSurface(screen, nullptr, shown, &picture);
   else if (settings.bilinear && shown->format->format == screen->format->format)
     SDL_SoftStretchLinear(screen, nullptr, shown, &picture);
-  else
-    SDL_BlitScaled(screen, nullptr, shown, &picture);
+  else SDL_BlitScaled(screen, nullptr, shown, &picture);
 }
 
 // The back screen in memory into the window's own surface: only the rectangles that changed since

@@ -19,7 +19,7 @@ namespace kit {
 bool OpenWindow();
 void CloseWindow();
 
-SDL_Renderer* Renderer();   // nullptr unless running
+SDL_Renderer* Renderer();  // nullptr unless running
 SDL_Window* Window();
 
 // ---- The window and the back screen ----

@@ -80,8 +80,7 @@ LegacyTitle LegacyTitleOf(std::string_view utf8) {
 void WriteWindowTitleProperties(SDL_Window* window, const std::string& utf8) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_X11)
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
     return;
   Display* display = info.info.x11.display;
   const ::Window xwindow = info.info.x11.window;

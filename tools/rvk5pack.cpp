@@ -152,8 +152,8 @@ void AddFolder(const fs::path& folder, int codePage, ArchiveSourceEntry* into) {
     const std::string utf8Name = item.path().filename().string();
     entry.name = Convert(utf8Name, kCodePageUtf8, codePage);
     if (entry.name.empty())
-      Fail(item.path().string(), "the name cannot be written in code page " +
-                                     std::to_string(codePage));
+      Fail(item.path().string(),
+           "the name cannot be written in code page " + std::to_string(codePage));
     if (item.is_symlink() && item.is_directory())
       Fail(item.path().string(), "a symbolic link to a folder is not packed");
     if (item.is_directory()) {
@@ -228,7 +228,8 @@ std::string Shown(const std::string& name) {
     int width = 0;
     const unsigned code = ReadCharCode(name.c_str() + at, kCodePageUtf8, &width);
     if (width <= 0) width = 1;  // an embedded zero byte
-    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || (width == 1 && code > 0x7F)) {
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) ||
+        (width == 1 && code > 0x7F)) {
       for (int i = 0; i < width; ++i) {
         std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(name[at + i]));
         shown += escape;
@@ -261,9 +262,9 @@ class OpenedArchive {
     ForgetArchiveRefusal();
     if (OpenArchiveFile(&record_, wide.c_str(), KeyOf(options)) != 0) {
       const std::string reason = LastArchiveRefusal();
-      Fail(shown_, reason.empty() ? "cannot be opened"
-                                  : "not an archive that opens with this key (refused: " +
-                                        reason + ")");
+      Fail(shown_, reason.empty()
+                       ? "cannot be opened"
+                       : "not an archive that opens with this key (refused: " + reason + ")");
     }
   }
   ~OpenedArchive() { CloseArchive(&record_); }
@@ -288,8 +289,8 @@ class OpenedArchive {
     std::string faults;
     for (const Listed& entry : walk.listed) {
       if (entry.reach.fault == nullptr) continue;
-      faults += "\n  " + Described(entry) + ": " + entry.reach.fault +
-                " (the game can never read it)";
+      faults +=
+          "\n  " + Described(entry) + ": " + entry.reach.fault + " (the game can never read it)";
     }
     if (!faults.empty()) Fail(shown_, "holds entries the game cannot look up:" + faults);
     for (const Listed& entry : walk.listed) {
@@ -326,9 +327,8 @@ class OpenedArchive {
     std::error_code error;
     if (!out || total != entry.fields.uncompressedSize) {
       fs::remove(temporary, error);
-      Fail(target.string(), total != entry.fields.uncompressedSize
-                                ? "cut short in the archive"
-                                : "cannot be written");
+      Fail(target.string(), total != entry.fields.uncompressedSize ? "cut short in the archive"
+                                                                   : "cannot be written");
     }
     fs::rename(temporary, target, error);
     if (error) Fail(target.string(), "cannot be written: " + error.message());

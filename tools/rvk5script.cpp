@@ -167,8 +167,8 @@ int Encode(const Options& options) {
       return 1;
     }
     if (plain.size() > kMaxLineBytes) {
-      std::fprintf(stderr, "rvk5script: line %d: %zu bytes in CP932, at most %zu fit\n",
-                   lineNumber, plain.size(), kMaxLineBytes);
+      std::fprintf(stderr, "rvk5script: line %d: %zu bytes in CP932, at most %zu fit\n", lineNumber,
+                   plain.size(), kMaxLineBytes);
       return 1;
     }
     if (!plain.empty() && ++storedLines > kMaxLines) {
@@ -194,31 +194,29 @@ int Decode(const Options& options) {
   std::string text;
   int lineNumber = 0;
   bool failed = false;
-  DecodeScriptLines(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    options.shifts, [&](std::string_view line, bool terminated) {
-                      if (failed) return;
-                      ++lineNumber;
-                      std::string plain(line);
-                      std::string utf8;
-                      if (plain.find('\0') != std::string::npos ||
-                          !ToCodePage(plain, kCodePageShiftJis, kCodePageUtf8, utf8)) {
-                        std::fprintf(stderr,
-                                     "rvk5script: line %d: not CP932 text (wrong elem or key?)\n",
-                                     lineNumber);
-                        failed = true;
-                        return;
-                      }
-                      if (plain.size() > kMaxLineBytes) {
-                        std::fprintf(stderr, "rvk5script: line %d: longer than the game reads\n",
-                                     lineNumber);
-                      }
-                      if (!terminated) {
-                        std::fprintf(stderr, "rvk5script: line %d: has no line end\n",
-                                     lineNumber);
-                      }
-                      text += utf8;
-                      text += '\n';
-                    });
+  DecodeScriptLines(
+      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options.shifts,
+      [&](std::string_view line, bool terminated) {
+        if (failed) return;
+        ++lineNumber;
+        std::string plain(line);
+        std::string utf8;
+        if (plain.find('\0') != std::string::npos ||
+            !ToCodePage(plain, kCodePageShiftJis, kCodePageUtf8, utf8)) {
+          std::fprintf(stderr, "rvk5script: line %d: not CP932 text (wrong elem or key?)\n",
+                       lineNumber);
+          failed = true;
+          return;
+        }
+        if (plain.size() > kMaxLineBytes) {
+          std::fprintf(stderr, "rvk5script: line %d: longer than the game reads\n", lineNumber);
+        }
+        if (!terminated) {
+          std::fprintf(stderr, "rvk5script: line %d: has no line end\n", lineNumber);
+        }
+        text += utf8;
+        text += '\n';
+      });
   if (failed) return 1;
   if (lineNumber > kMaxLines) {
     std::fprintf(stderr, "rvk5script: %d lines; the game reads the first %d\n", lineNumber,

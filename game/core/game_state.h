@@ -10,7 +10,7 @@
 #include "platform/kit.h"
 
 // ---- Start-up (values the program starts with) ----
-extern std::int32_t StartupMode;      // 20 ask, 1 full screen chosen, 0 window chosen
+extern std::int32_t StartupMode;  // 20 ask, 1 full screen chosen, 0 window chosen
 extern std::intptr_t InstanceMutex;
 extern KitHandle CursorImage;
 extern KitHandle ChimeSound;
@@ -18,7 +18,7 @@ extern std::int32_t VirtualScreenW;
 extern std::int32_t VirtualScreenH;
 
 // ---- Main loop ----
-extern std::int32_t ScreenState;      // a ScreenStateValue
+extern std::int32_t ScreenState;  // a ScreenStateValue
 enum ScreenStateValue : std::int32_t {
   kTitleState = 0,
   kStoryState = 1,

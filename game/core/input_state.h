@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-extern std::int32_t LastActionTime;   // MillisecondClock of the last story-screen action
-extern std::int32_t MouseX;           // back-buffer pixels, as read at the start of the pass
+extern std::int32_t LastActionTime;  // MillisecondClock of the last story-screen action
+extern std::int32_t MouseX;          // back-buffer pixels, as read at the start of the pass
 extern std::int32_t MouseY;
 extern std::uint8_t CursorShown;
 extern std::uint8_t CursorAboveWindow;

@@ -22,9 +22,7 @@ namespace {
 float FadeStepInUse = 0.0f;
 constexpr float kSmallestFadeStep = 0.01f;
 
-int ApplyMaster(int volume) {
-  return static_cast<int>(std::trunc(MasterLevel * 0.1 * volume));
-}
+int ApplyMaster(int volume) { return static_cast<int>(std::trunc(MasterLevel * 0.1 * volume)); }
 
 void ReleaseMusicHandle() {
   ReleaseHandle(BgmHandle);
@@ -62,8 +60,8 @@ void ReleaseSeRing() {
 }
 
 KitHandle NewestSeRingSound() {
-  const int newest = (SeRingNext <= 0 || SeRingNext > kSeRingSize) ? kSeRingSize - 1
-                                                                    : SeRingNext - 1;
+  const int newest =
+      (SeRingNext <= 0 || SeRingNext > kSeRingSize) ? kSeRingSize - 1 : SeRingNext - 1;
   return SeRing[newest];
 }
 

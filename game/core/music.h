@@ -12,7 +12,7 @@ inline constexpr int kBgmNameSize = 125;
 extern KitHandle SeRing[kSeRingSize];  // -1 (or 0 before the first load) when empty
 extern std::int32_t SeRingNext;        // 0..10; the newest sound is the entry just before it
 extern KitHandle BgmHandle;
-extern char BgmName[kBgmNameSize];     // "NULL" when no music was last started
+extern char BgmName[kBgmNameSize];  // "NULL" when no music was last started
 
 // The fade-out of the music, stepped once per story pass.
 extern std::uint8_t BgmFading;

@@ -39,10 +39,10 @@ class ScriptLines {
 
 // The one loaded script.
 struct ScriptBuffer {
-  std::int32_t lineCount = 0;          // stored lines ended by a line end
-  std::int32_t lineIndex = 0;          // the line the story pass runs next
+  std::int32_t lineCount = 0;            // stored lines ended by a line end
+  std::int32_t lineIndex = 0;            // the line the story pass runs next
   char nowScript[kScriptLineSize] = {};  // the path as passed to LoadScript (CP932)
-  std::string baseName;                // nowScript without "./script/", for trace lines
+  std::string baseName;                  // nowScript without "./script/", for trace lines
   ScriptLines lines;
 };
 

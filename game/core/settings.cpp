@@ -92,7 +92,6 @@ int LevelOfSizeInForce() {
   return ScreenWidth == 960 ? 2 : 1;
 }
 
-
 // The sizes of the window size levels 1..3 (level 3 as the row read sets it).
 struct WindowSize {
   int width, height;
@@ -107,17 +106,22 @@ void ApplyWindowSizeLevel(int level) {
 
 void ReadFontName(const char* utf8) {
   char converted[sizeof FontName * 4];
-  if (!utf8 || ConvertCodePage(utf8, kCodePageUtf8, converted, sizeof converted,
-                               kCodePageShiftJis) < 0) {
+  if (!utf8 ||
+      ConvertCodePage(utf8, kCodePageUtf8, converted, sizeof converted, kCodePageShiftJis) < 0) {
     converted[0] = '\0';
   }
   CopyTextField(FontName, converted);
 }
 
-
 void BindSettings(PreparedStatement& statement, const char* utf8Font) {
-  const int numbers[] = {BgmLevel, SeLevel, MasterLevel, WindowSizeLevel, OpacityLevel,
-                         CustomCursor ? 1 : 0, CursorAutoHide ? 1 : 0, TextSpeed};
+  const int numbers[] = {BgmLevel,
+                         SeLevel,
+                         MasterLevel,
+                         WindowSizeLevel,
+                         OpacityLevel,
+                         CustomCursor ? 1 : 0,
+                         CursorAutoHide ? 1 : 0,
+                         TextSpeed};
   int parameter = 1;
   for (const int number : numbers) statement.BindInt64(parameter++, number);
   statement.BindText(9, utf8Font);
@@ -145,9 +149,7 @@ void MakeFonts() {
 
 int VolumeOfLevel(int level) { return TruncToInt(level * 25.5); }
 
-int AppliedVolume(int masterLevel, int volume) {
-  return TruncToInt((masterLevel * 0.1) * volume);
-}
+int AppliedVolume(int masterLevel, int volume) { return TruncToInt((masterLevel * 0.1) * volume); }
 
 int FrameDelayOfSpeed(int speed, int otherwise) {
   switch (speed) {
@@ -216,8 +218,7 @@ int LoadSettings() {
 
 bool StoreSettings() {
   char utf8Font[sizeof FontName * 3 + 1];
-  if (ConvertCodePage(FontName, kCodePageShiftJis, utf8Font, sizeof utf8Font, kCodePageUtf8) <
-      0) {
+  if (ConvertCodePage(FontName, kCodePageShiftJis, utf8Font, sizeof utf8Font, kCodePageUtf8) < 0) {
     utf8Font[0] = '\0';
   }
   GameDatabase connection(kDescriptionFile);

@@ -9,11 +9,11 @@
 
 // ---- The values ----
 extern std::uint8_t FullScreenFlag;
-extern std::int32_t ScreenWidth;      // back-buffer size: 1280x720 at start
+extern std::int32_t ScreenWidth;  // back-buffer size: 1280x720 at start
 extern std::int32_t ScreenHeight;
-extern double ScaleX;                 // ScreenWidth / 1920
-extern double ScaleY;                 // ScreenHeight / 1080
-extern std::int32_t FrameDelay;       // ms per pass
+extern double ScaleX;            // ScreenWidth / 1920
+extern double ScaleY;            // ScreenHeight / 1080
+extern std::int32_t FrameDelay;  // ms per pass
 
 extern std::int32_t BgmLevel;
 extern std::int32_t BgmVolume;
@@ -26,7 +26,7 @@ extern std::int32_t WindowAlpha;
 extern std::uint8_t CustomCursor;
 extern std::uint8_t CursorAutoHide;
 extern std::int32_t TextSpeed;
-extern char FontName[64];             // CP932
+extern char FontName[64];  // CP932
 extern std::uint8_t SkipReadOnly;
 extern float BgmFadeStep;
 

@@ -72,7 +72,7 @@ void RestoreOverlay(const SlotRows& h) {
   o.HighFrationOn = highFration;
   ShowLamp(o.HighFrationLamp, highFration, o.HighFrationOnImage, o.HighFrationOffImage);
   Trace(highFration ? "ハイフレーションモードを起動\n限界時間に注意してね\n"
-                      : "ハイフレーションモードを終了するよ\nあとでちゃんと整備しなきゃね\n");
+                    : "ハイフレーションモードを終了するよ\nあとでちゃんと整備しなきゃね\n");
   const bool ecm = IsOne(h.ecm_flg);
   o.EcmOn = ecm;
   ShowLamp(o.RadarPanel, ecm, o.RadarOnImage, o.RadarOffImage);

@@ -179,9 +179,8 @@ int ResumeFromFile() {
     Trace("再開するスクリプトが読めないみたいだ...\n");
     return 0;
   }
-  const std::int32_t lastLine = loaded.lines.Stored() > 0
-                                    ? std::min(read.line, loaded.lines.Stored() - 1)
-                                    : 0;
+  const std::int32_t lastLine =
+      loaded.lines.Stored() > 0 ? std::min(read.line, loaded.lines.Stored() - 1) : 0;
   ResumeRecord.line = read.line;
   CopyTextField(ResumeRecord.scriptPath, read.scriptPath);
   CopyTextField(ResumeRecord.speaker, read.speaker);

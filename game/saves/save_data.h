@@ -22,23 +22,23 @@ inline constexpr int kSlotRowsPerSlot = 20;    // t_gnode and t_gvnode rows of o
 
 // One save slot as the screens show it (and the resume record).
 struct SaveSlotRecord {
-  std::int32_t line = 0;                  // t_save line; 0 means the slot is empty
-  char scriptPath[kScriptLineSize] = {};  // CP932
-  char speaker[kSpeakerSize] = {};        // "mess" when no name was shown
+  std::int32_t line = 0;                    // t_save line; 0 means the slot is empty
+  char scriptPath[kScriptLineSize] = {};    // CP932
+  char speaker[kSpeakerSize] = {};          // "mess" when no name was shown
   char messageHead[kMessageLineSize] = {};  // the beginning of the message's first line
-  unsigned char reserved[566] = {};       // carried by the resume file, read by nobody
-  std::string thumbnailPath;              // "./save/save<id>.png" as saved
+  unsigned char reserved[566] = {};         // carried by the resume file, read by nobody
+  std::string thumbnailPath;                // "./save/save<id>.png" as saved
   std::int32_t month = 0;
   std::int32_t day = 0;
-  char idText[12] = {};                   // "001" .. "100"
+  char idText[12] = {};  // "001" .. "100"
 };
 
 // Elements 0..9: the ten slots of the page shown; element 10: the resume record.
 extern SaveSlotRecord PageSlots[kSlotsPerPage + 1];
 extern SaveSlotRecord& ResumeRecord;
-extern std::uint8_t SlotHasData[kSlotsPerPage];    // 1 when slot s of the page holds a save
-extern KitHandle SlotThumbnails[kSlotsPerPage];    // 0 (or -1) when slot s has no picture
-extern KitHandle NoDataImage;                      // drawn in place of a missing thumbnail
+extern std::uint8_t SlotHasData[kSlotsPerPage];  // 1 when slot s of the page holds a save
+extern KitHandle SlotThumbnails[kSlotsPerPage];  // 0 (or -1) when slot s has no picture
+extern KitHandle NoDataImage;                    // drawn in place of a missing thumbnail
 
 // ---- Numbering ----
 inline bool IsSaveSlotId(int id) { return id >= 1 && id <= kSaveSlotCount; }

@@ -73,8 +73,8 @@ int OnSaveListRow(void* context, int columnCount, char** values, char** /*column
   char thumbnail[kWorkTextSize];
   Utf8ToField(Utf8Of(values[kScreen]), thumbnail);
   r.thumbnailPath = thumbnail;
-  Trace("%dの行数は%dだよ\n %s %s\n%s %d %d\n", s, r.line, r.speaker, r.messageHead,
-        r.scriptPath, r.month, r.day);
+  Trace("%dの行数は%dだよ\n %s %s\n%s %d %d\n", s, r.line, r.speaker, r.messageHead, r.scriptPath,
+        r.month, r.day);
   SetIdText(r, id);
   Trace("セットしたIDは%sかな\n", r.idText);
 

@@ -83,9 +83,14 @@ const SavedColumn<RegistryRow> kRegistryColumns[] = {
 
 using D = DisplayRow;
 const SavedColumn<D> kDisplayColumns[] = {
-    {"graphId", &D::graphId, " "}, {"nodeId", &D::nodeId}, {"bright", &D::bright},
-    {"x", &D::x},                  {"y", &D::y},           {"orgx", &D::orgx, ","},
-    {"orgy", &D::orgy},            {"mode", &D::mode},
+    {"graphId", &D::graphId, " "},
+    {"nodeId", &D::nodeId},
+    {"bright", &D::bright},
+    {"x", &D::x},
+    {"y", &D::y},
+    {"orgx", &D::orgx, ","},
+    {"orgy", &D::orgy},
+    {"mode", &D::mode},
 };
 
 }  // namespace
@@ -102,28 +107,50 @@ const SavedTable<D> kDisplayTable{"t_gvnode", kDisplayColumns, " where id = ? an
 namespace {
 
 const SelectItem<S> kHeaderItems[] = {
-    {&kSaveTable, "sv.name", " "},      {&kSaveTable, "sv.line"},
-    {&kSaveTable, "sv.scriptName"},     {&kDetailTable, "sd.message"},
-    {&kDetailTable, "sd.message2"},     {&kDetailTable, "sd.message3"},
-    {&kDetailTable, "sd.rubyFlg"},      {&kDetailTable, "sd.ruby"},
-    {&kDetailTable, "sd.ruby2"},        {&kDetailTable, "sd.ruby3"},
-    {&kSaveTable, "sv.month"},          {&kSaveTable, "sv.day"},
-    {&kDetailTable, "sd.BGM"},          {&kDetailTable, "sd.Effect"},
-    {&kDetailTable, "sd.EffectImage"},  {&kDetailTable, "sd.attack"},
-    {&kDetailTable, "sd.zoom"},         {&kDetailTable, "sd.centerFlg"},
-    {nullptr, "sv.id"},                 {&kOverlayTable, "sp_flg", ",  "},
-    {&kOverlayTable, "sb_flg"},         {&kOverlayTable, "hf_flg"},
-    {&kOverlayTable, "ecm_flg"},        {&kOverlayTable, "arm_flg"},
-    {&kOverlayTable, "zw_flg"},         {&kOverlayTable, "cw_flg"},
-    {&kOverlayTable, "rad_flg"},        {&kOverlayTable, "eum_flg"},
-    {&kOverlayTable, "enm_rot"},        {&kOverlayTable, "tag1"},
-    {&kOverlayTable, "tag2"},           {&kOverlayTable, "tag3", ","},
-    {&kOverlayTable, "tag4"},           {&kOverlayTable, "tag5"},
-    {&kOverlayTable, "com_char"},       {&kOverlayTable, "zoomTag"},
-    {&kOverlayTable, "enmNum", " ,"},   {&kOverlayTable, "zx"},
-    {&kOverlayTable, "zy"},             {&kOverlayTable, "zw"},
-    {&kOverlayTable, "zh"},             {&kDetailTable, "centerWhiteFlg"},
-    {&kDetailTable, "cvd"},             {&kOverlayTable, "alartFlg"},
+    {&kSaveTable, "sv.name", " "},
+    {&kSaveTable, "sv.line"},
+    {&kSaveTable, "sv.scriptName"},
+    {&kDetailTable, "sd.message"},
+    {&kDetailTable, "sd.message2"},
+    {&kDetailTable, "sd.message3"},
+    {&kDetailTable, "sd.rubyFlg"},
+    {&kDetailTable, "sd.ruby"},
+    {&kDetailTable, "sd.ruby2"},
+    {&kDetailTable, "sd.ruby3"},
+    {&kSaveTable, "sv.month"},
+    {&kSaveTable, "sv.day"},
+    {&kDetailTable, "sd.BGM"},
+    {&kDetailTable, "sd.Effect"},
+    {&kDetailTable, "sd.EffectImage"},
+    {&kDetailTable, "sd.attack"},
+    {&kDetailTable, "sd.zoom"},
+    {&kDetailTable, "sd.centerFlg"},
+    {nullptr, "sv.id"},
+    {&kOverlayTable, "sp_flg", ",  "},
+    {&kOverlayTable, "sb_flg"},
+    {&kOverlayTable, "hf_flg"},
+    {&kOverlayTable, "ecm_flg"},
+    {&kOverlayTable, "arm_flg"},
+    {&kOverlayTable, "zw_flg"},
+    {&kOverlayTable, "cw_flg"},
+    {&kOverlayTable, "rad_flg"},
+    {&kOverlayTable, "eum_flg"},
+    {&kOverlayTable, "enm_rot"},
+    {&kOverlayTable, "tag1"},
+    {&kOverlayTable, "tag2"},
+    {&kOverlayTable, "tag3", ","},
+    {&kOverlayTable, "tag4"},
+    {&kOverlayTable, "tag5"},
+    {&kOverlayTable, "com_char"},
+    {&kOverlayTable, "zoomTag"},
+    {&kOverlayTable, "enmNum", " ,"},
+    {&kOverlayTable, "zx"},
+    {&kOverlayTable, "zy"},
+    {&kOverlayTable, "zw"},
+    {&kOverlayTable, "zh"},
+    {&kDetailTable, "centerWhiteFlg"},
+    {&kDetailTable, "cvd"},
+    {&kOverlayTable, "alartFlg"},
 };
 
 const SelectItem<S> kEffectItems[] = {
@@ -132,12 +159,15 @@ const SelectItem<S> kEffectItems[] = {
 const SelectItem<RegistryRow> kRegistryItems[] = {
     {&kRegistryTable, "nodeId", " "}, {&kRegistryTable, "graphName"}, {nullptr, "id"}};
 
-const SelectItem<D> kDisplayItems[] = {
-    {&kDisplayTable, "nodeId", " "}, {&kDisplayTable, "graphId", ",  "},
-    {&kDisplayTable, "bright"},      {&kDisplayTable, "x"},
-    {&kDisplayTable, "y", ",  "},    {&kDisplayTable, "orgx", ","},
-    {&kDisplayTable, "orgy"},        {&kDisplayTable, "mode", ",  "},
-    {nullptr, "id"}};
+const SelectItem<D> kDisplayItems[] = {{&kDisplayTable, "nodeId", " "},
+                                       {&kDisplayTable, "graphId", ",  "},
+                                       {&kDisplayTable, "bright"},
+                                       {&kDisplayTable, "x"},
+                                       {&kDisplayTable, "y", ",  "},
+                                       {&kDisplayTable, "orgx", ","},
+                                       {&kDisplayTable, "orgy"},
+                                       {&kDisplayTable, "mode", ",  "},
+                                       {nullptr, "id"}};
 
 }  // namespace
 

@@ -81,8 +81,8 @@ struct SlotRows {
   std::optional<std::int32_t> centerWhiteFlg;  // NULL without the centre mode
   std::int32_t cvd = 0;
   // t_usa: the battle overlay's flags (all 0 while it is off) and its values
-  std::int32_t sp_flg = 0, sb_flg = 0, hf_flg = 0, ecm_flg = 0, arm_flg = 0, zw_flg = 0,
-               cw_flg = 0, rad_flg = 0, eum_flg = 0, alartFlg = 0;
+  std::int32_t sp_flg = 0, sb_flg = 0, hf_flg = 0, ecm_flg = 0, arm_flg = 0, zw_flg = 0, cw_flg = 0,
+               rad_flg = 0, eum_flg = 0, alartFlg = 0;
   std::int32_t enm_rot = 0;
   std::int32_t tag1 = 0, tag2 = 0, tag3 = 0, tag4 = 0, tag5 = 0;
   std::string com_char, zoomTag;
@@ -103,10 +103,10 @@ struct DisplayRow {
   std::int32_t graphId = 0, nodeId = 0, bright = 0, x = 0, y = 0, orgx = 0, orgy = 0, mode = 0;
 };
 
-extern const SavedTable<SlotRows> kSaveTable;     // t_save, key id
-extern const SavedTable<SlotRows> kDetailTable;   // t_save_detail, key id
-extern const SavedTable<SlotRows> kOverlayTable;  // t_usa, key sv_id
-extern const SavedTable<SlotRows> kEffectTable;   // t_effect, key svId
+extern const SavedTable<SlotRows> kSaveTable;         // t_save, key id
+extern const SavedTable<SlotRows> kDetailTable;       // t_save_detail, key id
+extern const SavedTable<SlotRows> kOverlayTable;      // t_usa, key sv_id
+extern const SavedTable<SlotRows> kEffectTable;       // t_effect, key svId
 extern const SavedTable<RegistryRow> kRegistryTable;  // t_gnode, keys id and saveNo
 extern const SavedTable<DisplayRow> kDisplayTable;    // t_gvnode, keys id and saveNo
 
@@ -155,7 +155,9 @@ template <class Row>
 class RowUpdate {
  public:
   RowUpdate(GameDatabase& database, const SavedTable<Row>& table)
-      : database_(database), table_(table), sql_(UpdateText(table)),
+      : database_(database),
+        table_(table),
+        sql_(UpdateText(table)),
         statement_(database, sql_.c_str()) {}
 
   bool Ready() const { return statement_.Ready(); }
@@ -236,11 +238,11 @@ class RowSelect {
 
   void Read(int index, const SavedColumn<Row>& column, Row& row) const {
     if (const auto* number = std::get_if<std::int32_t Row::*>(&column.field)) {
-      row.**number = statement_.ColumnInt(index);
+      row.** number = statement_.ColumnInt(index);
     } else if (const auto* maybe = std::get_if<std::optional<std::int32_t> Row::*>(&column.field)) {
-      row.**maybe = statement_.ColumnIsNull(index)
-                        ? std::nullopt
-                        : std::optional<std::int32_t>(statement_.ColumnInt(index));
+      row.** maybe = statement_.ColumnIsNull(index)
+                         ? std::nullopt
+                         : std::optional<std::int32_t>(statement_.ColumnInt(index));
     } else {
       row.*std::get<std::string Row::*>(column.field) =
           ReadTextColumn(statement_, index, column.readAs, column.loadSize);

@@ -95,8 +95,8 @@ void FillDetail(SlotRows& rows) {
   rows.zoom = ZoomFactor;
   rows.centerFlg = Flag(m.centreMode);
   // The white page means nothing without the centre mode: it stays NULL then.
-  rows.centerWhiteFlg = m.centreMode ? std::optional<std::int32_t>(Flag(m.whiteCentreMode))
-                                     : std::nullopt;
+  rows.centerWhiteFlg =
+      m.centreMode ? std::optional<std::int32_t>(Flag(m.whiteCentreMode)) : std::nullopt;
   rows.cvd = Viewpoint;
 }
 
@@ -104,9 +104,9 @@ void FillOverlay(SlotRows& rows) {
   const BattleOverlay& o = usaArmer;
   std::int32_t flags[10];
   PackBattleUiFlags(flags);
-  std::int32_t SlotRows::* const flagColumns[10] = {
-      &SlotRows::sp_flg, &SlotRows::sb_flg, &SlotRows::hf_flg,  &SlotRows::ecm_flg,
-      &SlotRows::arm_flg, &SlotRows::zw_flg, &SlotRows::cw_flg, &SlotRows::rad_flg,
+  std::int32_t SlotRows::*const flagColumns[10] = {
+      &SlotRows::sp_flg,  &SlotRows::sb_flg,  &SlotRows::hf_flg, &SlotRows::ecm_flg,
+      &SlotRows::arm_flg, &SlotRows::zw_flg,  &SlotRows::cw_flg, &SlotRows::rad_flg,
       &SlotRows::eum_flg, &SlotRows::alartFlg};
   for (int i = 0; i < 10; ++i) rows.*flagColumns[i] = flags[i];
   rows.enm_rot = o.EnemyRotation;
@@ -160,8 +160,8 @@ bool WriteDetailRow(GameDatabase& database, int slotId, const SlotRows& rows) {
 bool WriteOverlayRow(GameDatabase& database, int slotId, const SlotRows& rows) {
   RowUpdate<SlotRows> update(database, kOverlayTable);
   if (update.Ready()) {
-    const std::int32_t flags[10] = {rows.sp_flg,  rows.sb_flg, rows.hf_flg, rows.ecm_flg,
-                                    rows.arm_flg, rows.zw_flg, rows.cw_flg, rows.rad_flg,
+    const std::int32_t flags[10] = {rows.sp_flg,  rows.sb_flg,  rows.hf_flg, rows.ecm_flg,
+                                    rows.arm_flg, rows.zw_flg,  rows.cw_flg, rows.rad_flg,
                                     rows.eum_flg, rows.alartFlg};
     for (int i = 0; i < 10; ++i) Trace("usTest %d : %d\n", 1 + i, flags[i]);
   }
@@ -188,8 +188,8 @@ RegistryEntryRow RegistryRowOf(int k) {
 // A slot whose picture was blurred is stored as blurring in, so the load blurs it again; its
 // fade-in, if any, ends at once in the loaded scene as it does for every shown slot.
 std::int32_t StoredModeOf(const DisplaySlot& slot) {
-  const bool settled = slot.mode == kSlotStatic || slot.mode == kSlotFadeIn ||
-                       slot.mode == kSlotQuickFadeIn;
+  const bool settled =
+      slot.mode == kSlotStatic || slot.mode == kSlotFadeIn || slot.mode == kSlotQuickFadeIn;
   return slot.blurred && settled ? kSlotBlurFadeIn : slot.mode;
 }
 
@@ -213,8 +213,8 @@ bool WriteStageRows(GameDatabase& database, int slotId) {
     }
 
     const DisplaySlot& slot = DisplaySlots[k];
-    const DisplayRow displayRow{slot.slotNumber, slot.imageId, slot.bright, slot.x, slot.y,
-                                orgx[k],         orgy[k],      StoredModeOf(slot)};
+    const DisplayRow displayRow{slot.slotNumber, slot.imageId, slot.bright, slot.x,
+                                slot.y,          orgx[k],      orgy[k],     StoredModeOf(slot)};
     if (!display.Write(displayRow, {rowId, slotId})) {
       Trace("Visibleの保存に失敗したみたいだ\n\n");
       return false;
@@ -255,10 +255,10 @@ bool WriteSlotRows(GameDatabase& database, int slotId, const SlotRows& rows) {
     Trace("セーブ失敗したみたいだ    %d\n\n", database.LastError());
     return false;
   }
-  const bool written = WriteHeaderRow(database, slotId, rows) &&
-                       WriteDetailRow(database, slotId, rows) &&
-                       WriteOverlayRow(database, slotId, rows) && WriteStageRows(database, slotId) &&
-                       WriteEffectRow(database, slotId, rows) && WriteReadThroughLine(database);
+  const bool written =
+      WriteHeaderRow(database, slotId, rows) && WriteDetailRow(database, slotId, rows) &&
+      WriteOverlayRow(database, slotId, rows) && WriteStageRows(database, slotId) &&
+      WriteEffectRow(database, slotId, rows) && WriteReadThroughLine(database);
   if (written && database.Run("COMMIT") == kDatabaseOk) {
     Trace("成功したよ\n\n");
     return true;

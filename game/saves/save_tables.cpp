@@ -11,9 +11,7 @@
 #include "game/core/core.h"
 #include "game/saves/save_data.h"
 
-std::string ThumbnailPathOf(int slotId) {
-  return "./save/save" + std::to_string(slotId) + ".png";
-}
+std::string ThumbnailPathOf(int slotId) { return "./save/save" + std::to_string(slotId) + ".png"; }
 
 std::string SaveTextUtf8(const char* cp932) {
   if (!cp932) return {};

@@ -10,8 +10,8 @@
 //
 // The pictures are opened when the overlay switches on (the alert's when it first shows) and let
 // go when it switches off or is reset; the start-up's own pictures (the black filter, ring,
-// centre message, cut-in, circle and its canvas) go as soon as the first phase is over. A replaced window picture is released
-// at once.
+// centre message, cut-in, circle and its canvas) go as soon as the first phase is over. A replaced
+// window picture is released at once.
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
@@ -57,9 +57,7 @@ int AtLeastOne(int step) { return step > 0 ? step : 1; }
 void BlitDesign(double x1, double y1, double x2, double y2, KitHandle image) {
   BlitImageStretched(DesignX(x1), DesignY(y1), DesignX(x2), DesignY(y2), image, 1);
 }
-void BlitScreen(KitHandle image) {
-  BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, image, 1);
-}
+void BlitScreen(KitHandle image) { BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, image, 1); }
 void FullClip() { SetClipRect(0, 0, ScreenWidth, ScreenHeight); }
 
 // ---- Images ----
@@ -108,17 +106,28 @@ constexpr ImageFields kBootFields = {&BattleOverlay::WhiteCircle, &BattleOverlay
 // The set LoadBattleOverlayImages opens for the overlay on screen, the lamps that show its
 // pictures included.
 constexpr ImageFields kShownSetFields = {
-    &BattleOverlay::BattleFrame,         &BattleOverlay::MonitorImage,
-    &BattleOverlay::BodyGauge,           &BattleOverlay::WeaponGauge,
-    &BattleOverlay::StandbyLamp,         &BattleOverlay::SuppressionLamp,
-    &BattleOverlay::HighFrationLamp,     &BattleOverlay::RadarPanel,
-    &BattleOverlay::EcmLamp,             &BattleOverlay::CommFrame,
-    &BattleOverlay::ZoomFrame,           &BattleOverlay::AlertImage,
-    &BattleOverlay::StandbyOffImage,     &BattleOverlay::StandbyOnImage,
-    &BattleOverlay::SuppressionOffImage, &BattleOverlay::SuppressionOnImage,
-    &BattleOverlay::HighFrationOffImage, &BattleOverlay::HighFrationOnImage,
-    &BattleOverlay::RadarOffImage,       &BattleOverlay::RadarOnImage,
-    &BattleOverlay::EcmOffImage,         &BattleOverlay::EcmOnImage,
+    &BattleOverlay::BattleFrame,
+    &BattleOverlay::MonitorImage,
+    &BattleOverlay::BodyGauge,
+    &BattleOverlay::WeaponGauge,
+    &BattleOverlay::StandbyLamp,
+    &BattleOverlay::SuppressionLamp,
+    &BattleOverlay::HighFrationLamp,
+    &BattleOverlay::RadarPanel,
+    &BattleOverlay::EcmLamp,
+    &BattleOverlay::CommFrame,
+    &BattleOverlay::ZoomFrame,
+    &BattleOverlay::AlertImage,
+    &BattleOverlay::StandbyOffImage,
+    &BattleOverlay::StandbyOnImage,
+    &BattleOverlay::SuppressionOffImage,
+    &BattleOverlay::SuppressionOnImage,
+    &BattleOverlay::HighFrationOffImage,
+    &BattleOverlay::HighFrationOnImage,
+    &BattleOverlay::RadarOffImage,
+    &BattleOverlay::RadarOnImage,
+    &BattleOverlay::EcmOffImage,
+    &BattleOverlay::EcmOnImage,
 };
 
 // The windows' pictures, which the commands open and which stay across a switch off and on.
@@ -205,8 +214,8 @@ void StepRing() {
       Trace("OSロード中……第%d段階クリア\n", u.LoadStage);
     }
   }
-  BlitImagePivoted(ScreenWidth / 2, ScreenHeight / 2, 250, 250, ScaleX, u.RingAngle, u.RingImage,
-                   1, 0);
+  BlitImagePivoted(ScreenWidth / 2, ScreenHeight / 2, 250, 250, ScaleX, u.RingAngle, u.RingImage, 1,
+                   0);
 }
 
 void RevealCentreMessage() {
@@ -339,16 +348,40 @@ struct GaugeReveal {
 };
 
 const GaugeReveal kGaugeReveals[] = {
-    {&BattleOverlay::ModesReady, &BattleOverlay::RadarReveal, 402, 26, 182,
-     &BattleOverlay::RadarStarted, "……全方位電探起動\n", 28, 212, 776,
+    {&BattleOverlay::ModesReady,
+     &BattleOverlay::RadarReveal,
+     402,
+     26,
+     182,
+     &BattleOverlay::RadarStarted,
+     "……全方位電探起動\n",
+     28,
+     212,
+     776,
      {{{190, 212, 358, 369}, &BattleOverlay::EcmLamp},
       {{28, 282, 430, 564}, &BattleOverlay::RadarPanel}}},
-    {&BattleOverlay::RadarStarted, &BattleOverlay::BodyGaugeReveal, 330, 16, 112,
-     &BattleOverlay::BodyPowerReady, "……本体電源チェック\n", 60, 80, 136,
+    {&BattleOverlay::RadarStarted,
+     &BattleOverlay::BodyGaugeReveal,
+     330,
+     16,
+     112,
+     &BattleOverlay::BodyPowerReady,
+     "……本体電源チェック\n",
+     60,
+     80,
+     136,
      {{{60, 80, 390, 136}, &BattleOverlay::BodyGauge}}},
     // Ready with the step that opens it whole.
-    {&BattleOverlay::BodyPowerReady, &BattleOverlay::WeaponGaugeReveal, 330, 16, 330 - 16,
-     &BattleOverlay::WeaponPowerReady, "……武装電源チェック\n", 60, 136, 192,
+    {&BattleOverlay::BodyPowerReady,
+     &BattleOverlay::WeaponGaugeReveal,
+     330,
+     16,
+     330 - 16,
+     &BattleOverlay::WeaponPowerReady,
+     "……武装電源チェック\n",
+     60,
+     136,
+     192,
      {{{60, 136, 390, 192}, &BattleOverlay::WeaponGauge}}},
 };
 
@@ -363,8 +396,8 @@ void OpenGauge(const GaugeReveal& gauge) {
     }
     reveal += gauge.step;
   }
-  SetClipRect(DesignX(gauge.left), DesignY(gauge.top), DesignX(reveal + static_cast<double>(gauge.left)),
-              DesignY(gauge.bottom));
+  SetClipRect(DesignX(gauge.left), DesignY(gauge.top),
+              DesignX(reveal + static_cast<double>(gauge.left)), DesignY(gauge.bottom));
   for (const GaugeReveal::Picture& picture : gauge.pictures) {
     if (picture.image == nullptr) continue;
     const DesignRect& r = picture.rect;

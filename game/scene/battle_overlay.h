@@ -8,41 +8,40 @@
 
 // The overlay's state, saved per slot (t_usa).
 struct BattleOverlay {
-  std::int32_t CircleGrowX;        // how far the white circle reaches beyond the edges (px)
+  std::int32_t CircleGrowX;  // how far the white circle reaches beyond the edges (px)
   std::int32_t CircleGrowY;
-  std::int32_t BootAlpha;          // alpha of the start-up layer
-  std::int32_t MonitorReveal;      // revealed height of the main monitor (px)
-  std::int32_t BodyGaugeReveal;    // revealed widths (design px)
+  std::int32_t BootAlpha;        // alpha of the start-up layer
+  std::int32_t MonitorReveal;    // revealed height of the main monitor (px)
+  std::int32_t BodyGaugeReveal;  // revealed widths (design px)
   std::int32_t WeaponGaugeReveal;
   std::int32_t RadarReveal;
-  std::int32_t ModePanelReveal;    // (px)
+  std::int32_t ModePanelReveal;  // (px)
   std::int32_t AlertAlpha;
-  std::int32_t CommWidth;          // half widths of the windows (design px)
+  std::int32_t CommWidth;  // half widths of the windows (design px)
   std::int32_t ZoomWidth;
-  std::int32_t FrameReveal;        // half width of the revealed battle frame (px)
-  std::int32_t EnemyCount;         // carried from a loaded save to the next save
+  std::int32_t FrameReveal;  // half width of the revealed battle frame (px)
+  std::int32_t EnemyCount;   // carried from a loaded save to the next save
   std::int32_t Tags[5];
   std::int32_t EnemyRotation;
   struct {
     std::int32_t x, y, w, h;
-  } ZoomRect;                      // the stage rectangle of the last OpenZoomWindow (design px)
-  std::int32_t CentreReveal;       // revealed width of the centre message (design px)
-  std::int32_t LoadStage;          // half turns of the start-up ring, 0..3
-  KitHandle WhiteCircle, BootCanvas, BootCutIn, BattleFrame, MonitorImage, BodyGauge,
-      WeaponGauge, StandbyLamp, SuppressionLamp, HighFrationLamp, RadarPanel, EcmLamp, CommFrame,
-      CommImage, ZoomFrame, ZoomImage, AlertImage, EnemyImage, RingImage, CentreMessage,
-      StandbyOffImage, StandbyOnImage, SuppressionOffImage, SuppressionOnImage,
-      HighFrationOffImage, HighFrationOnImage, RadarOffImage, RadarOnImage, EcmOffImage,
-      EcmOnImage;
-  char ZoomTag[300];               // the zoom image's name, or "pointed,x,y,w,h"
+  } ZoomRect;                 // the stage rectangle of the last OpenZoomWindow (design px)
+  std::int32_t CentreReveal;  // revealed width of the centre message (design px)
+  std::int32_t LoadStage;     // half turns of the start-up ring, 0..3
+  KitHandle WhiteCircle, BootCanvas, BootCutIn, BattleFrame, MonitorImage, BodyGauge, WeaponGauge,
+      StandbyLamp, SuppressionLamp, HighFrationLamp, RadarPanel, EcmLamp, CommFrame, CommImage,
+      ZoomFrame, ZoomImage, AlertImage, EnemyImage, RingImage, CentreMessage, StandbyOffImage,
+      StandbyOnImage, SuppressionOffImage, SuppressionOnImage, HighFrationOffImage,
+      HighFrationOnImage, RadarOffImage, RadarOnImage, EcmOffImage, EcmOnImage;
+  char ZoomTag[300];  // the zoom image's name, or "pointed,x,y,w,h"
   char CommImageName[300];
-  std::uint8_t BootDone;           // the first start-up phase is over
+  std::uint8_t BootDone;  // the first start-up phase is over
   std::uint8_t MonitorEnabled;
-  std::uint8_t MonitorStarted;     // the monitor is open; the mode lamps are drawn
-  std::uint8_t BodyPowerReady;     // the cartridge gauge is drawn
-  std::uint8_t WeaponPowerReady;   // all gauges are open
-  std::uint8_t RadarStarted;       // the body gauge is drawn
-  std::uint8_t ModesReady;         // the radar panel is drawn
+  std::uint8_t MonitorStarted;    // the monitor is open; the mode lamps are drawn
+  std::uint8_t BodyPowerReady;    // the cartridge gauge is drawn
+  std::uint8_t WeaponPowerReady;  // all gauges are open
+  std::uint8_t RadarStarted;      // the body gauge is drawn
+  std::uint8_t ModesReady;        // the radar panel is drawn
   std::uint8_t StartupComplete;
   std::uint8_t EcmOn;
   std::uint8_t SuppressionOn;
@@ -50,12 +49,12 @@ struct BattleOverlay {
   std::uint8_t CommOpen;
   std::uint8_t ZoomOpen;
   std::uint8_t AlertOn;
-  std::uint8_t EnemyFlag;          // carried from a loaded save; nothing draws it
-  double RingAngle;                // rotation of the start-up ring (radians)
+  std::uint8_t EnemyFlag;  // carried from a loaded save; nothing draws it
+  double RingAngle;        // rotation of the start-up ring (radians)
 };
 extern BattleOverlay usaArmer;
-extern std::int32_t AlertStep;     // the alert's signed alpha step per pass
-extern KitHandle BlackFilter;      // the start-up darkening, held while the start-up runs
+extern std::int32_t AlertStep;  // the alert's signed alpha step per pass
+extern KitHandle BlackFilter;   // the start-up darkening, held while the start-up runs
 
 // Loads the overlay's images (each once; later calls reuse them), the start-up's own only while
 // its first phase is still to run, shows the five lamps' off images and enables the main monitor.

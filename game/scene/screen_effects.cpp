@@ -51,7 +51,6 @@ constexpr int kSoundNameLimit = 300;
 // The sequence (kEffectBlood or kEffectShooting) that holds the flash's wait, while it is held.
 std::int32_t FlashWaitOwner = kEffectNone;
 
-
 void DrawOverScreen(KitHandle image) {
   BlitImageStretched(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight), image, 1);
 }

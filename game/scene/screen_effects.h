@@ -77,6 +77,6 @@ void DrawScreenEffects();
 
 // Blood and shooting hold the flash's wait (core/story_wait.h) and release it when they end, or
 // when another effect took their place and they can no longer end.
-bool FlashHoldsWait();    // a blood or shooting sequence has still to end
+bool FlashHoldsWait();  // a blood or shooting sequence has still to end
 // Ends a blood or shooting sequence at once, as its last pass would, without drawing.
 void SettleScreenEffects();

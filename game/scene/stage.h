@@ -7,24 +7,24 @@
 
 #include "platform/kit.h"
 
-inline constexpr int kStageSize = 20;          // registry entries and display slots
-inline constexpr int kImageNameSize = 200;     // file name field, NUL included
+inline constexpr int kStageSize = 20;       // registry entries and display slots
+inline constexpr int kImageNameSize = 200;  // file name field, NUL included
 
 struct ImageRegistryEntry {
-  std::int32_t imageId;             // 0 = free
-  KitHandle image;                  // 0 in a free entry
-  char fileName[kImageNameSize];    // CP932, kept even when the load failed
+  std::int32_t imageId;           // 0 = free
+  KitHandle image;                // 0 in a free entry
+  char fileName[kImageNameSize];  // CP932, kept even when the load failed
 };
 
 struct DisplaySlot {
   std::int32_t imageId;
-  std::int32_t slotNumber;  // n when occupied, 0 when empty (every stage step skips it)
-  KitHandle image;          // a copy of the registry's handle; kept after the entry is freed
-  std::int32_t x, y;        // slot 1: back-buffer pixels; sprites: design px
-  std::int32_t w, h;        // the image's own size
-  std::int32_t bright;      // 0..255, the alpha and the brightness of the draw
-  std::int32_t mode;        // a SlotMode
-  std::uint8_t blurred;     // the picture was blurred in place (it stays so while shown)
+  std::int32_t slotNumber;        // n when occupied, 0 when empty (every stage step skips it)
+  KitHandle image;                // a copy of the registry's handle; kept after the entry is freed
+  std::int32_t x, y;              // slot 1: back-buffer pixels; sprites: design px
+  std::int32_t w, h;              // the image's own size
+  std::int32_t bright;            // 0..255, the alpha and the brightness of the draw
+  std::int32_t mode;              // a SlotMode
+  std::uint8_t blurred;           // the picture was blurred in place (it stays so while shown)
   char fileName[kImageNameSize];  // the file shown, kept after the registry entry is freed
 };
 
@@ -53,16 +53,16 @@ enum EntryKind : int {
 
 extern ImageRegistryEntry ImageRegistry[kStageSize];  // id k lives in entry k - 1
 extern DisplaySlot DisplaySlots[kStageSize];          // slot number n is slot n - 1
-extern std::int32_t orgx[kStageSize];  // base x of each slot; a shake returns to it
+extern std::int32_t orgx[kStageSize];                 // base x of each slot; a shake returns to it
 extern std::int32_t orgy[kStageSize];  // carried from a loaded save to the next save only
 extern std::int32_t OnStageCount;      // characters on stage, as the commands count them
 extern std::uint8_t AllClearPending;   // the next UpdateStage empties slots 3..20
 
 // Animation state shared by all slots (see UpdateStage).
-extern std::int32_t ShakeCount;   // reversals of the running shake
-extern std::int32_t ShakeLimit;   // reversals after which a shake ends
-extern std::int32_t ShakeStep;    // signed step per pass; keeps its sign between shakes
-extern std::int32_t FallCount;    // passes of the running fall
+extern std::int32_t ShakeCount;     // reversals of the running shake
+extern std::int32_t ShakeLimit;     // reversals after which a shake ends
+extern std::int32_t ShakeStep;      // signed step per pass; keeps its sign between shakes
+extern std::int32_t FallCount;      // passes of the running fall
 extern std::int32_t BlinkPosition;  // height of each black band, 0 open .. 540 closed
 extern double BlinkStep;            // change of BlinkPosition per pass
 extern std::int32_t BlinksLeft;     // band ends still to pass
@@ -91,7 +91,8 @@ void ReloadSceneImages();
 // Opens the image and waits for its pixels: -1, and nothing kept, when the file cannot be read
 // or its picture is damaged, so a caller's failure path runs for both.
 KitHandle OpenWholeImage(const char* path);
-// Opens the image into `image` unless it already holds one: sets of images load once and are reused.
+// Opens the image into `image` unless it already holds one: sets of images load once and are
+// reused.
 inline void LoadImageOnce(KitHandle& image, const char* path) {
   if (image <= 0) image = OpenImage(path);
 }

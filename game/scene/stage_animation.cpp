@@ -22,7 +22,6 @@ constexpr int kMoveBandRight = 500;
 constexpr int kMoveStep = 20;
 constexpr int kBlinkClosed = 540;
 
-
 // The fall sound is loaded once and played from the start at every fall end.
 KitHandle FallSound = 0;
 
@@ -149,27 +148,38 @@ void StepFall(DisplaySlot& slot) {
 // Answers whether the slot is drawn this pass.
 bool StepSlot(DisplaySlot& slot, int slotNumber) {
   switch (slot.mode) {
-    case kSlotFadeIn: StepFadeIn(slot, 10); break;
-    case kSlotQuickFadeIn: StepFadeIn(slot, 60); break;
+    case kSlotFadeIn:
+      StepFadeIn(slot, 10);
+      break;
+    case kSlotQuickFadeIn:
+      StepFadeIn(slot, 60);
+      break;
     case kSlotBlurFadeIn:
       FilterImageInto(slot.image, slot.image, 1, 16, 1000);
       slot.blurred = 1;
       slot.mode = kSlotFadeIn;
       StepFadeIn(slot, 10);
       break;
-    case kSlotLeave: return StepLeave(slot, slotNumber);
-    case kSlotFadeOutUnregister: return StepFadeOutUnregister(slot, slotNumber);
-    case kSlotShake: StepShake(slot, slotNumber); break;
-    case kSlotMove: StepMove(slot); break;
-    case kSlotFall: StepFall(slot); break;
-    default: break;  // static; zoom and blink act in the background's draw
+    case kSlotLeave:
+      return StepLeave(slot, slotNumber);
+    case kSlotFadeOutUnregister:
+      return StepFadeOutUnregister(slot, slotNumber);
+    case kSlotShake:
+      StepShake(slot, slotNumber);
+      break;
+    case kSlotMove:
+      StepMove(slot);
+      break;
+    case kSlotFall:
+      StepFall(slot);
+      break;
+    default:
+      break;  // static; zoom and blink act in the background's draw
   }
   return true;
 }
 
-void RestoreFullClip() {
-  SetClipRect(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight));
-}
+void RestoreFullClip() { SetClipRect(0, 0, DesignX(kDesignWidth), DesignY(kDesignHeight)); }
 
 // The eyelids: two black bands of BlinkPosition design px close and open over the stage.
 void StepBlink(DisplaySlot& background) {
@@ -233,7 +243,8 @@ void DrawSlot(DisplaySlot& slot, int slotNumber) {
   }
 }
 
-// ---- Settling: each animation put at its end at once, as a replay (which draws no pass) needs ----
+// ---- Settling: each animation put at its end at once, as a replay (which draws no pass) needs
+// ----
 
 void SettleFall(DisplaySlot& slot) {
   FallCount = 0;
@@ -255,7 +266,9 @@ void SettleSlot(DisplaySlot& slot, int slotNumber) {
       slot.bright = 255;
       slot.mode = kSlotStatic;
       break;
-    case kSlotLeave: EmptySlot(slot); break;
+    case kSlotLeave:
+      EmptySlot(slot);
+      break;
     case kSlotFadeOutUnregister:
       UnregisterImage(slot.imageId);
       EmptySlot(slot);
@@ -271,9 +284,14 @@ void SettleSlot(DisplaySlot& slot, int slotNumber) {
       for (int step = 0; step <= kDesignWidth && slot.mode == kSlotMove; ++step) StepMove(slot);
       slot.mode = kSlotStatic;
       break;
-    case kSlotFall: SettleFall(slot); break;
-    case kSlotBlink: slot.mode = kSlotStatic; break;
-    default: break;  // static and zoom stand as they are
+    case kSlotFall:
+      SettleFall(slot);
+      break;
+    case kSlotBlink:
+      slot.mode = kSlotStatic;
+      break;
+    default:
+      break;  // static and zoom stand as they are
   }
 }
 

@@ -140,10 +140,17 @@ int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
   QueryImageSize(slot.image, &slot.w, &slot.h);
   slot.bright = 0;
   switch (entryKind) {
-    case kEntryFadeIn: slot.mode = kSlotFadeIn; break;
-    case kEntryQuickFadeIn: slot.mode = kSlotQuickFadeIn; break;
-    case kEntryBlurFadeIn: slot.mode = kSlotBlurFadeIn; break;
-    default: break;  // the slot keeps its mode
+    case kEntryFadeIn:
+      slot.mode = kSlotFadeIn;
+      break;
+    case kEntryQuickFadeIn:
+      slot.mode = kSlotQuickFadeIn;
+      break;
+    case kEntryBlurFadeIn:
+      slot.mode = kSlotBlurFadeIn;
+      break;
+    default:
+      break;  // the slot keeps its mode
   }
   orgx[slotNumber - 1] = x;
   ReleaseUnusedStageImages();  // the image this slot showed before may be unused now

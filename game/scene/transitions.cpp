@@ -35,15 +35,19 @@ char CircleNextBackground[kCircleNextBackgroundSize] = {};
 
 namespace {
 
-enum SlideDirectionValue { kSlideNone = 1, kSlideLeft = 2, kSlideRight = 3, kSlideUp = 4,
-                           kSlideDown = 5 };
+enum SlideDirectionValue {
+  kSlideNone = 1,
+  kSlideLeft = 2,
+  kSlideRight = 3,
+  kSlideUp = 4,
+  kSlideDown = 5
+};
 constexpr int kWipeEnd = 100;  // percent
 constexpr int kBackgroundId = 1;
 constexpr int kBackgroundSlot = 1;
 
 // The radius the wipe's disc was painted with; the disc is painted again only for a new size.
 int CircleRadius = 0;
-
 
 // Passes in which the curtain travels a whole screen; 0 when the picture shows at once.
 double PassesForTime(int time) {

@@ -9,9 +9,9 @@
 extern std::int32_t SlideDirection;
 extern KitHandle SlideImage;
 extern KitHandle CurtainImage;
-extern double SlidePasses;        // passes in which the curtain travels a screen; 0: no curtain
+extern double SlidePasses;  // passes in which the curtain travels a screen; 0: no curtain
 extern std::int32_t SlideCount;
-extern double SlideOffsetX;       // the curtain's offset (px)
+extern double SlideOffsetX;  // the curtain's offset (px)
 extern double SlideOffsetY;
 extern std::int32_t SlideStartTime;
 extern std::uint8_t SlideFinished;
@@ -26,7 +26,7 @@ void DrawSlideTransition();
 
 inline constexpr int kCircleNextBackgroundSize = 200;
 extern std::uint8_t CircleOpening;
-extern double CircleStart;        // the covered sector, in percent clockwise from twelve
+extern double CircleStart;  // the covered sector, in percent clockwise from twelve
 extern double CircleEnd;
 extern KitHandle CircleImage;
 extern char CircleNextBackground[kCircleNextBackgroundSize];

@@ -11,7 +11,7 @@
 // Each answers the next ScreenState.
 int RunTitleScreen();
 int RunSettingsScreen();
-int RunLoadScreen();   // 1 after a choice (ChosenLoadSlot holds id - 1), else ReturnScreen
+int RunLoadScreen();  // 1 after a choice (ChosenLoadSlot holds id - 1), else ReturnScreen
 int RunCgGallery();
 int RunMusicRoom();
 // The save screen sets ScreenState itself when it ends (always the story).
@@ -63,9 +63,10 @@ void HandleSettingsInput();
 // ---- Music room ----
 inline constexpr int kMusicTitleCapacity = 40;  // entries read from the list
 inline constexpr int kMusicTitleSize = 40;
-inline constexpr int kMusicTitleRead = 34;      // bytes one entry takes from the list, line end included
-inline constexpr int kMusicRows = 20;           // rows shown; the first ten can be chosen
-inline constexpr int kNoMusicTrack = 21;        // CurrentTrack when no row is chosen
+inline constexpr int kMusicTitleRead =
+    34;                                   // bytes one entry takes from the list, line end included
+inline constexpr int kMusicRows = 20;     // rows shown; the first ten can be chosen
+inline constexpr int kNoMusicTrack = 21;  // CurrentTrack when no row is chosen
 inline constexpr int kMusicNoHover = 30;
 extern char MusicTitles[kMusicTitleCapacity][kMusicTitleSize];  // line ends kept
 extern std::int32_t MusicTitleCount;
@@ -73,8 +74,8 @@ extern char TrackPath[64];
 extern KitHandle MusicTrack;
 extern std::uint8_t MusicPlaying;
 extern std::uint8_t MusicLoop;
-extern std::int32_t CurrentTrack;    // the chosen row 0..9, or kNoMusicTrack
-extern std::int32_t MusicHoverId;    // 0 play, 1 stop, 2 loop, 3 exit, 6 + row, kMusicNoHover
+extern std::int32_t CurrentTrack;  // the chosen row 0..9, or kNoMusicTrack
+extern std::int32_t MusicHoverId;  // 0 play, 1 stop, 2 loop, 3 exit, 6 + row, kMusicNoHover
 extern std::uint8_t MusicHoverPending;
 // The images shown: play, stop, loop, exit, then the rows (element 6 + r is entry 4 + r).
 extern KitHandle MusicButtonImages[4 + kMusicRows];

@@ -189,8 +189,7 @@ const FlagChoice kFlagChoices[] = {
     {kCursorOff, kCursorOn, kCustomCursorSwitch, false, kHoverCursorOff, false, true,
      "マウスデザインを使わない設定にしたはずなんだけど...\n"},
     {kAutoHideOn, kAutoHideOff, kAutoHideSwitch, true, kHoverAutoHideOn, false, false, nullptr},
-    {kAutoHideOff, kAutoHideOn, kAutoHideSwitch, false, kHoverAutoHideOff, false, false,
-     nullptr},
+    {kAutoHideOff, kAutoHideOn, kAutoHideSwitch, false, kHoverAutoHideOff, false, false, nullptr},
     {kSkipOn, kSkipOff, kSkipReadOnlySwitch, true, kHoverSkipOn, true, false, nullptr},
     {kSkipOff, kSkipOn, kSkipReadOnlySwitch, false, kHoverSkipOff, true, false, nullptr},
 };
@@ -422,7 +421,8 @@ bool WalkHitTable(std::span<const HitGroup> groups) {
 // On both pages, also while the font list is open.
 const std::vector<HitGroup>& BottomRow() {
   static const std::vector<HitGroup> table = {
-      {Span(Control(kGeneralTab), Control(kGameEnd)), kColumns,
+      {Span(Control(kGeneralTab), Control(kGameEnd)),
+       kColumns,
        {{Control(kGeneralTab),
          [] { PageTab(kGeneralPage, kGeneralTab, kTextTab, kHoverGeneralTab); }},
         {Control(kTextTab), [] { PageTab(kTextPage, kTextTab, kGeneralTab, kHoverTextTab); }},
@@ -434,26 +434,33 @@ const std::vector<HitGroup>& BottomRow() {
 
 const std::vector<HitGroup>& GeneralPage() {
   static const std::vector<HitGroup> table = {
-      {Span(Control(kSize1280), Control(kFifthPairOn)), kRows,
+      {Span(Control(kSize1280), Control(kFifthPairOn)),
+       kRows,
        {{Control(kSize1280), [] { SizeButton(kSizeChoices[0]); }},
         {Control(kCursorOn), [] { FlagButton(kFlagChoices[kChooseCursorOn]); }},
         {Control(kAutoHideOn), [] { FlagButton(kFlagChoices[kChooseAutoHideOn]); }}}},
-      {Span(Control(kSize960), Control(kFifthPairOff)), kRows,
+      {Span(Control(kSize960), Control(kFifthPairOff)),
+       kRows,
        {{Control(kSize960), [] { SizeButton(kSizeChoices[1]); }},
         {Control(kCursorOff), [] { FlagButton(kFlagChoices[kChooseCursorOff]); }},
         {Control(kAutoHideOff), [] { FlagButton(kFlagChoices[kChooseAutoHideOff]); }}}},
       {Control(kSizeFull), kWholeSpan, {{Control(kSizeFull), [] { SizeButton(kSizeChoices[2]); }}}},
-      {Span(Control(kMusicMute), Control(kMasterMute)), kRows,
+      {Span(Control(kMusicMute), Control(kMasterMute)),
+       kRows,
        {{Control(kMusicMute), [] { MuteButton(kSoundBars[kMusicBar]); }},
         {Control(kEffectMute), [] { MuteButton(kSoundBars[kEffectBar]); }},
         {Control(kMasterMute), [] { MuteButton(kSoundBars[kMasterBar]); }}},
        FallbackEnding},
-      {Span(Bar(kMusicBar), Bar(kMasterBar)), kRows,
+      {Span(Bar(kMusicBar), Bar(kMasterBar)),
+       kRows,
        {{Bar(kMusicBar), [] { BarPick(kMusicBar); }},
         {Bar(kEffectBar), [] { BarPick(kEffectBar); }},
         {Bar(kMasterBar), [] { BarPick(kMasterBar); }}},
        FallbackEnding},
-      {Control(kResetButton), kWholeSpan, {{Control(kResetButton), ResetButton}}, nullptr,
+      {Control(kResetButton),
+       kWholeSpan,
+       {{Control(kResetButton), ResetButton}},
+       nullptr,
        kByCornerAndSize},
   };
   return table;
@@ -463,10 +470,12 @@ const std::vector<HitGroup>& GeneralPage() {
 const std::vector<HitGroup>& TextPage() {
   static const std::vector<HitGroup> table = {
       {Control(kFontField), kWholeSpan, {{Control(kFontField), FontField}}},
-      {Span(Control(kSkipOn), Control(kSpeed1)), kRows,
+      {Span(Control(kSkipOn), Control(kSpeed1)),
+       kRows,
        {{Control(kSkipOn), [] { FlagButton(kFlagChoices[kChooseSkipOn]); }},
         {Control(kSpeed1), [] { SpeedButton(kSpeedChoices[0]); }}}},
-      {Span(Control(kSkipOff), Control(kSpeed2)), kRows,
+      {Span(Control(kSkipOff), Control(kSpeed2)),
+       kRows,
        {{Control(kSkipOff), [] { FlagButton(kFlagChoices[kChooseSkipOff]); }},
         {Control(kSpeed2), [] { SpeedButton(kSpeedChoices[1]); }}}},
       {Control(kSpeed3), kWholeSpan, {{Control(kSpeed3), [] { SpeedButton(kSpeedChoices[2]); }}}},

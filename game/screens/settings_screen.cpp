@@ -219,8 +219,8 @@ void DrawFontList() {
   for (int row = 0; row < kFontListRows; ++row) {
     const char* face = FontListRowFace(row);
     if (face == nullptr) continue;
-    DrawTextScaled(DesignX(kFontTextX), DesignY(kFontTextY + kFontRowHeight * row), ScaleX,
-                   ScaleY, face, white, MessageEdgeFont, 0);
+    DrawTextScaled(DesignX(kFontTextX), DesignY(kFontTextY + kFontRowHeight * row), ScaleX, ScaleY,
+                   face, white, MessageEdgeFont, 0);
   }
   DrawBacklogScrollbar();
 }

@@ -24,7 +24,7 @@ constexpr int kTitleFrameWait = 40;
 constexpr const char* kFirstScript = "./script/wav.rvk5";
 
 struct TitleButton {
-  const char* images[3];  // off, on, over
+  const char* images[3];   // off, on, over
   const char* pressTrace;  // nullptr: pressing does nothing but focus
   const char* hoverTrace;
   int nextState;
@@ -33,16 +33,31 @@ struct TitleButton {
 
 constexpr TitleButton kTitleButtons[kTitleButtonCount] = {
     {{"./01/01_start_off.png", "./01/01_start_on.png", "./01/01_start_over.png"},
-     "ゲームをはじめようか\n", "ゲームをはじめる？\n", 1, false},
+     "ゲームをはじめようか\n",
+     "ゲームをはじめる？\n",
+     1,
+     false},
     {{"./01/01_load_off.png", "./01/01_load_on.png", "./01/01_load_over.png"},
-     "ロード画面には行けるけど･･･\n", "ロード画面に行くつもり？\n", 5, true},
+     "ロード画面には行けるけど･･･\n",
+     "ロード画面に行くつもり？\n",
+     5,
+     true},
     {{"./01/01_opt_off.png", "./01/01_opt_on.png", "./01/01_opt_over.png"},
-     "設定を変えようか\n", "設定画面に行くつもり？\n", 6, true},
+     "設定を変えようか\n",
+     "設定画面に行くつもり？\n",
+     6,
+     true},
     // Extras has no screen behind it; its over picture is the off one.
-    {{"./01/01_gift_off.png", "./01/01_gift_on.png", "./01/01_gift_off.png"}, nullptr,
-     "おまけ画面に行くつもりなのかい？悪いことは言わない、やめた方がいい\n", 0, false},
-    {{"./01/01_exit_off.png", "./01/01_exit_on.png", "./01/01_exit_over.png"}, "またね\n",
-     "やめてしまうのかい？\n", kTitleExitState, true},
+    {{"./01/01_gift_off.png", "./01/01_gift_on.png", "./01/01_gift_off.png"},
+     nullptr,
+     "おまけ画面に行くつもりなのかい？悪いことは言わない、やめた方がいい\n",
+     0,
+     false},
+    {{"./01/01_exit_off.png", "./01/01_exit_on.png", "./01/01_exit_over.png"},
+     "またね\n",
+     "やめてしまうのかい？\n",
+     kTitleExitState,
+     true},
 };
 
 KitHandle TitleButtons[kTitleButtonCount][3];
@@ -56,8 +71,8 @@ std::int32_t screenshotKeyTime = 0;
 // What one visit's loop keeps between passes.
 struct TitleLoop {
   KitHandle shown[kTitleButtonCount];
-  bool cursorAbove = false;   // the system cursor is shown above the client area
-  bool havePointer = false;   // a pointer position was read in an earlier pass
+  bool cursorAbove = false;  // the system cursor is shown above the client area
+  bool havePointer = false;  // a pointer position was read in an earlier pass
   int pointerY = 0;
   bool atKeyWasDown = false;
 };
@@ -204,8 +219,8 @@ void DrawTitle() {
 
 void DrawTitleButtons(const TitleLoop& loop) {
   for (int i = 0; i < kTitleButtonCount; ++i)
-    BlitImageStretched(DesignX(1178), DesignY(497 + 115 * i), DesignX(1818),
-                       DesignY(557 + 115 * i), loop.shown[i], 1);
+    BlitImageStretched(DesignX(1178), DesignY(497 + 115 * i), DesignX(1818), DesignY(557 + 115 * i),
+                       loop.shown[i], 1);
 }
 
 void DrawCustomCursor(const TitleLoop& loop) {

@@ -47,26 +47,46 @@ struct CommandEntry {
 
 // Compared in this order; the first equal name runs.
 constexpr CommandEntry kCommands[] = {
-    {"@@message", CommandMessage},       {"@@name", CommandName},
-    {"@@chara", CommandChara},           {"@@back", CommandBack},
-    {"@@ruby", CommandRuby},             {"@@quake", CommandQuake},
-    {"@@fall", CommandFall},             {"@@charaload", CommandCharaLoad},
-    {"@@move", CommandMove},             {"@@pintout", CommandPintOut},
-    {"@@attack", CommandAttack},         {"@@blood", CommandBlood},
-    {"@@shoot", CommandShoot},           {"@@filter", CommandFilter},
-    {"@@changeface", CommandChangeFace}, {"@@delchara", CommandDelChara},
-    {"@@hide", CommandHide},             {"@@alldel", CommandAllDel},
-    {"@@seload", CommandSeLoad},         {"@@sestop", CommandSeStop},
-    {"@@seplay", CommandSePlay},         {"@@bgm", CommandBgm},
-    {"@@mescat", CommandMesCat},         {"@@chView", CommandChView},
-    {"@@armerOn", CommandArmerOn},       {"@@armerOff", CommandArmerOff},
-    {"@@ecm", CommandEcm},               {"@@usaMode", CommandUsaMode},
-    {"@@comWindow", CommandComWindow},   {"@@zoomWin", CommandZoomWin},
-    {"@@usaAlart", CommandUsaAlart},     {"@@blink", CommandBlink},
-    {"@@timePassed", CommandTimePassed}, {"@@zoom", CommandZoom},
-    {"@@run", CommandRun},               {"@@nescript", CommandNeScript},
-    {"@@select", CommandSelect},         {"@@goto", CommandGoto},
-    {"@@chaim", CommandChaim},           {"@@end", CommandEnd},
+    {"@@message", CommandMessage},
+    {"@@name", CommandName},
+    {"@@chara", CommandChara},
+    {"@@back", CommandBack},
+    {"@@ruby", CommandRuby},
+    {"@@quake", CommandQuake},
+    {"@@fall", CommandFall},
+    {"@@charaload", CommandCharaLoad},
+    {"@@move", CommandMove},
+    {"@@pintout", CommandPintOut},
+    {"@@attack", CommandAttack},
+    {"@@blood", CommandBlood},
+    {"@@shoot", CommandShoot},
+    {"@@filter", CommandFilter},
+    {"@@changeface", CommandChangeFace},
+    {"@@delchara", CommandDelChara},
+    {"@@hide", CommandHide},
+    {"@@alldel", CommandAllDel},
+    {"@@seload", CommandSeLoad},
+    {"@@sestop", CommandSeStop},
+    {"@@seplay", CommandSePlay},
+    {"@@bgm", CommandBgm},
+    {"@@mescat", CommandMesCat},
+    {"@@chView", CommandChView},
+    {"@@armerOn", CommandArmerOn},
+    {"@@armerOff", CommandArmerOff},
+    {"@@ecm", CommandEcm},
+    {"@@usaMode", CommandUsaMode},
+    {"@@comWindow", CommandComWindow},
+    {"@@zoomWin", CommandZoomWin},
+    {"@@usaAlart", CommandUsaAlart},
+    {"@@blink", CommandBlink},
+    {"@@timePassed", CommandTimePassed},
+    {"@@zoom", CommandZoom},
+    {"@@run", CommandRun},
+    {"@@nescript", CommandNeScript},
+    {"@@select", CommandSelect},
+    {"@@goto", CommandGoto},
+    {"@@chaim", CommandChaim},
+    {"@@end", CommandEnd},
     // A label line keeps its blank and name in the first token.
     {"@@label", CommandLabel, IsLabelLine},
 };
@@ -83,8 +103,8 @@ void ClearShownMessage() {
 }  // namespace
 
 void SplitScriptLine(const char* line, ScriptTokens& tokens) {
-  tokens.count = SplitInto(line, ",", tokens.storage, sizeof tokens.storage, tokens.items,
-                           kMaxTokens);
+  tokens.count =
+      SplitInto(line, ",", tokens.storage, sizeof tokens.storage, tokens.items, kMaxTokens);
 }
 
 void SplitScriptList(const char* token, ScriptList& list) {

@@ -62,24 +62,22 @@ void StoreScriptLines(const std::vector<unsigned char>& bytes, ScriptShifts shif
   buffer.lines.Reserve(bytes.size() + bytes.size() / 16);
   std::int32_t terminated = 0;
   bool full = false;
-  DecodeScriptLines(bytes.data(), bytes.size(), shifts,
-                    [&](std::string_view line, bool hasLineEnd) {
-                      if (buffer.lines.Stored() >= kScriptMaxLines) {
-                        if (!full) Trace("スクリプトが%d行を超えたから、そこで止めるね\n",
-                                         kScriptMaxLines);
-                        full = true;
-                        return;
-                      }
-                      std::size_t length = line.size();
-                      if (length > kMaxLineBytes) {
-                        Trace("%d行目が長すぎるから、%zuバイトで切るね\n",
-                              buffer.lines.Stored(), kMaxLineBytes);
-                        std::string cut(line);
-                        length = CharacterBoundary(cut.c_str(), kMaxLineBytes);
-                      }
-                      buffer.lines.Append(line.data(), length);
-                      if (hasLineEnd) ++terminated;
-                    });
+  DecodeScriptLines(
+      bytes.data(), bytes.size(), shifts, [&](std::string_view line, bool hasLineEnd) {
+        if (buffer.lines.Stored() >= kScriptMaxLines) {
+          if (!full) Trace("スクリプトが%d行を超えたから、そこで止めるね\n", kScriptMaxLines);
+          full = true;
+          return;
+        }
+        std::size_t length = line.size();
+        if (length > kMaxLineBytes) {
+          Trace("%d行目が長すぎるから、%zuバイトで切るね\n", buffer.lines.Stored(), kMaxLineBytes);
+          std::string cut(line);
+          length = CharacterBoundary(cut.c_str(), kMaxLineBytes);
+        }
+        buffer.lines.Append(line.data(), length);
+        if (hasLineEnd) ++terminated;
+      });
   buffer.lineCount = terminated;
 }
 
@@ -94,8 +92,8 @@ void ClearScriptBuffer(ScriptBuffer& buffer) {
 // t_scenario.currentLine of the script, with the loader's trace lines.
 void FetchReadThroughLine(const char* path, const std::string& baseName) {
   std::string utf8Path(std::strlen(path) * 3 + 1, '\0');
-  if (ConvertCodePage(path, kCodePageShiftJis, utf8Path.data(), utf8Path.size(),
-                      kCodePageUtf8) < 0) {
+  if (ConvertCodePage(path, kCodePageShiftJis, utf8Path.data(), utf8Path.size(), kCodePageUtf8) <
+      0) {
     utf8Path.assign(path);
   }
   utf8Path.resize(std::strlen(utf8Path.c_str()));

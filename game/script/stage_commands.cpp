@@ -16,7 +16,8 @@ constexpr int kFirstCharacter = 3;  // @@changeface never touches slots and ids 
 const char* const kMissingBackground = "./back/NoData.jpg";
 
 bool ValidIdAndSlot(int id, int slotNumber) {
-  return NumberInRange("ID", id, 1, kStageSize) && NumberInRange("スロット", slotNumber, 1, kStageSize);
+  return NumberInRange("ID", id, 1, kStageSize) &&
+         NumberInRange("スロット", slotNumber, 1, kStageSize);
 }
 
 // The slot with the number, or nullptr with a trace when no slot holds it.

@@ -46,7 +46,6 @@ constexpr int kCloseX = 1586, kCloseY = 539, kCloseW = 160, kCloseH = 52;
 
 bool backlogImagesLoaded = false;
 
-
 BacklogEntry* OldestEntry() {
   BacklogEntry* entry = BacklogHead;
   while (entry != nullptr && entry->older != nullptr) entry = entry->older;
@@ -94,8 +93,8 @@ void SetSliderPosition(int position) {
 }
 
 void TraceSlider() {
-  Trace("slider の位置は%d x = %d y = %d widht = %d height = %d divNum = %dだね\n",
-        slider.position, slider.x, slider.y, slider.widht, slider.height, slider.divNum);
+  Trace("slider の位置は%d x = %d y = %d widht = %d height = %d divNum = %dだね\n", slider.position,
+        slider.x, slider.y, slider.widht, slider.height, slider.divNum);
 }
 
 bool PointerOnClose(int x, int y) {

@@ -142,8 +142,8 @@ TextStyle CurrentTextStyle() {
   }
   // The ruby fonts are made at half the text's size, so ruby is drawn at the text's scale.
   if (EdgedTextMode || m.centreMode || Viewpoint == 1) {
-    return {MessageEdgeFont, TextColour, TextBlack, RubyEdgeFont, TextColour, TextRateX(),
-            TextRateY()};
+    return {MessageEdgeFont, TextColour,  TextBlack,  RubyEdgeFont,
+            TextColour,      TextRateX(), TextRateY()};
   }
   return {MessageFont, TextColour, 0, RubyFont, TextColour, TextRateX(), TextRateY()};
 }
@@ -165,8 +165,8 @@ void DrawSpeakerName() {
 
 void DrawMessageText(int baseY) {
   const MessageWindowState& m = MessageState;
-  const int typingLine = m.typingLine < 0 ? 0 : (m.typingLine >= kMessageLines ? kMessageLines - 1
-                                                                                : m.typingLine);
+  const int typingLine =
+      m.typingLine < 0 ? 0 : (m.typingLine >= kMessageLines ? kMessageLines - 1 : m.typingLine);
   char lines[kMessageLines][kMessageLineSize];
   char ruby[kMessageLines][kRubyLineSize];
   for (int i = 0; i <= typingLine; ++i) {
@@ -249,7 +249,8 @@ int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
     m.lastLine = first + i;
     if (withRuby) AppendTextField(m.rubyLines[first + i], rubyParts[i]);
   }
-  m.lastLineLength = static_cast<std::int32_t>(strnlen(m.messageLines[m.lastLine], kMessageLineSize));
+  m.lastLineLength =
+      static_cast<std::int32_t>(strnlen(m.messageLines[m.lastLine], kMessageLineSize));
   ReplaceNewestBacklogMessage(m.messageLines, m.lastLineLength, m.lastLine + 1);
   m.typingDone = 0;
   ClickWait = 1;

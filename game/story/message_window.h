@@ -9,9 +9,9 @@
 #include "platform/kit.h"
 
 inline constexpr int kMessageLines = 3;
-inline constexpr int kMessageLineSize = 53;   // 52 bytes and the terminator
-inline constexpr int kRubyLineSize = 209;     // 208 bytes and the terminator
-inline constexpr int kSpeakerSize = 21;       // 20 bytes and the terminator
+inline constexpr int kMessageLineSize = 53;  // 52 bytes and the terminator
+inline constexpr int kRubyLineSize = 209;    // 208 bytes and the terminator
+inline constexpr int kSpeakerSize = 21;      // 20 bytes and the terminator
 
 // The current message and its typing state.
 struct MessageWindowState {
@@ -19,8 +19,8 @@ struct MessageWindowState {
   char rubyLines[kMessageLines][kRubyLineSize];  // revealed 4 ruby bytes per byte of its line
   char speakerName[kSpeakerSize];                // set by @@name, shown from the next message
   char shownSpeaker[kSpeakerSize];               // "mess" means no name
-  std::int32_t lastLine;        // 0..2, the message's last line
-  std::int32_t lastLineLength;  // bytes of the last line
+  std::int32_t lastLine;                         // 0..2, the message's last line
+  std::int32_t lastLineLength;                   // bytes of the last line
   std::int32_t typingLine;      // the line being typed; those before it are shown whole
   std::int32_t typingPos;       // bytes of the typing line shown
   std::uint8_t typingDone;      // the whole message is out
@@ -38,7 +38,7 @@ extern ColourValue TextWhite;
 extern ColourValue TextBlack;
 extern ColourValue BacklogTextColour;
 extern ColourValue ReadTextColour;
-extern KitHandle WindowSkins[3];    // by viewpoint 0..2
+extern KitHandle WindowSkins[3];  // by viewpoint 0..2
 extern KitHandle ShownWindowSkin;
 extern KitHandle ClickWaitImage;
 extern std::uint8_t BacklogOpen;      // the backlog view (logMode) replaces the window

@@ -34,14 +34,13 @@ struct ButtonPictures {
 };
 
 constexpr ButtonPictures kButtons[kWindowButtonCount] = {
-    {"Save", true},    {"Load", true}, {"Auto", true},  {"Skip", true},
+    {"Save", true},    {"Load", true}, {"Auto", true},   {"Skip", true},
     {"Config", false}, {"Log", false}, {"Return", true},
 };
 constexpr const char* kImageNames[kButtonImageCount] = {"Off", "On", "Over", "Out"};
 // The order the pictures are opened in.
 constexpr WindowButtonKind kLoadOrder[kWindowButtonCount] = {
     kSkipButton, kLoadButton, kSaveButton, kAutoButton, kConfigButton, kLogButton, kReturnButton};
-
 
 bool buttonPicturesLoaded = false;
 
@@ -138,14 +137,26 @@ int ReturnToTitle() {
 
 int ClickButton(int kind) {
   switch (kind) {
-    case kSaveButton: OpenScreenFromButton(kind, kSaveState); return 1;
-    case kLoadButton: OpenScreenFromButton(kind, kLoadState); return 1;
-    case kConfigButton: OpenScreenFromButton(kind, kSettingsState); return 1;
-    case kAutoButton: return ToggleAuto();
-    case kSkipButton: return ToggleSkip();
-    case kLogButton: OpenBacklogFromButton(); return 1;
-    case kReturnButton: return ReturnToTitle();
-    default: return 0;
+    case kSaveButton:
+      OpenScreenFromButton(kind, kSaveState);
+      return 1;
+    case kLoadButton:
+      OpenScreenFromButton(kind, kLoadState);
+      return 1;
+    case kConfigButton:
+      OpenScreenFromButton(kind, kSettingsState);
+      return 1;
+    case kAutoButton:
+      return ToggleAuto();
+    case kSkipButton:
+      return ToggleSkip();
+    case kLogButton:
+      OpenBacklogFromButton();
+      return 1;
+    case kReturnButton:
+      return ReturnToTitle();
+    default:
+      return 0;
   }
 }
 

@@ -6,9 +6,16 @@
 #include "game/core/core.h"
 #include "platform/kit.h"
 
-
-enum WindowButtonKind { kSaveButton, kLoadButton, kAutoButton, kSkipButton, kConfigButton,
-                        kLogButton, kReturnButton, kWindowButtonCount };
+enum WindowButtonKind {
+  kSaveButton,
+  kLoadButton,
+  kAutoButton,
+  kSkipButton,
+  kConfigButton,
+  kLogButton,
+  kReturnButton,
+  kWindowButtonCount
+};
 enum WindowButtonImage { kButtonOff, kButtonOn, kButtonOver, kButtonOut };
 extern KitHandle ShownButtonImage[kWindowButtonCount];  // the image drawn this pass, by kind
 // Where each button is drawn and hit, by kind; the same in every viewpoint.

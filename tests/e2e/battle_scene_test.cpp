@@ -22,8 +22,8 @@ std::size_t Find(const std::string& text, const char8_t* what, std::size_t from 
 
 // What the draw journal says about each frame (its lines carry the frames presented before them).
 struct FrameDraws {
-  bool ring = false;          // the start-up ring turns: the first phase
-  bool gaugesOpen = false;    // the cartridge gauge drawn with its clip fully open
+  bool ring = false;        // the start-up ring turns: the first phase
+  bool gaugesOpen = false;  // the cartridge gauge drawn with its clip fully open
 };
 
 // At 1280x720 the cartridge gauge is drawn over (40, 90)-(260, 128); fully open (336 design px
@@ -76,8 +76,9 @@ TEST(BattleScene, OverlayBootsAndTheSceneRunsToTheEndOfTheRoute) {
         u8"スタンバイモード起動確認......これでいけるね\n", u8"通信が入ったね\n",
         u8"us1.ecmを起動\n", u8"仕方ないね、ズームするよ\n", u8"攻撃エフェクト上手くいくかな？\n",
         u8"射撃訓練終了\n", u8"損傷甚大……これ以上はまずいね\n", u8"あはは、綺麗だね\n",
-        u8"アラート解除、通常状態ってことでいいのかな\n", u8"以上、通信終わり......回線を閉じるね\n",
-        u8"時間経過エフェクトをやってみよう\n", u8"このルートはここで終わりだよ\n"}) {
+        u8"アラート解除、通常状態ってことでいいのかな\n",
+        u8"以上、通信終わり......回線を閉じるね\n", u8"時間経過エフェクトをやってみよう\n",
+        u8"このルートはここで終わりだよ\n"}) {
     const std::size_t found = Find(out, trace, at);
     ASSERT_NE(found, std::string::npos) << reinterpret_cast<const char*>(trace) << out;
     at = found;

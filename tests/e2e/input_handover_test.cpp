@@ -48,8 +48,7 @@ TEST_P(InputHandover, NeverActsInTheStoryShownNext) {
   EXPECT_EQ(Count(out, c.opened), 1u) << out;
   EXPECT_EQ(Count(out, c.acted), 0u) << out;
   // The story went on with the clicks after the screen: the game did not end.
-  EXPECT_NE(out.find(reinterpret_cast<const char*>(u8"./se/bird.ogg")), std::string::npos)
-      << out;
+  EXPECT_NE(out.find(reinterpret_cast<const char*>(u8"./se/bird.ogg")), std::string::npos) << out;
 }
 
 constexpr const char8_t* kMenuOpened = u8"ここからしばらくは僕はサポートから離れるよ\n";
@@ -62,16 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A wheel turn away from the player opens the backlog in the story.
         HandoverCase{"SettingsWheel", "1189 613", "f200 wheel 1\nf200 key press Escape\n",
                      kMenuOpened, kWheelBacklog},
-        HandoverCase{"SaveWheel", "1035 576", "f200 wheel 1\nf200 key press Escape\n",
-                     kMenuOpened, kWheelBacklog},
-        HandoverCase{"LoadWheel", "1035 613", "f200 wheel 1\nf200 key press Escape\n",
-                     kMenuOpened, kWheelBacklog},
+        HandoverCase{"SaveWheel", "1035 576", "f200 wheel 1\nf200 key press Escape\n", kMenuOpened,
+                     kWheelBacklog},
+        HandoverCase{"LoadWheel", "1035 613", "f200 wheel 1\nf200 key press Escape\n", kMenuOpened,
+                     kWheelBacklog},
         HandoverCase{"BacklogWheel", "1156 650", "f200 wheel 1\nf200 mouse click right\n",
                      kBacklogOpened, kWheelBacklog},
         // A right click would hide the message window, and the story would stand still.
         HandoverCase{"SettingsRightClick", "1189 613",
-                     "f200 mouse click right\nf200 key press Escape\n", kMenuOpened,
-                     kWheelBacklog},
+                     "f200 mouse click right\nf200 key press Escape\n", kMenuOpened, kWheelBacklog},
         // The Escape that closed a menu does not end the game in the story shown next.
         HandoverCase{"SettingsEscape", "1189 613", "f200 key press Escape\n", kMenuOpened,
                      kWheelBacklog}),

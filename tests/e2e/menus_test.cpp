@@ -76,7 +76,8 @@ TEST_F(MenusOnDemoTree, StoryMenusFromStartToTheChosenBranch) {
   options.drawJournal = true;
   options.inputScript =
       // Start on the title, then read a few messages clicking away from the buttons.
-      test_support::kPressTitleStart + "f20 mouse move 600 350\n"
+      test_support::kPressTitleStart +
+      "f20 mouse move 600 350\n"
       "f60 mouse click left\nf90 mouse click left\nf120 mouse click left\n"
       "f150 mouse click left\nf180 mouse click left\nf210 mouse click left\n"
       // The backlog: opened and closed with the wheel, then with Log and the right button.

@@ -66,19 +66,21 @@ TEST(PlayerFolder, ASaveSurvivesARebuiltTreeAndLoadsToTheSameFrame) {
   options.dumpFrames = true;
   options.dumpEvery = 5;
   options.frameLimit = 240;
-  options.inputScript =
-      test_support::kPressTitleStart + "f20 mouse move 600 350\n"
-      "f60 mouse click left\nf90 mouse click left\nf120 mouse click left\n"
-      "f150 mouse click left\n"
-      "f180 mouse move 1035 575\nf185 mouse click left\n"
-      "f200 mouse move 300 130\nf205 mouse click left\nf230 mouse click right\n";
+  options.inputScript = test_support::kPressTitleStart +
+                        "f20 mouse move 600 350\n"
+                        "f60 mouse click left\nf90 mouse click left\nf120 mouse click left\n"
+                        "f150 mouse click left\n"
+                        "f180 mouse move 1035 575\nf185 mouse click left\n"
+                        "f200 mouse move 300 130\nf205 mouse click left\nf230 mouse click right\n";
   GameRun run(options);
   const GameRunResult saved = run.Run();
   ASSERT_EQ(saved.exitCode, 0) << saved.errors;
   const fs::path player = run.PlayerFolder();
   EXPECT_NE(saved.output.find("trace lines in " + (player / "velquor.log").string()),
-            std::string::npos) << saved.output;
-  EXPECT_NE(ReadFile(player / "velquor.log").find(reinterpret_cast<const char*>(u8"成功したよ")), std::string::npos);
+            std::string::npos)
+      << saved.output;
+  EXPECT_NE(ReadFile(player / "velquor.log").find(reinterpret_cast<const char*>(u8"成功したよ")),
+            std::string::npos);
   const std::string storyBeforeSave = Frame(saved, 175);
 
   // The tree keeps nothing of the player's; the player's folder keeps the slot.

@@ -25,9 +25,9 @@ std::string At(int frame, const std::string& what) {
 
 struct Branch {
   const char* name;
-  int rowY;         // the choice row picked, in the 1280x720 window
-  int clicks;       // messages read on before '@'
-  int savedLine;    // the line '@' saved: the last one run
+  int rowY;             // the choice row picked, in the 1280x720 window
+  int clicks;           // messages read on before '@'
+  int savedLine;        // the line '@' saved: the last one run
   const char8_t* next;  // a trace of the lines the click after the resume runs
 };
 
@@ -46,7 +46,8 @@ class ResumeOnDemoTree : public testing::TestWithParam<Branch> {
     const Branch& b = GetParam();
     std::string input = At(5, "mouse move 900 350") + At(10, "mouse click left") +
                         At(20, "mouse move 600 350") + At(40, "key down 0x1D") +
-                        At(400, "key up 0x1D") + At(420, "mouse move 600 " + std::to_string(b.rowY)) +
+                        At(400, "key up 0x1D") +
+                        At(420, "mouse move 600 " + std::to_string(b.rowY)) +
                         At(430, "mouse click left") + At(440, "mouse move 600 350");
     int frame = 440;
     for (int i = 0; i < b.clicks; ++i) input += At(frame += 30, "mouse click left");
@@ -85,8 +86,8 @@ TEST_P(ResumeOnDemoTree, ReadsOnAsARunThatNeverLeft) {
   const std::string& out = resumed.result.output;
   const std::size_t replayEnd = out.find(reinterpret_cast<const char*>(u8"loadingnow..."));
   ASSERT_NE(replayEnd, std::string::npos) << out;
-  const std::string saved = reinterpret_cast<const char*>(u8"行数は") +
-                            std::to_string(GetParam().savedLine) + " ";
+  const std::string saved =
+      reinterpret_cast<const char*>(u8"行数は") + std::to_string(GetParam().savedLine) + " ";
   EXPECT_NE(out.find(saved), std::string::npos) << out;
   const std::string next = reinterpret_cast<const char*>(GetParam().next);
   EXPECT_NE(straight.result.output.find(next), std::string::npos) << straight.result.output;

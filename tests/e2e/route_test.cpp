@@ -23,7 +23,8 @@ TEST(Route, SkipsThroughBothScriptsIntoTheEndMovieAndBackToTheTitle) {
   options.timeoutSeconds = 300;
   // Start on the title, hold Ctrl to skip, and keep clicking the choice overlay's first row
   // (a new press each time, so the end movie ends on one of them).
-  options.inputScript = test_support::kPressTitleStart + "f40 key down 0x1D\n"
+  options.inputScript = test_support::kPressTitleStart +
+                        "f40 key down 0x1D\n"
                         "f40 mouse move 600 250\n";
   for (int frame = 60; frame < 3000; frame += 20) {
     options.inputScript += "f" + std::to_string(frame) + " mouse click left\n";

@@ -10,30 +10,30 @@
 #include <vector>
 
 struct GameRunOptions {
-  std::string windowAnswer = "no";   // yes, no or cancel
-  std::string virtualScreen;         // "WxH"; empty: the kit's own headless size
-  int frameLimit = 0;                // 0: no limit (the run must end by itself)
-  std::string inputScript;           // the events' text (see platform/automation.cpp)
+  std::string windowAnswer = "no";  // yes, no or cancel
+  std::string virtualScreen;        // "WxH"; empty: the kit's own headless size
+  int frameLimit = 0;               // 0: no limit (the run must end by itself)
+  std::string inputScript;          // the events' text (see platform/automation.cpp)
   bool dumpFrames = false;
-  int dumpEvery = 0;                 // 0: every frame
+  int dumpEvery = 0;  // 0: every frame
   bool drawJournal = false;
   bool virtualClock = true;
-  bool copyDemoTree = true;          // false: start from an empty working directory
+  bool copyDemoTree = true;  // false: start from an empty working directory
   // true: started as a player starts it, through scripts/run-game on the tree, with the
   // player's folders under the run's own XDG_DATA_HOME; its standard output is the launcher's.
   bool throughLauncher = false;
-  int timeoutSeconds = 120;          // the run is killed (exit code -2) after this
+  int timeoutSeconds = 120;  // the run is killed (exit code -2) after this
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
   // Changes the working directory before the run (add or replace files, edit databases).
   std::function<void(const std::filesystem::path& tree)> prepare;
 };
 
 struct GameRunResult {
-  int exitCode = -2;                 // the program's status (-1 reads 255); -2 killed or lost
-  std::string output;                // standard output: the trace lines, UTF-8
-  std::string errors;                // standard error
+  int exitCode = -2;   // the program's status (-1 reads 255); -2 killed or lost
+  std::string output;  // standard output: the trace lines, UTF-8
+  std::string errors;  // standard error
   std::vector<std::filesystem::path> frames;  // frame_<n>.png in frame order
-  std::string journal;               // the draw journal's lines
+  std::string journal;                        // the draw journal's lines
 };
 
 // One working directory under /tmp, removed when the object goes.

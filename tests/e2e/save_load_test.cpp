@@ -67,7 +67,8 @@ TEST(SaveLoadOnDemoTree, ASavedSlotLoadsBackToTheSameScene) {
   options.drawJournal = true;
   options.inputScript =
       // Start, then four messages read with clicks away from the buttons.
-      test_support::kPressTitleStart + "f20 mouse move 600 350\n"
+      test_support::kPressTitleStart +
+      "f20 mouse move 600 350\n"
       "f60 mouse click left\nf90 mouse click left\nf120 mouse click left\n"
       "f150 mouse click left\n"
       // The Save button, the first slot, and a right click back to the story.

@@ -59,7 +59,7 @@ std::string SaveAndLoadBlock(int at) {
   line(5, "mouse click left");
   line(30, "mouse move 300 130");  // slot 1
   line(35, "mouse click left");
-  line(60, "mouse click right");  // back to the story
+  line(60, "mouse click right");    // back to the story
   line(80, "mouse move 1035 613");  // the window's Load button
   line(85, "mouse click left");
   line(110, "mouse move 300 130");
@@ -119,8 +119,8 @@ Played Play(const Walk& walk, bool withBlocks) {
   for (const auto& path : played.result.frames) {
     const std::string name = path.stem().string();  // frame_<n>
     std::ifstream in(path, std::ios::binary);
-    played.frames[std::stoi(name.substr(name.find('_') + 1))] = {
-        std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    played.frames[std::stoi(name.substr(name.find('_') + 1))] = {std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>()};
     EXPECT_FALSE(played.frames.rbegin()->second.empty()) << path;
   }
   return played;

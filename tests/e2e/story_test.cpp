@@ -104,7 +104,8 @@ TEST(Story, ShowsTheStageAndTypesTheMessageThenFollowsClicksToTheEnd) {
   options.dumpFrames = true;
   options.prepare = PrepareScenario;
   // Start on the title, then two clicks in the middle of the screen, well apart.
-  options.inputScript = test_support::kPressTitleStart + "f20 mouse move 640 300\n"
+  options.inputScript = test_support::kPressTitleStart +
+                        "f20 mouse move 640 300\n"
                         "f90 mouse click left\nf120 mouse click left\n";
   GameRun run(options);
   const GameRunResult result = run.Run();
@@ -173,8 +174,9 @@ TEST(Story, StillFramesShowTheSamePicturesAsFramesComposedAgain) {
     options.dumpFrames = true;
     options.drawJournal = true;
     options.prepare = PrepareScenario;
-    options.inputScript = "f5 mouse move 300 120\nf10 mouse click left\nf20 mouse move 200 100\n"
-                          "f100 mouse click left\n";
+    options.inputScript =
+        "f5 mouse move 300 120\nf10 mouse click left\nf20 mouse move 200 100\n"
+        "f100 mouse click left\n";
     if (composeEveryFrame) options.environment.emplace_back("VELQUOR_COMPOSE_EVERY_FRAME", "1");
     GameRun run(options);
     GameRunResult result = run.Run();

@@ -70,70 +70,104 @@ std::vector<HostileCase> Cases() {
   return {
       {"untouched", "", [](Mutant&) {}, true, {}},
       {"reject-truncated-header", "header cut short", [](Mutant& m) { m.Truncate(10); }, false, {}},
-      {"reject-truncated-table", "table block outside the file", [](Mutant& m) { m.Truncate(m.Block() + 50); }, false, {}},
-      {"reject-block-size-huge", "table block outside the file", [](Mutant& m) { m.Set(4, 0xFFFFFFF0u, 4); }, false, {}},
-      {"reject-block-offset-beyond", "table block outside the file",
+      {"reject-truncated-table",
+       "table block outside the file",
+       [](Mutant& m) { m.Truncate(m.Block() + 50); },
+       false,
+       {}},
+      {"reject-block-size-huge",
+       "table block outside the file",
+       [](Mutant& m) { m.Set(4, 0xFFFFFFF0u, 4); },
+       false,
+       {}},
+      {"reject-block-offset-beyond",
+       "table block outside the file",
        [](Mutant& m) { m.Set(8 + m.W(), 0x7FFFFFF0u, m.W()); },
        false,
        {}},
-      {"reject-file-table-beyond-block", "file table outside the table block",
+      {"reject-file-table-beyond-block",
+       "file table outside the table block",
        [](Mutant& m) { m.Set(8 + 2 * m.W(), 0x100000, m.W()); },
        false,
        {}},
-      {"reject-directory-table-at-end", "directory table outside the table block",
+      {"reject-directory-table-at-end",
+       "directory table outside the table block",
        [](Mutant& m) {
          m.Set(8 + 3 * m.W(), m.DirTable() - m.Block() + m.DirBytes() * 2 - 4, m.W());
        },
        false,
        {}},
       {"reject-version-7", "version above 6", [](Mutant& m) { m.Set(2, 7, 2); }, false, {}},
-      {"root-count-huge", "directory's entries run past the table block",
+      {"root-count-huge",
+       "directory's entries run past the table block",
        [](Mutant& m) { m.Set(m.DirWord(0, 2), 0xFFFFFFFFu, m.W()); },
        true,
        {"DATA.BIN", "IMG/X.PNG"}},
-      {"root-first-entry-beyond", "directory's first entry outside the table block",
+      {"root-first-entry-beyond",
+       "directory's first entry outside the table block",
        [](Mutant& m) { m.Set(m.DirWord(0, 3), 0x7FFFFFF0u, m.W()); },
        true,
        {"DATA.BIN", "IMG/X.PNG"}},
-      {"name-offset-beyond", "name record outside the table block",
+      {"name-offset-beyond",
+       "name record outside the table block",
        [](Mutant& m) { m.Set(m.EntryField(0, "name"), 0xFFFFFFF0u, m.W()); },
        true,
        {}},
-      {"name-units-huge", "stored name runs past the table block", [](Mutant& m) { m.Set(m.Block(), 0xFFFF, 2); }, true, {}},
-      {"data-offset-beyond", "stored bytes outside the file",
+      {"name-units-huge",
+       "stored name runs past the table block",
+       [](Mutant& m) { m.Set(m.Block(), 0xFFFF, 2); },
+       true,
+       {}},
+      {"data-offset-beyond",
+       "stored bytes outside the file",
        [](Mutant& m) { m.Set(m.EntryField(0, "data"), 0xFFFFFF00u, m.W()); },
        true,
        {"DATA.BIN"}},
-      {"stored-size-beyond-file", "stored bytes outside the file",
+      {"stored-size-beyond-file",
+       "stored bytes outside the file",
        [](Mutant& m) { m.Set(m.EntryField(0, "size"), 0x7FFFFFFFu, m.W()); },
        true,
        {"DATA.BIN"}},
-      {"lz-stored-size-huge", "packed bytes outside the file",
+      {"lz-stored-size-huge",
+       "packed bytes outside the file",
        [](Mutant& m) { m.Set(m.EntryField(4, "stored"), 0xFFFFFFF0u, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-decoded-size-huge", "packed file claims more than its bytes can make",
+      {"lz-decoded-size-huge",
+       "packed file claims more than its bytes can make",
        [](Mutant& m) { m.Set(m.EntryField(4, "size"), 0xFFFFFFF0u, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-size-disagrees", "LZ size differs from the entry's",
+      {"lz-size-disagrees",
+       "LZ size differs from the entry's",
        [](Mutant& m) { m.Set(m.EntryField(4, "size"), 11, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-match-before-start", "LZ stream damaged",
+      {"lz-match-before-start",
+       "LZ stream damaged",
        [](Mutant& m) { m.Set(m.Header() + 100 + 14, 0x20, 1); },
        true,
        {"IMG/X.PNG"}},
-      {"lz-token-cut", "LZ stream damaged", [](Mutant& m) { m.Set(m.Header() + 100 + 4, 14, 1); }, true, {"IMG/X.PNG"}},
-      {"directory-cycle", "directory reached twice",
+      {"lz-token-cut",
+       "LZ stream damaged",
+       [](Mutant& m) { m.Set(m.Header() + 100 + 4, 14, 1); },
+       true,
+       {"IMG/X.PNG"}},
+      {"directory-cycle",
+       "directory reached twice",
        [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"directory-record-beyond", "directory record outside the table block",
+      {"directory-record-beyond",
+       "directory record outside the table block",
        [](Mutant& m) { m.Set(m.EntryField(1, "data"), 0xFFFFFF00u, m.W()); },
        true,
        {"IMG/X.PNG"}},
-      {"parent-beyond", "directory record outside the table block", [](Mutant& m) { m.Set(m.DirWord(1, 1), 0x7FFFFFF0u, m.W()); }, true, {}},
+      {"parent-beyond",
+       "directory record outside the table block",
+       [](Mutant& m) { m.Set(m.DirWord(1, 1), 0x7FFFFFF0u, m.W()); },
+       true,
+       {}},
   };
 }
 
@@ -195,7 +229,8 @@ TEST(HostileArchives, DamageIsRefusedWhereItLies) {
         EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
       } else {
         EXPECT_NE(trace.find("case.rvk5 refused: " + c.reason + "\n"), std::string::npos)
-            << c.name << " v" << version << "\n" << trace;
+            << c.name << " v" << version << "\n"
+            << trace;
       }
     }
   }
@@ -242,13 +277,12 @@ TEST(HostileArchives, AListingMarksWhatTheLookupCannotFind) {
   const struct {
     std::string name;
     std::function<void(Mutant&)> damage;
-    std::uint64_t entry;          // the file-table entry marked
-    const char* fault;            // nullptr: shadowed by entry 0 instead
-    const char* lookedUp;         // a path the lookup must not find (nullptr: none)
+    std::uint64_t entry;   // the file-table entry marked
+    const char* fault;     // nullptr: shadowed by entry 0 instead
+    const char* lookedUp;  // a path the lookup must not find (nullptr: none)
   } cases[] = {
       {"duplicate name", [](Mutant&) {}, 3, nullptr, nullptr},
-      {"name of 0 units", [](Mutant& m) { m.Set(m.Block(), 0, 2); }, 0, "name of 0 units",
-       nullptr},
+      {"name of 0 units", [](Mutant& m) { m.Set(m.Block(), 0, 2); }, 0, "name of 0 units", nullptr},
       {"units too many", [](Mutant& m) { m.Set(m.Block() + 40, 3, 2); }, 4,
        "name's unit count does not fit the name", "IMG/X.PNG"},
       {"wrong parity", [](Mutant& m) { m.Set(m.Block() + 28 + 2, 1, 2); }, 1,
@@ -281,8 +315,7 @@ TEST(HostileArchives, AListingMarksWhatTheLookupCannotFind) {
             << c.name << " v" << version << " entry " << reach.index;
         // In every case but the first, entry 3 is still shadowed by entry 0 unless entry 0 is
         // the one the damage hides.
-        const bool shadowed =
-            reach.index == 3 && !(c.fault != nullptr && c.entry == 0);
+        const bool shadowed = reach.index == 3 && !(c.fault != nullptr && c.entry == 0);
         EXPECT_EQ(reach.shadowedBy, shadowed ? 0 : kNotShadowed)
             << c.name << " v" << version << " entry " << reach.index;
       }

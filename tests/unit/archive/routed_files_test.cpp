@@ -212,9 +212,9 @@ TEST_F(Routing, PlainFilesAndArchiveEntriesSeekAlike) {
     int origin;
     int result;
     std::uint64_t position;  // after the seek, starting from 4
-  } cases[] = {{3, 0, 0, 3},     {-3, 0, 0, 0},     {20, 0, 0, 10},   {2, 1, 0, 6},
-               {-9, 1, 0, 0},    {-2, 2, 0, 8},     {5, 2, 0, 10},    {kMax, 1, 0, 10},
-               {kMin, 2, 0, 0},  {kMax, 0, 0, 10},  {1, 3, -1, 4},    {1, -1, -1, 4}};
+  } cases[] = {{3, 0, 0, 3},    {-3, 0, 0, 0},    {20, 0, 0, 10}, {2, 1, 0, 6},
+               {-9, 1, 0, 0},   {-2, 2, 0, 8},    {5, 2, 0, 10},  {kMax, 1, 0, 10},
+               {kMin, 2, 0, 0}, {kMax, 0, 0, 10}, {1, 3, -1, 4},  {1, -1, -1, 4}};
   for (const StreamHandle file : {inArchive, plain}) {
     for (const Case& c : cases) {
       ASSERT_EQ(RoutedSeek(file, 4, 0), 0);

@@ -95,8 +95,11 @@ TEST_P(ViewedReads, BytesMatchTheFileForEveryReadPattern) {
   const std::vector<Script> scripts = {
       {"the whole entry in one read", {{kNoSeek, size + 100}}},
       {"odd chunks across views",
-       {{kNoSeek, (1u << 20) + 7}, {kNoSeek, (1u << 20) + 7}, {kNoSeek, (1u << 20) + 7},
-        {kNoSeek, (1u << 20) + 7}, {kNoSeek, 3 * kView}}},
+       {{kNoSeek, (1u << 20) + 7},
+        {kNoSeek, (1u << 20) + 7},
+        {kNoSeek, (1u << 20) + 7},
+        {kNoSeek, (1u << 20) + 7},
+        {kNoSeek, 3 * kView}}},
       {"straddling the end of a view, then small reads in the next",
        {{static_cast<std::int64_t>(kView) - 5, kLarge + 11}, {kNoSeek, 10}, {kNoSeek, 1}}},
       {"small reads inside the view of a large one, and back to its start",

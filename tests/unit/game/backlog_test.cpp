@@ -133,8 +133,11 @@ TEST_F(BacklogTest, ViewScrollsOneLinePerPageUpToTheOldestLine) {
     const char* top;
     const char* bottom;
     std::uint8_t oldestShown;
-  } cases[] = {{0, "m17-0", "m20-2", 0}, {1, "m16-2", "m20-1", 0}, {47, "m1-1", "m5-0", 0},
-               {48, "m1-0", "m4-2", 1}, {49, "m1-0", "m4-1", 1}};
+  } cases[] = {{0, "m17-0", "m20-2", 0},
+               {1, "m16-2", "m20-1", 0},
+               {47, "m1-1", "m5-0", 0},
+               {48, "m1-0", "m4-2", 1},
+               {49, "m1-0", "m4-1", 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(FillBacklogView(c.page), c.oldestShown) << c.page;
     EXPECT_EQ(BacklogPage, c.page);
@@ -173,10 +176,10 @@ TEST_F(BacklogTest, SliderCellsFromTheBottomAtTwoSizes) {
   struct Case {
     int height, py, cell;
   } cases[] = {
-      {1080, 989, 1},  {1080, 980, 1},   {1080, 971, 1},  // a shared edge belongs to the lower cell
-      {1080, 970, 2},  {1080, 107, 49},  {1080, 125, 48}, {1080, 106, 0},  // above the top cell
-      {1080, 990, 0},  {720, 659, 1},    {720, 647, 1},   {720, 646, 2},
-      {720, 71, 49},   {720, 70, 0},     {720, 660, 0},
+      {1080, 989, 1}, {1080, 980, 1},  {1080, 971, 1},  // a shared edge belongs to the lower cell
+      {1080, 970, 2}, {1080, 107, 49}, {1080, 125, 48}, {1080, 106, 0},  // above the top cell
+      {1080, 990, 0}, {720, 659, 1},   {720, 647, 1},   {720, 646, 2},
+      {720, 71, 49},  {720, 70, 0},    {720, 660, 0},
   };
   for (const Case& c : cases) {
     ScaleY = c.height / 1080.0;

@@ -92,12 +92,10 @@ TEST_F(OverlayTest, StartUpAt1920x1080FollowsItsPassTable) {
   std::size_t at = 0;
   for (const char8_t* trace :
        {u8"ウサちゃん起動するんだね\n", u8"OSロード中……第1段階クリア\n",
-        u8"OSロード中……第2段階クリア\n", u8"OSロード中……第3段階クリア\n",
-        u8"……OS起動準備完了\n",
+        u8"OSロード中……第2段階クリア\n", u8"OSロード中……第3段階クリア\n", u8"……OS起動準備完了\n",
         u8"Uniteral Sapression Armer Operation System 起動を確認\n起動フェーズに移行\n",
         u8"メインモニター正常起動\n", u8"……各種モード設定確認\n", u8"……全方位電探起動\n",
-        u8"……本体電源チェック\n", u8"……武装電源チェック\n",
-        u8"……各部駆動系及び、伝送系異常なし\n",
+        u8"……本体電源チェック\n", u8"……武装電源チェック\n", u8"……各部駆動系及び、伝送系異常なし\n",
         u8"スタンバイモード起動確認......これでいけるね\n"}) {
     const std::size_t found = Position(out, trace, at);
     ASSERT_NE(found, std::string::npos) << Utf8(trace);
@@ -151,14 +149,10 @@ TEST_F(OverlayTest, FinishedBootDrawsEveryPanelOpenWithoutStartUpTraces) {
     const char* what;
     std::string draw;
   } panels[] = {
-      {"monitor", "0 770 1920 1090 "},
-      {"standby lamp", "757 59 879 87 "},
-      {"suppression lamp", "899 59 1021 87 "},
-      {"high-fration lamp", "1041 59 1163 87 "},
-      {"ECM lamp", "190 212 358 369 "},
-      {"radar", "28 282 430 564 "},
-      {"body gauge", "60 80 390 136 "},
-      {"cartridge gauge", "60 136 390 192 "},
+      {"monitor", "0 770 1920 1090 "},         {"standby lamp", "757 59 879 87 "},
+      {"suppression lamp", "899 59 1021 87 "}, {"high-fration lamp", "1041 59 1163 87 "},
+      {"ECM lamp", "190 212 358 369 "},        {"radar", "28 282 430 564 "},
+      {"body gauge", "60 80 390 136 "},        {"cartridge gauge", "60 136 390 192 "},
       {"battle frame", "0 0 1920 1080 "},
   };
   for (const auto& panel : panels) {
@@ -396,10 +390,10 @@ TEST_F(OverlayTest, ResetReleasesTheOverlayImagesOnce) {
   const BattleOverlay before = usaArmer;
 
   ResetBattleOverlay();
-  for (KitHandle image : {before.WhiteCircle, before.BootCanvas, before.BootCutIn,
-                          before.RingImage, before.CentreMessage, before.StandbyOnImage,
-                          before.EcmOffImage, before.CommImage, before.ZoomImage,
-                          before.AlertImage, before.MonitorImage}) {
+  for (KitHandle image :
+       {before.WhiteCircle, before.BootCanvas, before.BootCutIn, before.RingImage,
+        before.CentreMessage, before.StandbyOnImage, before.EcmOffImage, before.CommImage,
+        before.ZoomImage, before.AlertImage, before.MonitorImage}) {
     EXPECT_FALSE(IsLoaded(image)) << image;
   }
   EXPECT_EQ(usaArmer.StandbyLamp, -1);
@@ -435,8 +429,8 @@ TEST_F(OverlayTest, PicturesAreHeldWhileTheOverlayIsOnAndTheStartUpsUntilItsFirs
   Run("@@armerOn");
   const BattleOverlay booting = usaArmer;
   const KitHandle filter = BlackFilter;
-  const std::vector<KitHandle> startUp = {booting.WhiteCircle, booting.BootCanvas,
-                                          booting.BootCutIn, booting.RingImage,
+  const std::vector<KitHandle> startUp = {booting.WhiteCircle,   booting.BootCanvas,
+                                          booting.BootCutIn,     booting.RingImage,
                                           booting.CentreMessage, filter};
   for (KitHandle image : startUp) EXPECT_TRUE(IsLoaded(image)) << image;
   EXPECT_TRUE(IsLoaded(booting.BattleFrame));

@@ -27,14 +27,14 @@ TEST(ChoiceItems, SplitAtTheFirstDoubleAtOfACharacter) {
     Items items;
   } cases[] = {
       {"@@select,A@@L1,B@@L2", {{"A", "L1"}, {"B", "L2"}}},
-      {"@@select,A@@@L1", {{"A", "L1"}}},          // a longer run of '@' separates the same
-      {"@@select,@@A@@L1", {{"A", "L1"}}},         // so does a run before the text
-      {"@@select,ァ@@L", {{"ァ", "L"}}},            // 83 40: its '@' byte is no separator
-      {"@@select,メ@ル@@L", {{"メ@ル", "L"}}},      // a single '@' belongs to the text
+      {"@@select,A@@@L1", {{"A", "L1"}}},       // a longer run of '@' separates the same
+      {"@@select,@@A@@L1", {{"A", "L1"}}},      // so does a run before the text
+      {"@@select,ァ@@L", {{"ァ", "L"}}},        // 83 40: its '@' byte is no separator
+      {"@@select,メ@ル@@L", {{"メ@ル", "L"}}},  // a single '@' belongs to the text
       {"@@select,NoLabel", {{"NoLabel", ""}}},
-      {"@@select,行く@@go@", {{"行く", "go"}}},     // the label ends at the next run of '@'
-      {"@@select,A@@L1@@@rest", {{"A", "L1"}}},    // and what follows it is no part
-      {"@@select,A@@Lァ@", {{"A", "Lァ"}}},          // a character's '@' byte ends nothing
+      {"@@select,行く@@go@", {{"行く", "go"}}},  // the label ends at the next run of '@'
+      {"@@select,A@@L1@@@rest", {{"A", "L1"}}},  // and what follows it is no part
+      {"@@select,A@@Lァ@", {{"A", "Lァ"}}},      // a character's '@' byte ends nothing
       {"@@select,a@@1,b@@2,c@@3,d@@4,e@@5", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}},
   };
   for (const Case& c : cases) {
@@ -77,10 +77,9 @@ TEST(ChoiceRows, RowsAreComparedUnsignedAndScaleWithTheScreen) {
   };
   ScaleX = ScaleY = 1.0;
   const Case fullSize[] = {
-      {500, 250, 3, 1},  {500, 300, 3, 1},  {500, 301, 3, 2},  {500, 500, 3, 3},
-      {310, 200, 3, 1},  {1610, 400, 3, 2}, {1611, 250, 3, 0}, {309, 250, 3, 0},
-      {500, 199, 3, 0},  {500, 501, 3, 0},  {-5, 250, 3, 0},   {500, -300, 3, 0},
-      {500, 450, 2, 0},  {500, 350, 2, 2},  {500, 250, 0, 0},
+      {500, 250, 3, 1},  {500, 300, 3, 1},  {500, 301, 3, 2}, {500, 500, 3, 3}, {310, 200, 3, 1},
+      {1610, 400, 3, 2}, {1611, 250, 3, 0}, {309, 250, 3, 0}, {500, 199, 3, 0}, {500, 501, 3, 0},
+      {-5, 250, 3, 0},   {500, -300, 3, 0}, {500, 450, 2, 0}, {500, 350, 2, 2}, {500, 250, 0, 0},
   };
   for (const Case& c : fullSize)
     EXPECT_EQ(ChoiceRowAt(c.x, c.y, c.rows), c.row) << c.x << "," << c.y << " of " << c.rows;

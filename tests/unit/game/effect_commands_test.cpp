@@ -77,7 +77,8 @@ TEST_F(EffectCommandsTest, FilterRunBloodAndShoot) {
        }},
       {"@@filter,UnBlue", 0, u8"もう欝々とした雰囲気はごめんだね\n", [] { ScreenEffect = 6; },
        [] { EXPECT_EQ(ScreenEffect, 6) << "without a blue tint nothing changes"; }},
-      {"@@filter,normal", 0, u8"現在かな\n", [] { PastActive = 1, BlueActive = 1, ScreenEffect = 1; },
+      {"@@filter,normal", 0, u8"現在かな\n",
+       [] { PastActive = 1, BlueActive = 1, ScreenEffect = 1; },
        [] {
          EXPECT_EQ(PastActive, 0);
          EXPECT_EQ(BlueActive, 1) << "the blue tint stays";

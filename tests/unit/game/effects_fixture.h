@@ -41,15 +41,28 @@ class EffectsFixture : public StoryFixture {
 
   // Every picture of the battle overlay, small and opaque.
   static void WriteOverlayImages() {
-    for (const char* path :
-         {"./06/cutIn_boot.png", "./06/centerMess.png", "./06/circleGraph.png",
-          "./06/battleUI_normalMode.png", "06/messageWindow3.png",
-          "./06/armorBattery_100per.png", "./06/CartridgeBattery_100per.png",
-          "./06/stndbyMode_off.png", "./06/stndbyMode_on.png", "./06/suppressionMode_off.png",
-          "./06/suppressionMode_on.png", "./06/highFmode_off.png", "./06/highFmode_on.png",
-          "./06/raderEoff.png", "./06/raderEon.png", "./06/ECM_off.png", "./06/ECM_on.png",
-          "./06/comWin.png", "./06/zoomWindow.png", "./06/alert_danger.png",
-          "./back/whiteCircle2.png", "./back/blasckFilter.png"}) {
+    for (const char* path : {"./06/cutIn_boot.png",
+                             "./06/centerMess.png",
+                             "./06/circleGraph.png",
+                             "./06/battleUI_normalMode.png",
+                             "06/messageWindow3.png",
+                             "./06/armorBattery_100per.png",
+                             "./06/CartridgeBattery_100per.png",
+                             "./06/stndbyMode_off.png",
+                             "./06/stndbyMode_on.png",
+                             "./06/suppressionMode_off.png",
+                             "./06/suppressionMode_on.png",
+                             "./06/highFmode_off.png",
+                             "./06/highFmode_on.png",
+                             "./06/raderEoff.png",
+                             "./06/raderEon.png",
+                             "./06/ECM_off.png",
+                             "./06/ECM_on.png",
+                             "./06/comWin.png",
+                             "./06/zoomWindow.png",
+                             "./06/alert_danger.png",
+                             "./back/whiteCircle2.png",
+                             "./back/blasckFilter.png"}) {
       png_fixture::WriteSolidPng(path, 8, 8, 30, 200, 220);
     }
   }
@@ -84,7 +97,8 @@ class EffectsFixture : public StoryFixture {
     if (!loaded) return {-1, -1, -1};
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
     SDL_FreeSurface(loaded);
-    const auto* at = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch + x * 3;
+    const auto* at =
+        static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch + x * 3;
     const Rgb pixel{at[0], at[1], at[2]};
     SDL_FreeSurface(surface);
     return pixel;

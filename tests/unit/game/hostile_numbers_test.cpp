@@ -29,13 +29,20 @@ TEST_F(HostileNumbers, CommandsTakeExtremeNumbersWithoutWrapping) {
     bool traced;  // answers with a trace line (a refusal, or nobody found)
   };
   const Command commands[] = {
-      {"@@chView,N", true},        {"@@chara,N,N,N,N,./chara/girl.png", true},
-      {"@@charaload,N,N,N,N", true}, {"@@fall,N", true},
-      {"@@move,N", true},          {"@@changeface,N,N,./chara/girl.png", true},
-      {"@@delchara,N", true},      {"@@hide,N", true},
-      {"@@blink,N,N,false", true}, {"@@zoom,11,N", true},
-      {"@@seplay,N", true},        {"@@shoot,N,N$N$N", true},
-      {"@@filter,N,N,N,N", false}, {"@@attack,./back/room.png,N,N", true},
+      {"@@chView,N", true},
+      {"@@chara,N,N,N,N,./chara/girl.png", true},
+      {"@@charaload,N,N,N,N", true},
+      {"@@fall,N", true},
+      {"@@move,N", true},
+      {"@@changeface,N,N,./chara/girl.png", true},
+      {"@@delchara,N", true},
+      {"@@hide,N", true},
+      {"@@blink,N,N,false", true},
+      {"@@zoom,11,N", true},
+      {"@@seplay,N", true},
+      {"@@shoot,N,N$N$N", true},
+      {"@@filter,N,N,N,N", false},
+      {"@@attack,./back/room.png,N,N", true},
   };
   const int viewpoint = Viewpoint;
   for (const char* number : numbers) {
@@ -60,8 +67,8 @@ TEST_F(HostileNumbers, CommandsTakeExtremeNumbersWithoutWrapping) {
 
 TEST_F(HostileNumbers, ViewpointOutsideOneToFourIsRefused) {
   SetViewpoint(2);
-  for (const char* line : {"@@chView,-2147483648", "@@chView,0", "@@chView,5",
-                           "@@chView,4294967297"}) {
+  for (const char* line :
+       {"@@chView,-2147483648", "@@chView,0", "@@chView,5", "@@chView,4294967297"}) {
     Run(line);
     EXPECT_EQ(Viewpoint, 2) << line;
   }

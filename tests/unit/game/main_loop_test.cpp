@@ -167,10 +167,11 @@ INSTANTIATE_TEST_SUITE_P(States, DrawOnlyStates, ::testing::Values(3, 8, 10, 20)
 // A slot chosen on the load screen whose script is gone: the load does not go ahead, so what the
 // story had in its backlog and its sound ring stays.
 TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
-  RunSql("Description", ReadBytes(std::filesystem::path(VELQUOR_SOURCE_DIR) /
-                                  "demo/db/description.sql"));
-  RunSql("Description", "UPDATE t_save SET line = 5, scriptName = './script/gone.rvk5' "
-                        "WHERE id = 1;");
+  RunSql("Description",
+         ReadBytes(std::filesystem::path(VELQUOR_SOURCE_DIR) / "demo/db/description.sql"));
+  RunSql("Description",
+         "UPDATE t_save SET line = 5, scriptName = './script/gone.rvk5' "
+         "WHERE id = 1;");
   StartKit("f3 mouse move 200 130\nf6 mouse click left\n", 30);
   const char lines[kMessageLines][kMessageLineSize] = {"before", "", ""};
   AppendBacklog("mess", lines, 6, 1);
@@ -205,8 +206,9 @@ TEST_F(MainLoopTest, EndMovieEndsOnANewPressOnly) {
   EndMovieHandle = background;  // an image, not a movie: it never stops by itself
   ScreenState = 11;
   RunMainLoop();
-  const int movieFrames = Count(Journal(), "BlitImageStretched 0 0 1280 720 image=" +
-                                               std::to_string(background) + " transparent=0");
+  const int movieFrames =
+      Count(Journal(), "BlitImageStretched 0 0 1280 720 image=" + std::to_string(background) +
+                           " transparent=0");
   EXPECT_GE(movieFrames, 6);
   EXPECT_LT(movieFrames, 30);
   EXPECT_EQ(EndMovieHandle, -1);

@@ -193,8 +193,11 @@ TEST_F(MessageWindowTest, AppendMessageContinuesFromTheLastLine) {
     int lastLine;
   } cases[] = {
       {"three parts on one line", {"x"}, {"A", "B", "C"}, {"xA", "B", "C"}, 2},
-      {"a full message takes the first part only", {"x", "y", "z"}, {"A", "B", "C"},
-       {"x", "y", "zA"}, 2},
+      {"a full message takes the first part only",
+       {"x", "y", "z"},
+       {"A", "B", "C"},
+       {"x", "y", "zA"},
+       2},
       {"an empty part still takes a line", {"x"}, {"A", "", "emp"}, {"xA", "", ""}, 1},
       {"emp first appends nothing", {"x"}, {"emp", "B", "C"}, {"x", "", ""}, 0},
   };
@@ -253,7 +256,8 @@ TEST_F(MessageWindowTest, OpacityLevels) {
 // The rows of the frame's column band [x1, x2) in which the two captures differ.
 SDL_Surface* LoadRgb(const char* file) {
   SDL_Surface* loaded = IMG_Load(file);
-  SDL_Surface* converted = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
+  SDL_Surface* converted =
+      loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
   SDL_FreeSurface(loaded);
   return converted;
 }
@@ -307,17 +311,19 @@ TEST_P(RubyTest, RubyIsLegibleAboveItsLine) {
   EXPECT_LE(rows.back() - rows.front() + 1, textHeight * 8 / 10);
   EXPECT_GE(rows.front(), lineY - textHeight) << "stands just above the line";
   EXPECT_LE(rows.back(), lineY + textHeight / 4);
-  EXPECT_TRUE(RowsThatDiffer("plain.png", "ruby.png", 0, textX).empty()) << "starts at the line's x";
+  EXPECT_TRUE(RowsThatDiffer("plain.png", "ruby.png", 0, textX).empty())
+      << "starts at the line's x";
   EXPECT_FALSE(RowsThatDiffer("plain.png", "ruby.png", textX, textX + textHeight).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StylesAndSizes, RubyTest,
-    testing::Combine(testing::Values(RubyStyle{"Plain", 0, 0}, RubyStyle{"WhiteCentre", 1, 0},
-                                     RubyStyle{"Edged", 0, 1}),
-                     testing::Values(1280, 1920)),
-    [](const auto& tested) {
-      return std::string(std::get<0>(tested.param).name) + std::to_string(std::get<1>(tested.param));
-    });
+INSTANTIATE_TEST_SUITE_P(StylesAndSizes, RubyTest,
+                         testing::Combine(testing::Values(RubyStyle{"Plain", 0, 0},
+                                                          RubyStyle{"WhiteCentre", 1, 0},
+                                                          RubyStyle{"Edged", 0, 1}),
+                                          testing::Values(1280, 1920)),
+                         [](const auto& tested) {
+                           return std::string(std::get<0>(tested.param).name) +
+                                  std::to_string(std::get<1>(tested.param));
+                         });
 
 }  // namespace

@@ -20,7 +20,8 @@ inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint
 }
 
 inline void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 inline void PutChunk(std::vector<std::uint8_t>& out, const char* type,
@@ -75,15 +76,15 @@ inline void WriteRgbaPng(const std::filesystem::path& path, int width, int heigh
 
 // An RGBA image of one colour; with a margin, the pixels that close to the edge are transparent
 // (a cut-out, as character pictures are).
-inline void WriteSolidPng(const std::filesystem::path& path, int width, int height,
-                          std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255,
-                          int margin = 0) {
+inline void WriteSolidPng(const std::filesystem::path& path, int width, int height, std::uint8_t r,
+                          std::uint8_t g, std::uint8_t b, std::uint8_t a = 255, int margin = 0) {
   std::vector<std::uint8_t> raw;
   raw.reserve(static_cast<std::size_t>(height) * (1 + 4 * static_cast<std::size_t>(width)));
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // filter: none
     for (int x = 0; x < width; ++x) {
-      const bool outside = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y)) < margin;
+      const bool outside =
+          std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y)) < margin;
       raw.insert(raw.end(), {r, g, b, outside ? std::uint8_t{0} : a});
     }
   }

@@ -99,8 +99,8 @@ TEST_F(ResumeRecordTest, TheLineIsKeptWithinTheScriptAndTheReplayEnds) {
     std::int32_t line;
     std::int32_t next;
   } const cases[] = {
-      {kScript, 999, 8},                // past the last of the eight lines
-      {"./script/loop.rvk5", 3, 4},     // a jump back never reaches line 3
+      {kScript, 999, 8},             // past the last of the eight lines
+      {"./script/loop.rvk5", 3, 4},  // a jump back never reaches line 3
   };
   for (const Case& c : cases) {
     WriteBytes("save/save00.dat", Record(c.line, c.script));
@@ -118,8 +118,8 @@ TEST(ResumeRecordBytes, FieldsAreTerminatedAndCutOnACharacter) {
   // The speaker field's 21 bytes end in a lead byte and its trail: no room for both.
   bytes.replace(kResumeSpeakerOffset, 21, std::string(19, 'b') + "\x82\xA0");
   SaveSlotRecord record;
-  ASSERT_TRUE(DecodeResumeRecord(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 bytes.size(), record));
+  ASSERT_TRUE(DecodeResumeRecord(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                 record));
   EXPECT_EQ(record.line, 7);
   EXPECT_EQ(std::string(record.scriptPath), std::string(1999, 'a'));
   EXPECT_EQ(std::string(record.speaker), std::string(19, 'b'));

@@ -101,8 +101,8 @@ TEST_F(ResumeReplayTest, NoWaitSetByAReplayedCommandOutlivesTheReplay) {
 // place, the slide's curtain is off the screen and the wipe's background stands.
 TEST_F(ResumeReplayTest, TheStageIsTheOneTheLinesBuild) {
   Resume({"@@back,./back/bg.png", "@@chara,300,0,3,3,./back/sprite.png", "@@alldel",
-          "@@chara,500,0,4,4,./back/sprite.png", "@@chara,100,0,5,5,./back/sprite.png",
-          "@@fall,5", "@@timePassed,./back/bg2.png", "@@message,後$emp$emp"},
+          "@@chara,500,0,4,4,./back/sprite.png", "@@chara,100,0,5,5,./back/sprite.png", "@@fall,5",
+          "@@timePassed,./back/bg2.png", "@@message,後$emp$emp"},
          7);
   EXPECT_EQ(Slot(1).mode, kSlotStatic);
   EXPECT_EQ(Slot(1).x, orgx[0]);
@@ -131,9 +131,14 @@ TEST_F(ResumeReplayTest, ARubyDoesNotCarryPastItsMessage) {
 // An answered choice goes down the branch the record's line lies in and is not pending; a record
 // standing on the choice itself offers it again.
 TEST_F(ResumeReplayTest, AnAnsweredChoiceFollowsTheBranchOfTheRecordsLine) {
-  const std::vector<std::string> lines = {
-      "@@select,一@@one,二@@two", "@@label one", "@@message,一の道$emp$emp", "@@goto,end",
-      "@@label two", "@@message,二の道$emp$emp", "@@label end", "@@message,終わり$emp$emp"};
+  const std::vector<std::string> lines = {"@@select,一@@one,二@@two",
+                                          "@@label one",
+                                          "@@message,一の道$emp$emp",
+                                          "@@goto,end",
+                                          "@@label two",
+                                          "@@message,二の道$emp$emp",
+                                          "@@label end",
+                                          "@@message,終わり$emp$emp"};
   struct Case {
     std::int32_t line;
     const char* message;  // nullptr: the choice waits

@@ -20,8 +20,8 @@ class SaveFixture : public StoryFixture {
 
   // The files; each test starts the kit itself (with its own input when it needs one).
   void SetUp() override {
-    RunSql("Description", ReadBytes(std::filesystem::path(VELQUOR_SOURCE_DIR) /
-                                    "demo/db/description.sql"));
+    RunSql("Description",
+           ReadBytes(std::filesystem::path(VELQUOR_SOURCE_DIR) / "demo/db/description.sql"));
     RunSql("Description", "INSERT INTO t_scenario VALUES ('./script/test.rvk5', 0);");
     MakeVector(0, 0);
     WriteScript("script/test.rvk5",
@@ -36,8 +36,8 @@ class SaveFixture : public StoryFixture {
   // One value of a slot's rows, as SQL sees it (NULL reads -999).
   static int SlotInt(const std::string& column, const std::string& table, int id,
                      const std::string& key = "id") {
-    return QueryInt("Description", "SELECT " + column + " FROM " + table + " WHERE " + key +
-                                       " = " + std::to_string(id));
+    return QueryInt("Description", "SELECT " + column + " FROM " + table + " WHERE " + key + " = " +
+                                       std::to_string(id));
   }
 
   // A text column of a row as UTF-8.

@@ -70,8 +70,9 @@ class SaveLoadScreenTest : public SaveFixture {
 // Page tab 2, then slot index 3 of that page: id 14. A right click goes back to the story.
 TEST_F(SaveLoadScreenTest, SavingIntoASlotOfTheSecondPage) {
   MenuKeys[0x01] = 1;  // Escape as an earlier screen left it must not close this one
-  RunSave("f3 mouse move 320 1000\nf5 mouse click left\nf10 mouse move 500 680\n"
-          "f12 mouse click left\nf20 mouse click right\n");
+  RunSave(
+      "f3 mouse move 320 1000\nf5 mouse click left\nf10 mouse move 500 680\n"
+      "f12 mouse click left\nf20 mouse click right\n");
   EXPECT_EQ(ScreenState, 1);
   EXPECT_EQ(SlotInt("line", "t_save", 14), 7);
   EXPECT_EQ(SlotText("SELECT name FROM t_save WHERE id = 14"), Utf8(u8"リコ"));
@@ -84,10 +85,12 @@ TEST_F(SaveLoadScreenTest, SavingIntoASlotOfTheSecondPage) {
 
 // Escape leaves the page as it stands: a slot counts as filled only when its save stood.
 TEST_F(SaveLoadScreenTest, ASlotIsMarkedFilledOnlyAfterASaveThatStood) {
-  RunSql("Description", "CREATE TRIGGER f BEFORE UPDATE ON t_usa WHEN NEW.sv_id = 2 "
-                        "BEGIN SELECT RAISE(ABORT, 'x'); END;");
-  RunSave("f3 mouse move 500 200\nf5 mouse click left\nf10 mouse move 500 350\n"
-          "f12 mouse click left\nf20 key press Escape\n");
+  RunSql("Description",
+         "CREATE TRIGGER f BEFORE UPDATE ON t_usa WHEN NEW.sv_id = 2 "
+         "BEGIN SELECT RAISE(ABORT, 'x'); END;");
+  RunSave(
+      "f3 mouse move 500 200\nf5 mouse click left\nf10 mouse move 500 350\n"
+      "f12 mouse click left\nf20 key press Escape\n");
   EXPECT_EQ(ScreenState, 1);
   EXPECT_EQ(SlotHasData[0], 1);
   EXPECT_EQ(SlotHasData[1], 0) << "the save into id 2 failed";
@@ -98,11 +101,13 @@ TEST_F(SaveLoadScreenTest, ASlotIsMarkedFilledOnlyAfterASaveThatStood) {
 
 // An empty slot takes no click; the filled one on page 10 is chosen as id - 1.
 TEST_F(SaveLoadScreenTest, ChoosingASlotOnTheLastPage) {
-  RunSql("Description", "UPDATE t_save SET line = 4, scriptName = './script/test.rvk5' "
-                        "WHERE id = 100;");
-  const int next = RunLoad(0, "f3 mouse move 1780 1020\nf5 mouse click left\n"
-                              "f10 mouse move 500 200\nf12 mouse click left\n"
-                              "f20 mouse move 1500 850\nf22 mouse click left\n");
+  RunSql("Description",
+         "UPDATE t_save SET line = 4, scriptName = './script/test.rvk5' "
+         "WHERE id = 100;");
+  const int next = RunLoad(0,
+                           "f3 mouse move 1780 1020\nf5 mouse click left\n"
+                           "f10 mouse move 500 200\nf12 mouse click left\n"
+                           "f20 mouse move 1500 850\nf22 mouse click left\n");
   EXPECT_EQ(next, 1);
   EXPECT_EQ(ScreenState, 1);
   EXPECT_EQ(ChosenLoadSlot, 99);
@@ -115,8 +120,9 @@ class LoadScreenLeaving : public SaveLoadScreenTest,
                           public testing::WithParamInterface<const char*> {};
 
 TEST_P(LoadScreenLeaving, KeepsNoThumbnail) {
-  RunSql("Description", "UPDATE t_save SET line = 4, scriptName = './script/test.rvk5', "
-                        "Screen = './save/kari.png' WHERE id = 1;");
+  RunSql("Description",
+         "UPDATE t_save SET line = 4, scriptName = './script/test.rvk5', "
+         "Screen = './save/kari.png' WHERE id = 1;");
   RunLoad(0, GetParam());
   EXPECT_EQ(PageSlots[0].thumbnailPath, "./save/kari.png");
   for (KitHandle thumbnail : SlotThumbnails) EXPECT_LE(thumbnail, 0);

@@ -154,9 +154,10 @@ TEST_F(SaveSlotTest, OverlayOffStoresNoFlagsButKeepsItsValues) {
   CopyTextField(usaArmer.ZoomTag, "pointed,1,2,3,4");
   OverlayActive = 0;
   ASSERT_TRUE(SaveToSlot(2));
-  EXPECT_EQ(QueryInt("Description", "SELECT sp_flg + sb_flg + hf_flg + ecm_flg + arm_flg + "
-                                    "zw_flg + cw_flg + rad_flg + eum_flg + alartFlg FROM t_usa "
-                                    "WHERE sv_id = 2"),
+  EXPECT_EQ(QueryInt("Description",
+                     "SELECT sp_flg + sb_flg + hf_flg + ecm_flg + arm_flg + "
+                     "zw_flg + cw_flg + rad_flg + eum_flg + alartFlg FROM t_usa "
+                     "WHERE sv_id = 2"),
             0);
   EXPECT_EQ(SlotInt("enm_rot", "t_usa", 2, "sv_id"), 12);
   EXPECT_EQ(SlotInt("zh", "t_usa", 2, "sv_id"), 4);
@@ -182,10 +183,12 @@ TEST_F(SaveSlotTest, AFailureAnywhereRollsTheWholeSaveBack) {
       {"t_save_detail",
        "CREATE TRIGGER f BEFORE UPDATE ON t_save_detail BEGIN SELECT RAISE(ABORT, 'x'); END;"},
       {"t_usa", "CREATE TRIGGER f BEFORE UPDATE ON t_usa BEGIN SELECT RAISE(ABORT, 'x'); END;"},
-      {"t_gnode row 5", "CREATE TRIGGER f BEFORE UPDATE ON t_gnode WHEN NEW.id = 265 "
-                        "BEGIN SELECT RAISE(ABORT, 'x'); END;"},
-      {"t_gvnode last row", "CREATE TRIGGER f BEFORE UPDATE ON t_gvnode WHEN NEW.id = 280 "
-                            "BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_gnode row 5",
+       "CREATE TRIGGER f BEFORE UPDATE ON t_gnode WHEN NEW.id = 265 "
+       "BEGIN SELECT RAISE(ABORT, 'x'); END;"},
+      {"t_gvnode last row",
+       "CREATE TRIGGER f BEFORE UPDATE ON t_gvnode WHEN NEW.id = 280 "
+       "BEGIN SELECT RAISE(ABORT, 'x'); END;"},
       {"t_effect",
        "CREATE TRIGGER f BEFORE UPDATE ON t_effect BEGIN SELECT RAISE(ABORT, 'x'); END;"},
       {"t_scenario",
@@ -206,8 +209,7 @@ TEST_F(SaveSlotTest, AFailureAnywhereRollsTheWholeSaveBack) {
     RegisterImage(2, "riko.png");
     EXPECT_FALSE(SaveToSlot(14)) << c.what;
     EXPECT_EQ(SlotInt("line", "t_save", 14), 2) << c.what;
-    EXPECT_EQ(SlotText("SELECT message FROM t_save_detail WHERE id = 14"),
-              Utf8(u8"最初のセーブ"))
+    EXPECT_EQ(SlotText("SELECT message FROM t_save_detail WHERE id = 14"), Utf8(u8"最初のセーブ"))
         << c.what;
     EXPECT_EQ(SlotInt("nodeId", "t_gnode", 262), 0) << c.what;
     EXPECT_EQ(QueryInt("Description", "SELECT currentLine FROM t_scenario"), 3) << c.what;
@@ -216,8 +218,9 @@ TEST_F(SaveSlotTest, AFailureAnywhereRollsTheWholeSaveBack) {
     EXPECT_STREQ(PageSlots[3].messageHead, "最初のセーブ") << c.what;
     // Put the database back for the next case.
     RunSql("Description", "DROP TRIGGER IF EXISTS f;");
-    RunSql("Description", "INSERT OR IGNORE INTO t_gvnode VALUES (270, 14, 0, 0, 0, 0, 0, 0, 0, 0);"
-                          "INSERT OR IGNORE INTO t_effect VALUES (14, 0, 0, 0);");
+    RunSql("Description",
+           "INSERT OR IGNORE INTO t_gvnode VALUES (270, 14, 0, 0, 0, 0, 0, 0, 0, 0);"
+           "INSERT OR IGNORE INTO t_effect VALUES (14, 0, 0, 0);");
   }
 }
 
@@ -235,8 +238,9 @@ TEST_F(SaveSlotTest, ALoadThatCannotBeMadeKeepsTheScene) {
   StoryAt(3);
   ShowMessage("カイ", "ここまで");
   ASSERT_TRUE(SaveToSlot(9));
-  RunSql("Description", "UPDATE t_save SET scriptName = './script/gone.rvk5' WHERE id = 9;"
-                        "DELETE FROM t_usa WHERE sv_id = 8;");
+  RunSql("Description",
+         "UPDATE t_save SET scriptName = './script/gone.rvk5' WHERE id = 9;"
+         "DELETE FROM t_usa WHERE sv_id = 8;");
   Image("bg.png", 16, 9);
   RegisterImage(1, "bg.png");
   ShowOnStage(1, 1, 0, 0, kEntryKeepMode);
@@ -316,9 +320,10 @@ TEST_F(SaveSlotTest, MusicAndLastingEffectsOfTheSlot) {
   StoryAt(3);
   ASSERT_TRUE(SaveToSlot(3));
   for (const Case& c : cases) {
-    RunSql("Description",
-           "UPDATE t_save_detail SET BGM = '" + std::string(c.music) + "', Effect = 5 WHERE id = 3;"
-           "UPDATE t_effect SET (dash, past, blue) = (" + c.flags + ") WHERE svId = 3;");
+    RunSql("Description", "UPDATE t_save_detail SET BGM = '" + std::string(c.music) +
+                              "', Effect = 5 WHERE id = 3;"
+                              "UPDATE t_effect SET (dash, past, blue) = (" +
+                              c.flags + ") WHERE svId = 3;");
     CopyTextField(BgmName, "./bgm/old.mp3");
     ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 3));
     EXPECT_STREQ(BgmName, c.expectedName) << c.music;

@@ -14,7 +14,8 @@ bool MakeTone(const std::string& file) {
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
   const std::string command =
       "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-      "'sine=frequency=440:duration=2' -c:a libvorbis '" + file + "'";
+      "'sine=frequency=440:duration=2' -c:a libvorbis '" +
+      file + "'";
   return std::system(command.c_str()) == 0;
 }
 
@@ -85,7 +86,7 @@ TEST_F(ScreenEffectsTest, ShootingPausesInTheWrittenOrderWithTheSoundAtEachFlash
   EXPECT_EQ(flashes, 4);
   ASSERT_EQ(pauses.size(), 3u);
   const int written[] = {200, 400, 0};  // the last pause has no length in the script
-  const int frameMs = 17;                // a pass: the frame wait, then the next vertical blank
+  const int frameMs = 17;               // a pass: the frame wait, then the next vertical blank
   for (int i = 0; i < 3; ++i) {
     const Pause& pause = pauses[static_cast<std::size_t>(i)];
     EXPECT_GE(pause.end - pause.start, written[i]) << "pause " << i;
@@ -133,10 +134,12 @@ TEST_F(ScreenEffectsTest, PastUnderBlueTintBothShowAndClearTheSlideImageName) {
   Pass();
   EXPECT_STREQ(EffectImage, "null");
   const std::vector<std::string> journal = TakeJournal();
-  EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "image=" + std::to_string(PastImage) +
-                                                          " transparent=1 blend=1,85"), 1);
-  EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "image=" + std::to_string(BlueImage) +
-                                                          " transparent=1 blend=1,180"), 1);
+  EXPECT_EQ(CountDraws(journal, "BlitImageStretched",
+                       "image=" + std::to_string(PastImage) + " transparent=1 blend=1,85"),
+            1);
+  EXPECT_EQ(CountDraws(journal, "BlitImageStretched",
+                       "image=" + std::to_string(BlueImage) + " transparent=1 blend=1,180"),
+            1);
   const Rgb afterPast{Blend(0, 200, 85), Blend(200, 100, 85), Blend(0, 0, 85)};
   const Rgb expected{Blend(afterPast.r, 0, 180), Blend(afterPast.g, 0, 180),
                      Blend(afterPast.b, 255, 180)};
@@ -152,8 +155,7 @@ TEST_F(ScreenEffectsTest, PastTintShowsWhileScreenEffectHoldsItWithoutTheFlag) {
   SolidBackground(0, 0, 0);
   ScreenEffect = 1;
   Pass();
-  EXPECT_TRUE(Near(PixelAt(10, 10), {Blend(0, 200, 85), Blend(0, 100, 85), 0}))
-      << PixelAt(10, 10);
+  EXPECT_TRUE(Near(PixelAt(10, 10), {Blend(0, 200, 85), Blend(0, 100, 85), 0})) << PixelAt(10, 10);
 }
 
 TEST_F(ScreenEffectsTest, SpeedLinesChangeFrameOnlyAfter200Ms) {
@@ -164,13 +166,11 @@ TEST_F(ScreenEffectsTest, SpeedLinesChangeFrameOnlyAfter200Ms) {
   const struct {
     int sleepMs;  // before the pass
     int passes;
-    int frame;    // after them
+    int frame;  // after them
   } steps[] = {
-      {200, 1, 0},  // exactly 200 ms: not yet
-      {1, 1, 1},
-      {0, 100, 1},  // however many passes, no time: no change
-      {150, 1, 1},
-      {51, 1, 0},
+      {200, 1, 0},               // exactly 200 ms: not yet
+      {1, 1, 1},   {0, 100, 1},  // however many passes, no time: no change
+      {150, 1, 1}, {51, 1, 0},
   };
   for (const auto& step : steps) {
     Sleep(step.sleepMs);

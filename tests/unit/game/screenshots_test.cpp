@@ -98,7 +98,8 @@ TEST_F(Screenshots, AShotWhoseWriteFailsIsNeitherPlacedNorCalledSaved) {
   fs::create_symlink("/dev/full", temporary);
   const std::string out = Take();
   EXPECT_FALSE(OutputHas(out, u8"を保存したよ"));
-  EXPECT_TRUE(OutputHas(out, u8"1 にスクリーンショット ./saved_screen/SS_01.pngを保存できなかったよ"));
+  EXPECT_TRUE(
+      OutputHas(out, u8"1 にスクリーンショット ./saved_screen/SS_01.pngを保存できなかったよ"));
   EXPECT_FALSE(fs::exists(fs::symlink_status("saved_screen/SS_01.png")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
 }

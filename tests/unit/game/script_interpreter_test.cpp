@@ -62,11 +62,11 @@ TEST(ScriptDispatch, CommandTable) {
     const char* token;
     int number;
   } const cases[] = {
-      {"@@message", 1},    {"@@chara", 3},       {"@@charaload", 8},   {"@@zoomWin", 30},
-      {"@@zoom", 34},      {"@@armerOn", 25},    {"@@armerOff", 26},   {"@@nescript", 36},
-      {"@@goto", 38},      {"@@chaim", 39},      {"@@end", 40},        {"@@label", 41},
-      {"@@label start", 41}, {"@@labelstart", 0}, {"@@Message", 0},    {"@@message ", 0},
-      {"@@charal", 0},     {"message", 0},       {" @@end", 0},
+      {"@@message", 1},      {"@@chara", 3},      {"@@charaload", 8}, {"@@zoomWin", 30},
+      {"@@zoom", 34},        {"@@armerOn", 25},   {"@@armerOff", 26}, {"@@nescript", 36},
+      {"@@goto", 38},        {"@@chaim", 39},     {"@@end", 40},      {"@@label", 41},
+      {"@@label start", 41}, {"@@labelstart", 0}, {"@@Message", 0},   {"@@message ", 0},
+      {"@@charal", 0},       {"message", 0},      {" @@end", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FindScriptCommand(c.token), c.number) << c.token;
 }

@@ -49,10 +49,24 @@ TEST(ScriptDecode, Table) {
       {"a byte that decodes to LF", "\x42\x09\x44\n", {1, 1}, {{"A", true}, {"C", true}}},
       {"a line of only a decoded LF", "\x0B\n", {0, 1}, {}},
       {"no final line feed", "A\nBC", {}, {{"A", true}, {"BC", false}}},
-      {"a raw 0x1A ends the file", "A\x1A" "B\nC\n", {}, {{"A", false}}},
-      {"0x1A at a line start", "A\n\x1A" "B\n", {}, {{"A", true}}},
+      {"a raw 0x1A ends the file",
+       "A\x1A"
+       "B\nC\n",
+       {},
+       {{"A", false}}},
+      {"0x1A at a line start",
+       "A\n\x1A"
+       "B\n",
+       {},
+       {{"A", true}}},
       // 0x1B - key 1 is a plain 0x1A: only the raw byte ends the file.
-      {"a decoded 0x1A is a byte", "\x1B" "B\n", {1, 1}, {{"\x1A" "C", true}}},
+      {"a decoded 0x1A is a byte",
+       "\x1B"
+       "B\n",
+       {1, 1},
+       {{"\x1A"
+         "C",
+         true}}},
       {"empty file", "", {}, {}},
   };
   for (const DecodeCase& c : cases) {

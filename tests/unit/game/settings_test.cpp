@@ -15,10 +15,12 @@ namespace {
 
 // Reads a row after setting the columns of the SET clause on a default row.
 void ReadRow(const std::string& assignments) {
-  RunSql("Description", "UPDATE t_parameter SET dgm_vol = 5, se_vol = 5, main_vol = 10, "
-                        "window_size = 1, window_pct = 5, mouse_design = 1, mouse_auto = 0, "
-                        "speed = 2, font = '', skip = 0;"
-                        "UPDATE t_parameter SET " + assignments + ";");
+  RunSql("Description",
+         "UPDATE t_parameter SET dgm_vol = 5, se_vol = 5, main_vol = 10, "
+         "window_size = 1, window_pct = 5, mouse_design = 1, mouse_auto = 0, "
+         "speed = 2, font = '', skip = 0;"
+         "UPDATE t_parameter SET " +
+             assignments + ";");
   testing::internal::CaptureStdout();
   LoadSettings();
   testing::internal::GetCapturedStdout();
@@ -102,8 +104,7 @@ TEST(SettingsRow, Table) {
          EXPECT_EQ(MasterLevel, 7);
        }},
       {Utf8(u8"font = 'ＭＳ ゴシック'"), nullptr, [] { EXPECT_STREQ(FontName, "ＭＳ ゴシック"); }},
-      {"dgm_vol = NULL, window_pct = NULL, speed = NULL, font = NULL",
-       [] { FrameDelay = 10; },
+      {"dgm_vol = NULL, window_pct = NULL, speed = NULL, font = NULL", [] { FrameDelay = 10; },
        [] {
          EXPECT_EQ(BgmLevel, 0);
          EXPECT_EQ(WindowAlpha, 0);
@@ -146,7 +147,8 @@ TEST(SettingsRow, ReadTraces) {
   EXPECT_EQ(LoadSettings(), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(OutputHas(out, u8"実験は成功だね\n"));
-  EXPECT_TRUE(OutputHas(out, u8"設定を読み込んでおいたよ\n読み込んだフォント名はFaceだけどあってるかな？\n"));
+  EXPECT_TRUE(OutputHas(
+      out, u8"設定を読み込んでおいたよ\n読み込んだフォント名はFaceだけどあってるかな？\n"));
   EXPECT_TRUE(OutputHas(out, u8"開けたら〆る……だね\n"));
 }
 
@@ -205,17 +207,19 @@ TEST(Settings, ResetPutsBackTheDefaults) {
 // A hostile row read and stored again comes back within the ranges, whatever it held.
 TEST(Settings, AHostileRowIsStoredBackSane) {
   WorkDir dir;
-  MakeSettingsRow("-2147483648, 2147483647, 99999999999, -2147483648, 2147483647, 1, 0, "
-                  "2147483647, '', 0, 0, ''");
+  MakeSettingsRow(
+      "-2147483648, 2147483647, 99999999999, -2147483648, 2147483647, 1, 0, "
+      "2147483647, '', 0, 0, ''");
   ScreenWidth = 1280, ScreenHeight = 720, FullScreenFlag = 0;
   testing::internal::CaptureStdout();
   ASSERT_EQ(LoadSettings(), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(OutputHas(out, u8"設定のdgm_vol -2147483648 は範囲外だから0にするね"));
   ASSERT_TRUE(StoreSettings());
-  EXPECT_EQ(QueryInt("Description", "SELECT COUNT(*) FROM t_parameter WHERE dgm_vol = 0 AND "
-                                    "se_vol = 10 AND main_vol = 10 AND window_size = 1 AND "
-                                    "window_pct = 5 AND speed = 3"),
+  EXPECT_EQ(QueryInt("Description",
+                     "SELECT COUNT(*) FROM t_parameter WHERE dgm_vol = 0 AND "
+                     "se_vol = 10 AND main_vol = 10 AND window_size = 1 AND "
+                     "window_pct = 5 AND speed = 3"),
             1);
 }
 
@@ -227,12 +231,13 @@ TEST(Settings, StoreWritesEveryRowAndReadsBack) {
   CustomCursor = 0, CursorAutoHide = 1, TextSpeed = 3, SkipReadOnly = 1;
   std::snprintf(FontName, sizeof FontName, "%s", "ＭＳ ゴシック");
   ASSERT_TRUE(StoreSettings());
-  EXPECT_EQ(QueryInt("Description", "SELECT COUNT(*) FROM t_parameter WHERE dgm_vol = 3 AND "
-                                    "se_vol = 4 AND main_vol = 6 AND window_size = 2 AND "
-                                    "window_pct = 8 AND mouse_design = 0 AND mouse_auto = 1 "
-                                    "AND speed = 3 AND skip = 1 AND check_flg = 0 AND "
-                                    "font = right_flg AND font = '\xEF\xBC\xAD\xEF\xBC\xB3 "
-                                    "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF'"),
+  EXPECT_EQ(QueryInt("Description",
+                     "SELECT COUNT(*) FROM t_parameter WHERE dgm_vol = 3 AND "
+                     "se_vol = 4 AND main_vol = 6 AND window_size = 2 AND "
+                     "window_pct = 8 AND mouse_design = 0 AND mouse_auto = 1 "
+                     "AND speed = 3 AND skip = 1 AND check_flg = 0 AND "
+                     "font = right_flg AND font = '\xEF\xBC\xAD\xEF\xBC\xB3 "
+                     "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF'"),
             2);
   FontName[0] = '\0';
   testing::internal::CaptureStdout();

@@ -63,8 +63,10 @@ TEST_F(StageTest, EntryKindSelectsTheModeAndTheSlotStartsTransparent) {
   struct Case {
     int kind;
     std::int32_t mode;
-  } cases[] = {{kEntryKeepMode, kSlotMove}, {kEntryFadeIn, kSlotFadeIn},
-               {kEntryQuickFadeIn, kSlotQuickFadeIn}, {kEntryBlurFadeIn, kSlotBlurFadeIn},
+  } cases[] = {{kEntryKeepMode, kSlotMove},
+               {kEntryFadeIn, kSlotFadeIn},
+               {kEntryQuickFadeIn, kSlotQuickFadeIn},
+               {kEntryBlurFadeIn, kSlotBlurFadeIn},
                {9, kSlotMove}};
   ASSERT_EQ(RegisterImage(4, "./chara/girl.png"), 0);
   for (const Case& c : cases) {
@@ -167,7 +169,9 @@ TEST_P(QuakeTest, SmallQuakeFollowsTheScaledBounds) {
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, QuakeTest,
                          testing::Values(QuakeCase{1920, 1080, {50, 100, 50, 0, -50, -100, -50, 0}},
                                          QuakeCase{960, 540, {50, 0, -50, 0, 0}}),
-                         [](const auto& tested) { return "Width" + std::to_string(tested.param.width); });
+                         [](const auto& tested) {
+                           return "Width" + std::to_string(tested.param.width);
+                         });
 
 TEST_F(StageTest, MoveStopsInsideTheBand) {
   StartKit();
@@ -184,7 +188,8 @@ TEST_F(StageTest, MoveStopsInsideTheBand) {
   }
   testing::internal::CaptureStdout();
   EXPECT_EQ(Run("@@move,9"), 1);
-  EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"ごめん、見つけられなかったみたいだ"));
+  EXPECT_TRUE(
+      OutputHas(testing::internal::GetCapturedStdout(), u8"ごめん、見つけられなかったみたいだ"));
 }
 
 TEST_F(StageTest, LeavingSlotsAreHiddenAtOnceAndEmptiedWhenDark) {
@@ -297,8 +302,8 @@ TEST_F(StageTest, BlinkEndsClosedAfterTwoMoreEndsAndTheNextStartsClosed) {
     UpdateStage();
     positions.push_back(BlinkPosition);
   }
-  const std::vector<int> expected = {100, 200, 300, 400, 500, 540, 440, 340, 240, 140, 40, 0,
-                                     100, 200, 300, 400, 500, 540};
+  const std::vector<int> expected = {100, 200, 300, 400, 500, 540, 440, 340, 240,
+                                     140, 40,  0,   100, 200, 300, 400, 500, 540};
   EXPECT_EQ(positions, expected);
   EXPECT_EQ(WaitFlag, 0);
   EXPECT_EQ(BlinksLeft, 0);
@@ -482,7 +487,8 @@ TEST_F(StageTest, BlinkStepAndZoomRectangleArithmetic) {
   const struct {
     int factor;
     const char* rect;  // of the 64 x 36 picture at (0, 0)
-  } zooms[] = {{1, "-42 -24 2560 1440 image="}, {2, "-21 -12 1920 1080 image="},
+  } zooms[] = {{1, "-42 -24 2560 1440 image="},
+               {2, "-21 -12 1920 1080 image="},
                {17, "-2 -1 1355 762 image="}};
   for (const auto& z : zooms) {
     Run("@@zoom,11," + std::to_string(z.factor));
@@ -503,7 +509,8 @@ TEST_F(StageTest, BlinkBandsClipTheWholeStageUntilItEnds) {
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "clip=0,50,960,490"), 2);
 }
 
-class ResetSceneTest : public StageTest, public testing::WithParamInterface<std::pair<int, bool>> {};
+class ResetSceneTest : public StageTest,
+                       public testing::WithParamInterface<std::pair<int, bool>> {};
 
 // A click wait survives the reset only while the pointer stands in the top-left strip.
 TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
@@ -534,6 +541,8 @@ TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
 
 INSTANTIATE_TEST_SUITE_P(PointerInsideAndOutsideTheStrip, ResetSceneTest,
                          testing::Values(std::pair{100, true}, std::pair{1300, false}),
-                         [](const auto& tested) { return "X" + std::to_string(tested.param.first); });
+                         [](const auto& tested) {
+                           return "X" + std::to_string(tested.param.first);
+                         });
 
 }  // namespace

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"WindowStoredAnswerNo", 1, "no", "1920x1080", 0, 1280, 720, 1},
         StartCase{"SmallWindowStoredAnswerNo", 2, "no", "800x600", 0, 960, 540, 2},
         StartCase{"UnknownSizeStoredAnswerNo", 7, "no", "1920x1080", 0, 1280, 720, 7}),
-    [](const ::testing::TestParamInfo<StartCase>& tested) { return std::string(tested.param.name); });
+    [](const ::testing::TestParamInfo<StartCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 TEST(Startup, CancelEndsWithoutWritingOrStarting) {
   WorkDir dir;
@@ -89,8 +91,8 @@ TEST(Startup, LeftoversOfAnEarlierRunAreRemoved) {
   MakeSettingsRow("5, 5, 10, 1, 10, 1, 0, 2, '', 0, 0, ''");
   const char* leftovers[] = {"save/kari.png", "save/save00.dat.tmp", "save/save3.png.tmp4242",
                              "saved_screen/SS_01.png.tmp77", "save/kari.png.tmp123456"};
-  const char* kept[] = {"save/save00.dat", "save/save3.png", "save/notes.tmp",
-                        "save/a.tmpx1", "saved_screen/SS_01.png"};
+  const char* kept[] = {"save/save00.dat", "save/save3.png", "save/notes.tmp", "save/a.tmpx1",
+                        "saved_screen/SS_01.png"};
   for (const char* name : leftovers) WriteBytes(name, "x");
   for (const char* name : kept) WriteBytes(name, "x");
   setenv("VELQUOR_WINDOW_ANSWER", "cancel", 1);

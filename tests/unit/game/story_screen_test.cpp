@@ -103,8 +103,9 @@ TEST_F(StoryScreenTest, FirstClickCompletesTheMessageAndTheNextAdvances) {
 }
 
 TEST_F(StoryScreenTest, ClicksInTheTopLeftStripNeverAdvance) {
-  Start("t0 mouse move 1280 72\nt100 mouse down left\nt120 mouse up left\n"
-        "t400 mouse down left\nt420 mouse up left\n");
+  Start(
+      "t0 mouse move 1280 72\nt100 mouse down left\nt120 mouse up left\n"
+      "t400 mouse down left\nt420 mouse up left\n");
   ShownMessageWaitsForAClick();
   EXPECT_EQ(PassesFromTo(0, 600, 10, true), 0);
   EXPECT_EQ(ClickWait, 1);
@@ -184,8 +185,9 @@ TEST_F(StoryScreenTest, AutoAdvanceWaitsTwoSecondsAfterTheMessageIsOut) {
 }
 
 TEST_F(StoryScreenTest, KeysToggleAutoAndTheEdgedText) {
-  Start(std::string(kPointerInTheMiddle) + "t100 key down 0x1E\nt130 key up 0x1E\n"
-                                            "t400 key down 0x12\nt430 key up 0x12\n");
+  Start(std::string(kPointerInTheMiddle) +
+        "t100 key down 0x1E\nt130 key up 0x1E\n"
+        "t400 key down 0x12\nt430 key up 0x12\n");
   PassesFromTo(0, 300);
   EXPECT_EQ(AutoActive, 1);
   PassesFromTo(310, 600);
@@ -195,7 +197,8 @@ TEST_F(StoryScreenTest, KeysToggleAutoAndTheEdgedText) {
 
 TEST_F(StoryScreenTest, InactiveWindowIgnoresInputButTheScriptGoesOn) {
   RunWhileInactive(1);  // as the game sets it: the loop goes on behind other windows
-  Start(std::string(kPointerInTheMiddle) + "t0 window blur\nt100 mouse down left\nt130 mouse up left\n",
+  Start(std::string(kPointerInTheMiddle) +
+            "t0 window blur\nt100 mouse down left\nt130 mouse up left\n",
         1);
   ScriptLines({"@@name,a", "@@name,b", "@@name,c"});
   InputLock = 1;
@@ -230,8 +233,9 @@ TEST_F(StoryScreenTest, ScriptLinesWaitForClicksWaitsAndTheHiddenWindow) {
 }
 
 TEST_F(StoryScreenTest, VolumeKeysStepEvery300MsAndStopAtTheirLimits) {
-  Start(std::string(kPointerInTheMiddle) + "t0 key down 0xD0\nt1000 key up 0xD0\n"
-                                            "t1000 key down 0xCD\nt4000 key up 0xCD\n");
+  Start(std::string(kPointerInTheMiddle) +
+        "t0 key down 0xD0\nt1000 key up 0xD0\n"
+        "t1000 key down 0xCD\nt4000 key up 0xCD\n");
   BgmLevel = 2;
   SeLevel = 8;
   MasterLevel = 10;

@@ -35,7 +35,8 @@ TEST_F(TextCommandsTest, EmpPartsLeaveLinesEmptyAndSetTheLastLine) {
     ClickWait = 0;
     EXPECT_EQ(Run(c.line), 1);
     const MessageWindowState& m = MessageState;
-    for (int i = 0; i < kMessageLines; ++i) EXPECT_STREQ(m.messageLines[i], c.expected[i]) << c.line;
+    for (int i = 0; i < kMessageLines; ++i)
+      EXPECT_STREQ(m.messageLines[i], c.expected[i]) << c.line;
     EXPECT_EQ(m.lastLine, c.lastLine) << c.line;
     EXPECT_EQ(m.lastLineLength, static_cast<int>(std::strlen(c.expected[c.lastLine])));
     EXPECT_EQ(m.typingPos, 0);
@@ -112,7 +113,8 @@ TEST_F(TextCommandsTest, MesCatAppendsWithAndWithoutRuby) {
   // A ruby list starting with "null" appends nothing, though the sound part still runs.
   testing::internal::CaptureStdout();
   Run("@@mescat,D$emp$emp,null$x$y,./se/none.mp3");
-  EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"se ./se/none.mp3 を再生してみるよ"));
+  EXPECT_TRUE(
+      OutputHas(testing::internal::GetCapturedStdout(), u8"se ./se/none.mp3 を再生してみるよ"));
   EXPECT_STREQ(MessageState.messageLines[1], "C");
 
   // Ruby parts are taken up to 53 bytes each.

@@ -84,13 +84,11 @@ TEST_P(SlideTest, CurtainTravelsAScreenIn50Passes) {
   EXPECT_EQ(out.find("\nwait time: 10 finish time: ") != std::string::npos, c.finishTrace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, SlideTest,
-                         testing::Values(SlideCase{2, 1920, 1080, false},
-                                         SlideCase{3, 1920, 1080, true},
-                                         SlideCase{4, 1920, 1080, false},
-                                         SlideCase{5, 1920, 1080, false},
-                                         SlideCase{3, 1280, 720, true},
-                                         SlideCase{5, 960, 540, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Directions, SlideTest,
+    testing::Values(SlideCase{2, 1920, 1080, false}, SlideCase{3, 1920, 1080, true},
+                    SlideCase{4, 1920, 1080, false}, SlideCase{5, 1920, 1080, false},
+                    SlideCase{3, 1280, 720, true}, SlideCase{5, 960, 540, false}));
 
 TEST_F(TransitionsTest, ZeroOrNegativeTimeShowsThePictureAtOnce) {
   StartEffects(1280, 720);
@@ -131,7 +129,8 @@ TEST_F(TransitionsTest, SecondSlideStartsCoveredAndEndingOneReleasesItsPicture) 
   const KitHandle second = SlideImage;
   testing::internal::CaptureStdout();
   Run("@@attack");
-  EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"攻撃エフェクト上手くいくかな？"));
+  EXPECT_TRUE(
+      OutputHas(testing::internal::GetCapturedStdout(), u8"攻撃エフェクト上手くいくかな？"));
   EXPECT_EQ(SlideDirection, 1);
   EXPECT_EQ(SlideImage, -1);
   EXPECT_STREQ(EffectImage, "");
@@ -144,7 +143,8 @@ TEST_F(TransitionsTest, WipeSwapsTheBackgroundInPass100AndEndsInPass200) {
   SolidBackground(0, 0, 200);
   testing::internal::CaptureStdout();
   EXPECT_EQ(Run("@@timePassed,./back/evening.png"), 1);
-  EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"時間経過エフェクトをやってみよう"));
+  EXPECT_TRUE(
+      OutputHas(testing::internal::GetCapturedStdout(), u8"時間経過エフェクトをやってみよう"));
   EXPECT_EQ(WaitFlag, 1);
   EXPECT_EQ(ScreenEffect, 4);
   // The sector drawn in a pass (clockwise from twelve, in percent), or "" when none was.
@@ -263,11 +263,11 @@ TEST_F(TransitionsTest, WipeCoversTheSectorFromTwelveOClock) {
     int passes;  // in total since the start
     bool topRight, bottomRight, bottomLeft, topLeft;
   } steps[] = {
-      {25, true, false, false, false},    // 0..25 %: up to three o'clock
-      {50, true, true, false, false},     // 0..50 %
-      {100, true, true, true, true},      // covered
-      {150, false, false, true, true},    // 50..100 %: the trailing edge at six o'clock
-      {175, false, false, false, true},   // 75..100 %
+      {25, true, false, false, false},   // 0..25 %: up to three o'clock
+      {50, true, true, false, false},    // 0..50 %
+      {100, true, true, true, true},     // covered
+      {150, false, false, true, true},   // 50..100 %: the trailing edge at six o'clock
+      {175, false, false, false, true},  // 75..100 %
   };
   int done = 0;
   for (const auto& step : steps) {
@@ -309,7 +309,8 @@ TEST_P(WipeAfterTest, WipeCoversItsSectorWhateverClipAnEarlierEffectLeft) {
 INSTANTIATE_TEST_SUITE_P(Effects, WipeAfterTest,
                          testing::Values(EarlierEffect{"Nothing", {}, 0},
                                          EarlierEffect{"Blink", {"@@blink,0,54,true"}, 40},
-                                         EarlierEffect{"Overlay", {"@@armerOn", "@@armerOff"}, 300}),
+                                         EarlierEffect{
+                                             "Overlay", {"@@armerOn", "@@armerOff"}, 300}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr const char* kKinds[kWindowButtonCount] = {"Save", "Load",  "Auto",  "Skip",
-                                                    "Config", "Log", "Return"};
+constexpr const char* kKinds[kWindowButtonCount] = {"Save",   "Load", "Auto",  "Skip",
+                                                    "Config", "Log",  "Return"};
 constexpr const char* kImages[kButtonImageCount] = {"Off", "On", "Over", "Out"};
 
 class WindowButtonsTest : public StoryFixture {
@@ -54,23 +54,41 @@ TEST(WindowButtonHits, RectanglesAndGapsAtTwoSizes) {
     int width, height, x, y, kind;
   } cases[] = {
       // 1920x1080: the corners of each button, then the gaps around them.
-      {1920, 1080, 1460, 844, kSaveButton}, {1920, 1080, 1646, 884, kSaveButton},
-      {1920, 1080, 1460, 900, kLoadButton}, {1920, 1080, 1646, 940, kLoadButton},
-      {1920, 1080, 1460, 996, kAutoButton}, {1920, 1080, 1691, 844, kSkipButton},
-      {1920, 1080, 1877, 940, kConfigButton}, {1920, 1080, 1778, 956, kLogButton},
-      {1920, 1080, 1790, 996, kReturnButton}, {1920, 1080, 1877, 996, kReturnButton},
-      {1920, 1080, 1500, 885, -1}, {1920, 1080, 1500, 899, -1},   // between rows
-      {1920, 1080, 1500, 950, -1}, {1920, 1080, 1647, 870, -1},   // right of the left column
-      {1920, 1080, 1690, 870, -1}, {1920, 1080, 1784, 976, -1},   // between Log and Return
-      {1920, 1080, 1789, 976, -1}, {1920, 1080, 1500, 843, -1},   // above the rows
-      {1920, 1080, 1500, 997, -1}, {1920, 1080, 1459, 870, -1},
+      {1920, 1080, 1460, 844, kSaveButton},
+      {1920, 1080, 1646, 884, kSaveButton},
+      {1920, 1080, 1460, 900, kLoadButton},
+      {1920, 1080, 1646, 940, kLoadButton},
+      {1920, 1080, 1460, 996, kAutoButton},
+      {1920, 1080, 1691, 844, kSkipButton},
+      {1920, 1080, 1877, 940, kConfigButton},
+      {1920, 1080, 1778, 956, kLogButton},
+      {1920, 1080, 1790, 996, kReturnButton},
+      {1920, 1080, 1877, 996, kReturnButton},
+      {1920, 1080, 1500, 885, -1},
+      {1920, 1080, 1500, 899, -1},  // between rows
+      {1920, 1080, 1500, 950, -1},
+      {1920, 1080, 1647, 870, -1},  // right of the left column
+      {1920, 1080, 1690, 870, -1},
+      {1920, 1080, 1784, 976, -1},  // between Log and Return
+      {1920, 1080, 1789, 976, -1},
+      {1920, 1080, 1500, 843, -1},  // above the rows
+      {1920, 1080, 1500, 997, -1},
+      {1920, 1080, 1459, 870, -1},
       // 1280x720: every bound scaled by 2/3 and truncated.
-      {1280, 720, 973, 562, kSaveButton}, {1280, 720, 1097, 589, kSaveButton},
-      {1280, 720, 973, 600, kLoadButton}, {1280, 720, 973, 664, kAutoButton},
-      {1280, 720, 1127, 562, kSkipButton}, {1280, 720, 1251, 626, kConfigButton},
-      {1280, 720, 1185, 637, kLogButton}, {1280, 720, 1193, 637, kReturnButton},
-      {1280, 720, 1000, 590, -1}, {1280, 720, 1000, 599, -1}, {1280, 720, 1189, 650, -1},
-      {1280, 720, 972, 570, -1},  {1280, 720, 1098, 570, -1}, {1280, 720, 1000, 561, -1},
+      {1280, 720, 973, 562, kSaveButton},
+      {1280, 720, 1097, 589, kSaveButton},
+      {1280, 720, 973, 600, kLoadButton},
+      {1280, 720, 973, 664, kAutoButton},
+      {1280, 720, 1127, 562, kSkipButton},
+      {1280, 720, 1251, 626, kConfigButton},
+      {1280, 720, 1185, 637, kLogButton},
+      {1280, 720, 1193, 637, kReturnButton},
+      {1280, 720, 1000, 590, -1},
+      {1280, 720, 1000, 599, -1},
+      {1280, 720, 1189, 650, -1},
+      {1280, 720, 972, 570, -1},
+      {1280, 720, 1098, 570, -1},
+      {1280, 720, 1000, 561, -1},
       {1280, 720, 1000, 665, -1},
   };
   for (const Case& c : cases) {
@@ -194,9 +212,9 @@ TEST_F(WindowButtonsTest, RestoreKeepsThePicturesOfRunningModesAndOpenScreens) {
     std::uint8_t autoActive, skipActive;
     int image;
   } cases[] = {
-      {kSaveButton, 4, 0, 0, kButtonOver}, {kSaveButton, 1, 0, 0, kButtonOff},
-      {kLoadButton, 5, 0, 0, kButtonOver}, {kAutoButton, 1, 1, 0, kButtonOver},
-      {kAutoButton, 1, 0, 0, kButtonOff},  {kSkipButton, 1, 0, 1, kButtonOver},
+      {kSaveButton, 4, 0, 0, kButtonOver},  {kSaveButton, 1, 0, 0, kButtonOff},
+      {kLoadButton, 5, 0, 0, kButtonOver},  {kAutoButton, 1, 1, 0, kButtonOver},
+      {kAutoButton, 1, 0, 0, kButtonOff},   {kSkipButton, 1, 0, 1, kButtonOver},
       {kReturnButton, 1, 0, 0, kButtonOff},
   };
   for (const Case& c : cases) {

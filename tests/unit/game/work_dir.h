@@ -57,8 +57,8 @@ inline int QueryInt(const char* file, const std::string& sql) {
   int value = -1000;
   if (sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW) {
-    value = sqlite3_column_type(statement, 0) == SQLITE_NULL ? -999
-                                                              : sqlite3_column_int(statement, 0);
+    value =
+        sqlite3_column_type(statement, 0) == SQLITE_NULL ? -999 : sqlite3_column_int(statement, 0);
   }
   sqlite3_finalize(statement);
   sqlite3_close(database);
@@ -78,9 +78,10 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 
 // The "vector" database with one m_pass row.
 inline void MakeVector(int elem, int key) {
-  RunSql("vector", "CREATE TABLE m_pass (elem INTEGER, key INTEGER);"
-                   "INSERT INTO m_pass VALUES (" + std::to_string(elem) + ", " +
-                       std::to_string(key) + ");");
+  RunSql("vector",
+         "CREATE TABLE m_pass (elem INTEGER, key INTEGER);"
+         "INSERT INTO m_pass VALUES (" +
+             std::to_string(elem) + ", " + std::to_string(key) + ");");
 }
 
 // A script file of plain CP932 lines, scrambled with the shifts.
@@ -102,5 +103,6 @@ inline void MakeSettingsRow(const std::string& values) {
          "CREATE TABLE t_parameter (dgm_vol INTEGER, se_vol INTEGER, main_vol INTEGER, "
          "window_size INTEGER, window_pct INTEGER, mouse_design INTEGER, mouse_auto INTEGER, "
          "speed INTEGER, font TEXT, skip INTEGER, check_flg INTEGER, right_flg TEXT);"
-         "INSERT INTO t_parameter VALUES (" + values + ");");
+         "INSERT INTO t_parameter VALUES (" +
+             values + ");");
 }

@@ -111,8 +111,10 @@ TEST(ConvertCodePage, ConvertsTheOtherNameCodePagesOfArchives) {
     int codePage;
     std::string bytes;
     const char* utf8;
-  } cases[] = {{1252, "caf\xe9", "café"},      {936, "\xd7\xca\xc1\xcf", "资料"},
-               {949, "\xc0\xda\xb7\xe1", "자료"}, {950, "\xb8\xea\xae\xc6", "資料"},
+  } cases[] = {{1252, "caf\xe9", "café"},
+               {936, "\xd7\xca\xc1\xcf", "资料"},
+               {949, "\xc0\xda\xb7\xe1", "자료"},
+               {950, "\xb8\xea\xae\xc6", "資料"},
                {1201, std::string("\0a\x9e\xd1", 4), "a黑"}};
   for (const auto& c : cases) {
     char out[32];

@@ -99,13 +99,11 @@ TEST_F(PulsingBlendTest, NewPixelsOfThePulsingImageShowInTheNextPass) {
     return PixelAt(Frame().get(), 300, 200);
   };
   pass(100);
-  EXPECT_COLOUR_NEAR(pass(120), (Rgba{Blended(first.r, kUnder.r, 120), 0,
-                                      Blended(first.b, kUnder.b, 120)}),
-                     2);
+  EXPECT_COLOUR_NEAR(
+      pass(120), (Rgba{Blended(first.r, kUnder.r, 120), 0, Blended(first.b, kUnder.b, 120)}), 2);
   ASSERT_EQ(FilterImageInto(other, layer, 1, 8, 0), 0);  // no blur: other's pixels as they are
-  EXPECT_COLOUR_NEAR(pass(140), (Rgba{0, Blended(second.g, kUnder.g, 140),
-                                      Blended(second.b, kUnder.b, 140)}),
-                     2);
+  EXPECT_COLOUR_NEAR(
+      pass(140), (Rgba{0, Blended(second.g, kUnder.g, 140), Blended(second.b, kUnder.b, 140)}), 2);
 }
 
 // A layer blended at a new alpha in a pass and at the same alpha in the next is drawn two ways

@@ -25,7 +25,8 @@ class DrawTest : public KitTest {
  protected:
   // A 40x20 image, red on its left half and green on its right.
   KitHandle TwoHalves() {
-    kit_test::WritePng(Path("halves.png"), 40, 20, [](int x, int) { return x < 20 ? kRed : kGreen; });
+    kit_test::WritePng(Path("halves.png"), 40, 20,
+                       [](int x, int) { return x < 20 ? kRed : kGreen; });
     return OpenImage("./halves.png");
   }
 };
@@ -53,7 +54,12 @@ TEST_F(DrawTest, BlendModesComposeImageOverTarget) {
       {"subtractive", {150, 60, 60}, {100, 0, 0}, 3, 255, 1, {50, 60, 60}},
       {"subtractive at half", {150, 60, 60}, {100, 40, 0}, 3, 128, 1, {100, 40, 60}},
       {"subtractive stops at black", {50, 60, 60}, {100, 100, 0}, 3, 255, 1, {0, 0, 60}},
-      {"subtractive weighs by the image's alpha", {150, 60, 60}, {100, 0, 0, 128}, 3, 255, 1,
+      {"subtractive weighs by the image's alpha",
+       {150, 60, 60},
+       {100, 0, 0, 128},
+       3,
+       255,
+       1,
        {100, 60, 60}},
       {"parameter above 255 is 255", {0, 0, 200}, {200, 0, 0}, 1, 300, 1, {200, 0, 0}},
       {"parameter below 0 is 0", {0, 0, 200}, {200, 0, 0}, 1, -40, 1, {0, 0, 200}},
@@ -140,10 +146,11 @@ TEST_F(DrawTest, ColourScaleTintsImagesAndBoxesAndIsClamped) {
 
 TEST_F(DrawTest, EmptyClipRectangleDrawsNothing) {
   const KitHandle white = SolidImage(320, 240, kWhite);
-  const int emptyClips[][4] = {{10, 10, 10, 200}, {10, 10, 200, 10}, {50, 50, 20, 80},
-                               {400, 300, 500, 400}};
+  const int emptyClips[][4] = {
+      {10, 10, 10, 200}, {10, 10, 200, 10}, {50, 50, 20, 80}, {400, 300, 500, 400}};
   for (const auto& clip : emptyClips) {
-    SCOPED_TRACE(testing::Message() << clip[0] << "," << clip[1] << "," << clip[2] << "," << clip[3]);
+    SCOPED_TRACE(testing::Message()
+                 << clip[0] << "," << clip[1] << "," << clip[2] << "," << clip[3]);
     Fill(kBlack);
     ASSERT_EQ(SetClipRect(clip[0], clip[1], clip[2], clip[3]), 0);
     SetBlendState(0, 0);
@@ -290,8 +297,10 @@ TEST_F(DrawTest, ImageArcShowsTheSectorClockwiseFromTwelve) {
     SetBlendState(1, 255);
     PaintImageArc(160, 120, c.start, c.end, white);
     const kit_test::Surface frame = Frame();
-    for (auto [dx, dy] : c.lit) EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 160 + dx, 120 + dy), kWhite, 1);
-    for (auto [dx, dy] : c.dark) EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 160 + dx, 120 + dy), kBlack, 1);
+    for (auto [dx, dy] : c.lit)
+      EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 160 + dx, 120 + dy), kWhite, 1);
+    for (auto [dx, dy] : c.dark)
+      EXPECT_COLOUR_NEAR(PixelAt(frame.get(), 160 + dx, 120 + dy), kBlack, 1);
   }
 }
 
@@ -381,8 +390,8 @@ TEST_F(DrawTest, CaptureWritesAnEightBitRgbPngOfTheRectangle) {
     return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
   };
   EXPECT_EQ(std::string(header.begin() + 12, header.begin() + 16), "IHDR");
-  EXPECT_EQ(big(16), 30);   // width
-  EXPECT_EQ(big(20), 20);   // height
+  EXPECT_EQ(big(16), 30);    // width
+  EXPECT_EQ(big(20), 20);    // height
   EXPECT_EQ(header[24], 8);  // bits per channel
   EXPECT_EQ(header[25], 2);  // RGB, no alpha
   const kit_test::Surface capture = LoadPng(Path("cap.png"));
@@ -390,7 +399,8 @@ TEST_F(DrawTest, CaptureWritesAnEightBitRgbPngOfTheRectangle) {
   EXPECT_COLOUR_NEAR(PixelAt(capture.get(), 1, 0), kBlack, 0);
   // Nothing but the file itself is left in the folder.
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory_)) ++files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory_))
+    ++files;
   EXPECT_EQ(files, 1);
 }
 
@@ -496,11 +506,11 @@ TEST_F(DrawTest, RepeatedDrawsLookLikeTheFirst) {
   const KitHandle soft = OpenImage("./soft.png");
   struct Case {
     int width, height, mode, parameter;
-  } cases[] = {{40, 30, 1, 128}, {80, 60, 1, 255}, {20, 15, 1, 200}, {80, 60, 2, 100},
-               {60, 45, 0, 0}};
+  } cases[] = {
+      {40, 30, 1, 128}, {80, 60, 1, 255}, {20, 15, 1, 200}, {80, 60, 2, 100}, {60, 45, 0, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " mode " << c.mode << ","
-                                    << c.parameter);
+    SCOPED_TRACE(testing::Message()
+                 << c.width << "x" << c.height << " mode " << c.mode << "," << c.parameter);
     std::vector<kit_test::Surface> frames;
     for (int pass = 0; pass < 3; ++pass) {
       Fill({30, 60, 90});
@@ -509,8 +519,8 @@ TEST_F(DrawTest, RepeatedDrawsLookLikeTheFirst) {
       frames.push_back(Frame());
     }
     for (int pass = 1; pass < 3; ++pass)
-      for (auto [x, y] : {std::pair{11, 11}, {10 + c.width / 2, 10 + c.height / 2},
-                          {8 + c.width, 8 + c.height}})
+      for (auto [x, y] :
+           {std::pair{11, 11}, {10 + c.width / 2, 10 + c.height / 2}, {8 + c.width, 8 + c.height}})
         EXPECT_COLOUR_NEAR(PixelAt(frames[pass].get(), x, y), PixelAt(frames[0].get(), x, y), 1);
   }
 }
@@ -529,7 +539,7 @@ TEST_F(DrawTest, RepeatedDrawsGiveTheFirstDrawsBytes) {
   const KitHandle images[] = {OpenImage("./own.png"), OpenImage("./flat.png")};
   struct Place {
     int x, y, width, height;
-  } places[] = {{10, 10, 80, 50}, {12, 9, 57, 41}, {30, 20, 23, 17}, {5, 7, 37, 23},
+  } places[] = {{10, 10, 80, 50},   {12, 9, 57, 41},    {30, 20, 23, 17},    {5, 7, 37, 23},
                 {-9, 200, 111, 70}, {250, -13, 95, 31}, {-40, -30, 400, 300}};
   int frame = 0;
   for (const int sampling : {0, 1}) {
@@ -537,9 +547,9 @@ TEST_F(DrawTest, RepeatedDrawsGiveTheFirstDrawsBytes) {
     for (const KitHandle image : images) {
       for (const Place& p : places) {
         for (const int alpha : {255, 200, 128, 3}) {
-          SCOPED_TRACE(testing::Message() << "image " << image << " sampling " << sampling << " at "
-                                          << p.x << "," << p.y << " " << p.width << "x"
-                                          << p.height << " alpha " << alpha);
+          SCOPED_TRACE(testing::Message()
+                       << "image " << image << " sampling " << sampling << " at " << p.x << ","
+                       << p.y << " " << p.width << "x" << p.height << " alpha " << alpha);
           std::vector<kit_test::Surface> frames;
           for (int pass = 0; pass < 2; ++pass) {
             Fill({30, 60, 90});

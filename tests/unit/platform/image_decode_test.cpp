@@ -52,8 +52,8 @@ void WritePng(const std::string& path, const PngKind& kind) {
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         const Rgba c = Expected(x, y);
-        colours.push_back({static_cast<png_byte>(c.r), static_cast<png_byte>(c.g),
-                           static_cast<png_byte>(c.b)});
+        colours.push_back(
+            {static_cast<png_byte>(c.r), static_cast<png_byte>(c.g), static_cast<png_byte>(c.b)});
         alphas.push_back(static_cast<png_byte>(c.a));
       }
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
@@ -176,10 +176,10 @@ TEST_F(ImageDecodeTest, EveryPngKindGivesTheSamePixels) {
     ASSERT_GT(image, 0);
     const kit_test::Surface pixels = PixelsOf(image);
     ASSERT_NE(pixels, nullptr);
-    const bool grey = kind.colourType == PNG_COLOR_TYPE_GRAY ||
-                      kind.colourType == PNG_COLOR_TYPE_GRAY_ALPHA;
-    const bool alpha = (kind.colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
-                       kind.colourType == PNG_COLOR_TYPE_PALETTE;
+    const bool grey =
+        kind.colourType == PNG_COLOR_TYPE_GRAY || kind.colourType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    const bool alpha =
+        (kind.colourType & PNG_COLOR_MASK_ALPHA) != 0 || kind.colourType == PNG_COLOR_TYPE_PALETTE;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const Rgba want = Expected(x, y);
@@ -195,11 +195,8 @@ TEST_F(ImageDecodeTest, EveryPngKindGivesTheSamePixels) {
 
 TEST_F(ImageDecodeTest, EveryJpegKindGivesTheSamePixels) {
   const JpegKind kinds[] = {
-      {"baseline", JCS_RGB, false},
-      {"progressive", JCS_RGB, true},
-      {"grey", JCS_GRAYSCALE, false},
-      {"cmyk", JCS_CMYK, false},
-      {"ycck", JCS_YCCK, false},
+      {"baseline", JCS_RGB, false}, {"progressive", JCS_RGB, true}, {"grey", JCS_GRAYSCALE, false},
+      {"cmyk", JCS_CMYK, false},    {"ycck", JCS_YCCK, false},
   };
   for (const JpegKind& kind : kinds) {
     SCOPED_TRACE(kind.name);
@@ -252,11 +249,21 @@ std::vector<unsigned char> PngHead(std::uint32_t width, std::uint32_t height) {
 
 // A JPEG start and a frame header of the given size, followed by the given bytes.
 std::vector<unsigned char> JpegHead(int width, int height, std::vector<unsigned char> rest) {
-  std::vector<unsigned char> bytes = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8,
+  std::vector<unsigned char> bytes = {0xFF,
+                                      0xD8,
+                                      0xFF,
+                                      0xC0,
+                                      0,
+                                      11,
+                                      8,
                                       static_cast<unsigned char>(height >> 8),
                                       static_cast<unsigned char>(height),
                                       static_cast<unsigned char>(width >> 8),
-                                      static_cast<unsigned char>(width), 1, 1, 0x11, 0};
+                                      static_cast<unsigned char>(width),
+                                      1,
+                                      1,
+                                      0x11,
+                                      0};
   bytes.insert(bytes.end(), rest.begin(), rest.end());
   return bytes;
 }
@@ -268,8 +275,8 @@ TEST_F(ImageDecodeTest, WhatTheHeaderShowsFailsTheLoadAtOnce) {
   } cases[] = {
       {"zero-width.png", PngHead(0, 10)},
       {"too-wide.png", PngHead(16385, 10)},
-      {"cut-header.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
-                          'R', 0, 0, 0, 10}},
+      {"cut-header.png",
+       {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 10}},
       {"jpeg-no-frame.jpg", {0xFF, 0xD8, 0xFF, 0xD9}},
       {"jpeg-scan-first.jpg", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}},
       {"jpeg-long-segment.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0, 0}},

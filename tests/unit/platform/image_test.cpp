@@ -50,8 +50,8 @@ TEST_F(ImageTest, PathsArriveAsCp932) {
   std::filesystem::create_directories(Path("画像"));
   kit_test::WriteSolidPng(Path("画像/赤.png"), 4, 4, kRed);
   char cp932[64];
-  ASSERT_GT(ConvertCodePage("./画像/赤.png", kCodePageUtf8, cp932, sizeof cp932,
-                            kCodePageShiftJis), 0);
+  ASSERT_GT(ConvertCodePage("./画像/赤.png", kCodePageUtf8, cp932, sizeof cp932, kCodePageShiftJis),
+            0);
   EXPECT_GT(OpenImage(cp932), 0);
 }
 
@@ -116,8 +116,8 @@ TEST_F(ImageTest, SplitLoadCutsCellsRowByRow) {
     EXPECT_COLOUR_NEAR(DrawnAt(handles[i], 10, 10), colours[i], 0);
   }
   KitHandle refused[9];
-  EXPECT_EQ(OpenSplitImage("./cells.png", 9, 4, 2, 20, 20, refused), -1);   // more than the grid
-  EXPECT_EQ(OpenSplitImage("./cells.png", 8, 4, 2, 30, 20, refused), -1);   // beyond the image
+  EXPECT_EQ(OpenSplitImage("./cells.png", 9, 4, 2, 20, 20, refused), -1);  // more than the grid
+  EXPECT_EQ(OpenSplitImage("./cells.png", 8, 4, 2, 30, 20, refused), -1);  // beyond the image
   EXPECT_EQ(refused[0], -1);
   EXPECT_EQ(OpenSplitImage("./missing.png", 2, 2, 1, 20, 20, refused), -1);
   EXPECT_EQ(OpenSplitImage("./cells.png", 8, 100000, 100000, 20, 20, refused), -1);

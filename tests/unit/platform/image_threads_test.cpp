@@ -31,10 +31,8 @@ class ImageThreads : public KitTest {
       const std::string name = "picture" + std::to_string(i) + (i % 5 == 4 ? ".jpg" : ".png");
       kit_test::Surface surface = kit_test::NewSurface(side, side);
       SDL_FillRect(surface.get(), nullptr, kit_test::Argb(ColourOf(i)));
-      if (i % 5 == 4)
-        EXPECT_EQ(IMG_SaveJPG(surface.get(), Path(name).c_str(), 95), 0);
-      else
-        EXPECT_EQ(IMG_SavePNG(surface.get(), Path(name).c_str()), 0);
+      if (i % 5 == 4) EXPECT_EQ(IMG_SaveJPG(surface.get(), Path(name).c_str(), 95), 0);
+      else EXPECT_EQ(IMG_SavePNG(surface.get(), Path(name).c_str()), 0);
       paths.push_back("./" + name);
     }
     return paths;
@@ -103,8 +101,9 @@ TEST_F(ImageThreads, SplitCellsShareOneDecodeAndGoInAnyOrder) {
 TEST_F(ImageThreads, EndingTheKitStopsQueuedAndRunningDecodes) {
   // Large pictures, so that some are still being decoded when the kit ends.
   for (int i = 0; i < 4; ++i)
-    kit_test::WritePng(Path("large" + std::to_string(i) + ".png"), 1500, 1500,
-                       [i](int x, int y) { return Rgba{(x + i) % 256, y % 256, 0}; });
+    kit_test::WritePng(Path("large" + std::to_string(i) + ".png"), 1500, 1500, [i](int x, int y) {
+      return Rgba{(x + i) % 256, y % 256, 0};
+    });
   std::vector<KitHandle> images;
   for (int round = 0; round < 4; ++round)
     for (int i = 0; i < 4; ++i)

@@ -90,23 +90,40 @@ struct KeyCase {
 
 TEST_F(InputTest, SdlKeysReportTheirDirectInputScanCodes) {
   const KeyCase cases[] = {
-      {SDL_SCANCODE_RETURN, 0, 0x1C},        {SDL_SCANCODE_ESCAPE, 0, 0x01},
-      {SDL_SCANCODE_LCTRL, 0, 0x1D},         {SDL_SCANCODE_RCTRL, 0, 0x9D},
-      {SDL_SCANCODE_UP, 0, 0xC8},            {SDL_SCANCODE_DOWN, 0, 0xD0},
-      {SDL_SCANCODE_LEFT, 0, 0xCB},          {SDL_SCANCODE_RIGHT, 0, 0xCD},
-      {SDL_SCANCODE_A, 0, 0x1E},             {SDL_SCANCODE_S, 0, 0x1F},
-      {SDL_SCANCODE_E, 0, 0x12},             {SDL_SCANCODE_M, 0, 0x32},
-      {SDL_SCANCODE_Z, 0, 0x2C},             {SDL_SCANCODE_Q, 0, 0x10},
-      {SDL_SCANCODE_LSHIFT, 0, 0x2A},        {SDL_SCANCODE_RSHIFT, 0, 0x36},
-      {SDL_SCANCODE_LALT, 0, 0x38},          {SDL_SCANCODE_RALT, 0, 0xB8},
-      {SDL_SCANCODE_1, 0, 0x02},             {SDL_SCANCODE_0, 0, 0x0B},
-      {SDL_SCANCODE_F1, 0, 0x3B},            {SDL_SCANCODE_F10, 0, 0x44},
-      {SDL_SCANCODE_F11, 0, 0x57},           {SDL_SCANCODE_F12, 0, 0x58},
-      {SDL_SCANCODE_SPACE, 0, 0x39},         {SDL_SCANCODE_BACKSPACE, 0, 0x0E},
-      {SDL_SCANCODE_TAB, 0, 0x0F},           {SDL_SCANCODE_KP_ENTER, 0, 0x9C},
-      {SDL_SCANCODE_KP_5, 0, 0x4C},          {SDL_SCANCODE_HOME, 0, 0xC7},
-      {SDL_SCANCODE_DELETE, 0, 0xD3},        {SDL_SCANCODE_PAGEDOWN, 0, 0xD1},
-      {SDL_SCANCODE_SEMICOLON, 0, 0x27},     {SDL_SCANCODE_SLASH, 0, 0x35},
+      {SDL_SCANCODE_RETURN, 0, 0x1C},
+      {SDL_SCANCODE_ESCAPE, 0, 0x01},
+      {SDL_SCANCODE_LCTRL, 0, 0x1D},
+      {SDL_SCANCODE_RCTRL, 0, 0x9D},
+      {SDL_SCANCODE_UP, 0, 0xC8},
+      {SDL_SCANCODE_DOWN, 0, 0xD0},
+      {SDL_SCANCODE_LEFT, 0, 0xCB},
+      {SDL_SCANCODE_RIGHT, 0, 0xCD},
+      {SDL_SCANCODE_A, 0, 0x1E},
+      {SDL_SCANCODE_S, 0, 0x1F},
+      {SDL_SCANCODE_E, 0, 0x12},
+      {SDL_SCANCODE_M, 0, 0x32},
+      {SDL_SCANCODE_Z, 0, 0x2C},
+      {SDL_SCANCODE_Q, 0, 0x10},
+      {SDL_SCANCODE_LSHIFT, 0, 0x2A},
+      {SDL_SCANCODE_RSHIFT, 0, 0x36},
+      {SDL_SCANCODE_LALT, 0, 0x38},
+      {SDL_SCANCODE_RALT, 0, 0xB8},
+      {SDL_SCANCODE_1, 0, 0x02},
+      {SDL_SCANCODE_0, 0, 0x0B},
+      {SDL_SCANCODE_F1, 0, 0x3B},
+      {SDL_SCANCODE_F10, 0, 0x44},
+      {SDL_SCANCODE_F11, 0, 0x57},
+      {SDL_SCANCODE_F12, 0, 0x58},
+      {SDL_SCANCODE_SPACE, 0, 0x39},
+      {SDL_SCANCODE_BACKSPACE, 0, 0x0E},
+      {SDL_SCANCODE_TAB, 0, 0x0F},
+      {SDL_SCANCODE_KP_ENTER, 0, 0x9C},
+      {SDL_SCANCODE_KP_5, 0, 0x4C},
+      {SDL_SCANCODE_HOME, 0, 0xC7},
+      {SDL_SCANCODE_DELETE, 0, 0xD3},
+      {SDL_SCANCODE_PAGEDOWN, 0, 0xD1},
+      {SDL_SCANCODE_SEMICOLON, 0, 0x27},
+      {SDL_SCANCODE_SLASH, 0, 0x35},
       {SDL_SCANCODE_INTERNATIONAL3, 0, 0x7D},  // yen
       {SDL_SCANCODE_INTERNATIONAL1, 0, 0x73},  // ro
       {SDL_SCANCODE_LEFTBRACKET, 0, 0x1A},
@@ -116,10 +133,9 @@ TEST_F(InputTest, SdlKeysReportTheirDirectInputScanCodes) {
       {SDL_SCANCODE_EQUALS, SDLK_CARET, 0x90},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.scancode) << " -> 0x" << std::hex
-                                    << c.expected);
-    const SDL_Keycode keycode =
-        c.keycode != 0 ? c.keycode : SDL_GetKeyFromScancode(c.scancode);
+    SCOPED_TRACE(testing::Message()
+                 << SDL_GetScancodeName(c.scancode) << " -> 0x" << std::hex << c.expected);
+    const SDL_Keycode keycode = c.keycode != 0 ? c.keycode : SDL_GetKeyFromScancode(c.scancode);
     PushKey(c.scancode, keycode, true);
     PumpMessages();
     EXPECT_EQ(IsKeyDown(c.expected), 1);
@@ -234,8 +250,15 @@ struct WindowCase {
 TEST_F(InputTest, PointerMapsThroughTheLetterboxUnclamped) {
   const WindowCase windows[] = {
       // 400x300 picture with bars of 50 above and below
-      {400, 400, {{0, 50, 0, 0}, {200, 200, 160, 120}, {399, 349, 319, 239}, {200, 10, 160, -32},
-                  {200, -10, 160, -48}, {200, 399, 160, 279}, {-20, 50, -16, 0}}},
+      {400,
+       400,
+       {{0, 50, 0, 0},
+        {200, 200, 160, 120},
+        {399, 349, 319, 239},
+        {200, 10, 160, -32},
+        {200, -10, 160, -48},
+        {200, 399, 160, 279},
+        {-20, 50, -16, 0}}},
       // 320x240 picture with bars of 240 left and right
       {800, 240, {{240, 0, 0, 0}, {100, 100, -140, 100}, {700, 120, 460, 120}}},
       // smaller than the back buffer: 160x120, half scale

@@ -72,12 +72,12 @@ inline Surface LoadPng(const std::string& path) {
   return Surface(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
 }
 
-#define EXPECT_COLOUR_NEAR(actual, expected, tolerance)                                     \
-  do {                                                                                      \
-    const ::kit_test::Rgba a_ = (actual), e_ = (expected);                                  \
-    EXPECT_NEAR(a_.r, e_.r, tolerance) << "red";                                            \
-    EXPECT_NEAR(a_.g, e_.g, tolerance) << "green";                                          \
-    EXPECT_NEAR(a_.b, e_.b, tolerance) << "blue";                                           \
+#define EXPECT_COLOUR_NEAR(actual, expected, tolerance)    \
+  do {                                                     \
+    const ::kit_test::Rgba a_ = (actual), e_ = (expected); \
+    EXPECT_NEAR(a_.r, e_.r, tolerance) << "red";           \
+    EXPECT_NEAR(a_.g, e_.g, tolerance) << "green";         \
+    EXPECT_NEAR(a_.b, e_.b, tolerance) << "blue";          \
   } while (0)
 
 // A headless kit started in a fresh temporary directory, which is the working directory.
@@ -97,9 +97,7 @@ class KitTest : public testing::Test {
     ASSERT_EQ(SelectTarget(kBackScreen), 0);
   }
 
-  void TearDown() override {
-    ShutdownKit();
-  }
+  void TearDown() override { ShutdownKit(); }
 
   std::string Path(const std::string& name) const { return (directory_ / name).string(); }
 

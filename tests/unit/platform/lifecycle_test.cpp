@@ -78,7 +78,8 @@ class ShapedWindowTest : public KitTest {
   void BeforeStart() override {
     char title[64];
     ASSERT_GT(ConvertCodePage("Velquor ~Torrimel~ 体験版", kCodePageUtf8, title, sizeof title,
-                              kCodePageShiftJis), 0);
+                              kCodePageShiftJis),
+              0);
     ASSERT_EQ(SetWindowTitle(title), 0);
     ASSERT_EQ(SetBackBufferMode(400, 300, 32, 60), 0);
     ASSERT_EQ(EnableWindowResize(1, 1), 0);
@@ -160,8 +161,7 @@ TEST_F(FullScreenStartTest, FullScreenKeepsTheDesktopSize) {
 // Started in full screen with no title, as the game does: the window still has a name, and
 // leaving full screen gives back the size the player had in a window.
 TEST_F(FullScreenStartTest, TheWindowAlwaysHasATitleAndLeavingFullScreenKeepsThePlayersSize) {
-  const std::string program =
-      std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
   EXPECT_EQ(SDL_GetWindowTitle(kit::Window()), program);
   ASSERT_EQ(ChangeWindowMode(1), 0);
   EXPECT_EQ(SDL_GetWindowTitle(kit::Window()), program);
@@ -216,8 +216,8 @@ TEST(WindowTitle, LegacyTitleIsLatin1OrCompoundText) {
   } cases[] = {
       {"Velquor", "Velquor", false},
       {"Caf\u00e9", "Caf\xe9", false},
-      {"Velquor ~Torrimel~ \u4f53\u9a13\u7248", "Velquor ~Torrimel~ \x1b$)B\xc2\xce\xb8\xb3\xc8\xc7",
-       true},
+      {"Velquor ~Torrimel~ \u4f53\u9a13\u7248",
+       "Velquor ~Torrimel~ \x1b$)B\xc2\xce\xb8\xb3\xc8\xc7", true},
       {"\u00e9\u4f53\u00e9", "\xe9\x1b$)B\xc2\xce\x1b-A\xe9", true},
       {"a\U0001F600b\tc", "a?b?c", false},  // no legacy form: a question mark
       {"\xff\xfe", "??", false},            // not UTF-8

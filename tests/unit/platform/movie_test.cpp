@@ -24,10 +24,11 @@ constexpr int kFrames = 10;
 
 // Frame n is a flat grey of 16 + 20n, with a 1 kHz tone under it.
 bool MakeMovie(const fs::path& file, bool moovFirst = false) {
-  return Ffmpeg("-f lavfi -i 'color=c=black:s=64x48:r=10:d=1,format=gray,geq=lum=16+20*N' "
-                "-f lavfi -i 'aevalsrc=0.5*sin(2*PI*1000*t):s=44100:d=1' "
-                "-c:v libx264 -pix_fmt yuv420p -g 5 -c:a aac -shortest " +
-                std::string(moovFirst ? "-movflags +faststart " : "") + "'" + file.string() + "'");
+  return Ffmpeg(
+      "-f lavfi -i 'color=c=black:s=64x48:r=10:d=1,format=gray,geq=lum=16+20*N' "
+      "-f lavfi -i 'aevalsrc=0.5*sin(2*PI*1000*t):s=44100:d=1' "
+      "-c:v libx264 -pix_fmt yuv420p -g 5 -c:a aac -shortest " +
+      std::string(moovFirst ? "-movflags +faststart " : "") + "'" + file.string() + "'");
 }
 
 // The grey of the movie image's centre as the kit would draw it now.
@@ -195,14 +196,14 @@ TEST_P(DamagedMovieTest, RefusedOrPlaysToAnEnd) {
   EXPECT_TRUE(PlaysToItsEnd(movie));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DamagedMovieTest,
-    testing::Values(DamagedMovie{"Empty", false, &Emptied, false},
-                    DamagedMovie{"Text", false, &Text, false},
-                    DamagedMovie{"IndexCutOff", false, &FirstHalf, false},
-                    DamagedMovie{"MediaCutOff", true, &FirstHalf, true},
-                    DamagedMovie{"NoPictureLeft", true, &FirstFifth, false},
-                    DamagedMovie{"MediaScrambled", true, &ScrambledMiddle, true}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, DamagedMovieTest,
+                         testing::Values(DamagedMovie{"Empty", false, &Emptied, false},
+                                         DamagedMovie{"Text", false, &Text, false},
+                                         DamagedMovie{"IndexCutOff", false, &FirstHalf, false},
+                                         DamagedMovie{"MediaCutOff", true, &FirstHalf, true},
+                                         DamagedMovie{"NoPictureLeft", true, &FirstFifth, false},
+                                         DamagedMovie{"MediaScrambled", true, &ScrambledMiddle,
+                                                      true}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

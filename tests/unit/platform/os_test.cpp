@@ -108,10 +108,8 @@ TEST(AskYesNoCancel, AnswersFromTheEnvironmentAndYesWhenHeadless) {
                {nullptr, kMessageBoxYes},
                {"maybe", kMessageBoxYes}};
   for (const auto& c : cases) {
-    if (c.setting != nullptr)
-      setenv("VELQUOR_WINDOW_ANSWER", c.setting, 1);
-    else
-      unsetenv("VELQUOR_WINDOW_ANSWER");
+    if (c.setting != nullptr) setenv("VELQUOR_WINDOW_ANSWER", c.setting, 1);
+    else unsetenv("VELQUOR_WINDOW_ANSWER");
     EXPECT_EQ(AskYesNoCancel("\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45", "?"), c.answer)
         << (c.setting ? c.setting : "unset");
   }

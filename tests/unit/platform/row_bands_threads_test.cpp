@@ -26,12 +26,12 @@ std::vector<int> Visits(const Job& job) {
 
 TEST(RowBandsTest, EveryRowIsDoneOnceBeforeTheCallReturns) {
   const Job jobs[] = {
-      {1, 1},          // alone
-      {480, 640},      // shared
-      {1080, 1920},    // a full screen
-      {7, 1 << 20},    // fewer rows than bands
-      {1, 1 << 20},    // one row, shared in name only
-      {0, 1920},       // nothing
+      {1, 1},        // alone
+      {480, 640},    // shared
+      {1080, 1920},  // a full screen
+      {7, 1 << 20},  // fewer rows than bands
+      {1, 1 << 20},  // one row, shared in name only
+      {0, 1920},     // nothing
   };
   for (int round = 0; round < 50; ++round) {
     for (const Job& job : jobs) {

@@ -69,7 +69,8 @@ class ExactBlendTest : public kit_test::KitTest {
     Picture picture{Pixels(256 * 256), 256, 256};
     for (Uint32 y = 0; y < 256; ++y)
       for (Uint32 x = 0; x < 256; ++x)
-        picture.pixels[y * 256 + x] = y << 24 | x << 16 | ((x + 85) & 0xFF) << 8 | ((x + 170) & 0xFF);
+        picture.pixels[y * 256 + x] =
+            y << 24 | x << 16 | ((x + 85) & 0xFF) << 8 | ((x + 170) & 0xFF);
     return picture;
   }
 };
@@ -107,7 +108,8 @@ TEST_F(ExactBlendTest, FadedMatchesADrawnPreparedCopy) {
   for (const int width : {256, 1, 3, 5, 9, 13}) {
     Picture source{Pixels(static_cast<std::size_t>(width) * 256), width, 256};
     for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < width; ++x) source.pixels[y * width + x] = every.pixels[y * 256 + x * 19 % 256];
+      for (int x = 0; x < width; ++x)
+        source.pixels[y * width + x] = every.pixels[y * 256 + x * 19 % 256];
     Texture from(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                    width, 256));
     SDL_UpdateTexture(from.get(), nullptr, source.pixels.data(), width * 4);
@@ -145,7 +147,7 @@ TEST_F(ExactBlendTest, TintedMatchesADrawnTintedPreparedCopy) {
     Uint32 tint;
   };
   const Case cases[] = {{256, 0x000000}, {256, 0x808080}, {256, 0xFEFEFE}, {256, 0x20C0FF},
-                        {13, 0x646464}, {7, 0xFF00FF}, {1, 0x0A0A0A}};
+                        {13, 0x646464},  {7, 0xFF00FF},   {1, 0x0A0A0A}};
   for (const Case& c : cases) {
     Picture source{Pixels(static_cast<std::size_t>(c.width) * 256), c.width, 256};
     for (int y = 0; y < 256; ++y)
@@ -153,8 +155,8 @@ TEST_F(ExactBlendTest, TintedMatchesADrawnTintedPreparedCopy) {
         source.pixels[y * c.width + x] = every.pixels[y * 256 + x * 19 % 256];
     Texture from(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                    c.width, 256));
-    Texture prepared(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, c.width, 256));
+    Texture prepared(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       c.width, 256));
     Texture onto(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    c.width + 2, 256));
     SDL_UpdateTexture(from.get(), nullptr, source.pixels.data(), c.width * 4);

@@ -87,9 +87,7 @@ class KitInFolder : public testing::Test {
     setenv("VELQUOR_AUDIO_DRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (folder_ / "mixed.raw").c_str(), 1);
   }
-  void TearDown() override {
-    ShutdownKit();
-  }
+  void TearDown() override { ShutdownKit(); }
 
   void Start() { ASSERT_EQ(StartupKit(), 0); }
 

@@ -1,5 +1,6 @@
-// Sounds, heard in the mixer's own record of what it rendered on the virtual clock: the loudness curve, loops, halting and resuming,
-// voices summing, refused handles, damaged files and memory over many open/release cycles.
+// Sounds, heard in the mixer's own record of what it rendered on the virtual clock: the loudness
+// curve, loops, halting and resuming, voices summing, refused handles, damaged files and memory
+// over many open/release cycles.
 #include <malloc.h>
 
 #include <algorithm>
@@ -19,7 +20,6 @@ using namespace sound_test;
 
 constexpr double kToneAmplitude = 0.5;
 const double kToneRms = kToneAmplitude / std::sqrt(2.0);
-
 
 class SoundTest : public OnVirtualClock {};
 
@@ -102,10 +102,8 @@ TEST_P(PositionTest, SecondStartContinuesOrRestarts) {
   ASSERT_GT(tone, 0);
   ASSERT_EQ(StartSound(tone, kPlayOnce, 1), 0);
   EXPECT_EQ(IsSoundPlaying(tone), 1);
-  if (c.waitForTheEnd)
-    ASSERT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(tone) == 0; }));
-  else
-    Sleep(150);
+  if (c.waitForTheEnd) ASSERT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(tone) == 0; }));
+  else Sleep(150);
   if (c.haltFirst) {
     ASSERT_EQ(HaltSound(tone), 0);
     EXPECT_EQ(IsSoundPlaying(tone), 0);
@@ -218,8 +216,8 @@ TEST_P(VoicesTest, VoicesSum) {
     std::snprintf(source, sizeof source, "aevalsrc=%g*sin(2*PI*%d*t):s=44100:d=0.6", amplitude,
                   300 + 100 * i);
     inputs += " -f lavfi -i '" + std::string(source) + "'";
-    outputs += " -map " + std::to_string(i) + " -c:a libvorbis -q:a 6 v" + std::to_string(i) +
-               ".ogg";
+    outputs +=
+        " -map " + std::to_string(i) + " -c:a libvorbis -q:a 6 v" + std::to_string(i) + ".ogg";
   }
   ASSERT_TRUE(Ffmpeg(inputs + outputs));
   Start();
@@ -335,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"Mp3ScrambledMiddle", "mp3", &ScrambledMiddle, true}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
-// ---- Channel layouts -----------------------------------------------------------------------------
+// ---- Channel layouts
+// -----------------------------------------------------------------------------
 
 // Surround files keep their front pair: the front right carries a loud tone and the centre a
 // softer one, so a right channel taken from the centre comes out at half the level.
@@ -346,8 +345,8 @@ TEST_F(SoundTest, SurroundKeepsTheFrontRight) {
     const int channels = std::string(layout) == "5.1" ? 6 : std::string(layout) == "6.1" ? 7 : 8;
     for (int i = 3; i < channels; ++i) silent += "|0";
     const std::string file = std::string("surround") + layout + ".ogg";
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i 'aevalsrc=0|0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t)" +
-                       silent + ":c=" + layout + ":s=48000:d=0.3' -c:a libvorbis " + file));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i 'aevalsrc=0|0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t)" + silent +
+                       ":c=" + layout + ":s=48000:d=0.3' -c:a libvorbis " + file));
     const std::string bytes = ReadFile(file);
     const std::vector<unsigned char> data(bytes.begin(), bytes.end());
     auto decoder = kit::sound::OpenDecoder(data);
@@ -367,7 +366,8 @@ TEST_F(SoundTest, SurroundKeepsTheFrontRight) {
   }
 }
 
-// ---- Chained streams ------------------------------------------------------------------------------
+// ---- Chained streams
+// ------------------------------------------------------------------------------
 
 // A tone's frequency over [begin, end) of the mixed stream: its rising zero crossings per second.
 double Hertz(const std::vector<float>& samples, int begin, int end) {
@@ -379,7 +379,8 @@ double Hertz(const std::vector<float>& samples, int begin, int end) {
 
 // Two Ogg files one after the other make one chained stream whose links may each have their own
 // rate: both are heard, each as long as it is and at its own pitch, played once and looped.
-class ChainedTest : public OnVirtualClock, public testing::WithParamInterface<std::pair<int, int>> {};
+class ChainedTest : public OnVirtualClock,
+                    public testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(ChainedTest, EveryLinkIsHeardAtItsOwnLengthAndPitch) {
   const auto [firstRate, secondRate] = GetParam();

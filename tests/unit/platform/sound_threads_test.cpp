@@ -43,9 +43,10 @@ TEST_F(SoundThreads, SoundsChangeAndGoWhileMixed) {
 }
 
 TEST_F(SoundThreads, MoviesGoWhileTheirDecoderReadsAhead) {
-  ASSERT_TRUE(Ffmpeg("-f lavfi -i 'testsrc=s=320x240:r=25:d=2' "
-                     "-f lavfi -i 'aevalsrc=0.2*sin(2*PI*500*t):s=48000:d=2' "
-                     "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest movie.mp4"));
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i 'testsrc=s=320x240:r=25:d=2' "
+             "-f lavfi -i 'aevalsrc=0.2*sin(2*PI*500*t):s=48000:d=2' "
+             "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest movie.mp4"));
   Start();
   for (int round = 0; round < 6; ++round) {
     KitHandle movie = OpenImage("./movie.mp4");

@@ -63,7 +63,13 @@ TEST_F(StillFrameTest, ARepeatedFrameIsNotComposedAndShowsTheSamePicture) {
   EXPECT_COLOUR_NEAR(PixelAt(still.get(), 60, 5), kBlack, 0);
 
   kit_test::Surface moved;
-  EXPECT_EQ(Composed([&] { ClearTarget(0); BlitImage(50, 0, image_, 1); }, &moved), 1);
+  EXPECT_EQ(Composed(
+                [&] {
+                  ClearTarget(0);
+                  BlitImage(50, 0, image_, 1);
+                },
+                &moved),
+            1);
   EXPECT_COLOUR_NEAR(PixelAt(moved.get(), 55, 5), kRed, 0);
   EXPECT_COLOUR_NEAR(PixelAt(moved.get(), 5, 5), kBlack, 0);
 }
@@ -79,7 +85,8 @@ TEST_F(StillFrameTest, AnyChangeOfWhatAFrameDrawsOrReadsComposesIt) {
       {"the blend state", [](StillFrameTest&) { SetBlendState(1, 128); }},
       {"the colour scale", [](StillFrameTest&) { SetColourScale(255, 128, 255); }},
       {"the clip", [](StillFrameTest&) { SetClipRect(0, 0, 10, 10); }},
-      {"the window exposed", [](StillFrameTest&) {
+      {"the window exposed",
+       [](StillFrameTest&) {
          SDL_Event event{};
          event.type = SDL_WINDOWEVENT;
          event.window.event = SDL_WINDOWEVENT_EXPOSED;
@@ -100,20 +107,26 @@ TEST_F(StillFrameTest, AnyChangeOfWhatAFrameDrawsOrReadsComposesIt) {
 TEST_F(StillFrameTest, DrawsWaitingOnAnImageRunBeforeItChangesOrGoes) {
   Composed([&] { DrawScene(); });
   kit_test::Surface picture;
-  EXPECT_EQ(Composed([&] {
-              DrawScene();
-              PaintInto(render_, kGreen);
-              BlitImage(200, 0, render_, 1);
-            }, &picture), 1);
+  EXPECT_EQ(Composed(
+                [&] {
+                  DrawScene();
+                  PaintInto(render_, kGreen);
+                  BlitImage(200, 0, render_, 1);
+                },
+                &picture),
+            1);
   EXPECT_COLOUR_NEAR(PixelAt(picture.get(), 105, 5), kRed, 0);
   EXPECT_COLOUR_NEAR(PixelAt(picture.get(), 205, 5), kGreen, 0);
 
   PaintInto(render_, kRed);
   Composed([&] { DrawScene(); });
-  EXPECT_EQ(Composed([&] {
-              DrawScene();
-              ReleaseHandle(image_);
-            }, &picture), 1);
+  EXPECT_EQ(Composed(
+                [&] {
+                  DrawScene();
+                  ReleaseHandle(image_);
+                },
+                &picture),
+            1);
   EXPECT_COLOUR_NEAR(PixelAt(picture.get(), 5, 5), kRed, 0);
 }
 

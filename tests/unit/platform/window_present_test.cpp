@@ -48,8 +48,8 @@ class WindowPresentTest : public KitTest {
     kit::BackBufferToWindow(screen->w, screen->h, &right, &bottom);
     const SDL_Rect picture{static_cast<int>(left), static_cast<int>(top),
                            static_cast<int>(right - left), static_cast<int>(bottom - top)};
-    kit_test::Surface expected(SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32,
-                                                              window->format->format));
+    kit_test::Surface expected(
+        SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32, window->format->format));
     SDL_FillRect(expected.get(), nullptr, 0);
     kit::WindowScale scale;
     scale.Place(screen->w, screen->h, picture);
@@ -65,9 +65,9 @@ class WindowPresentTest : public KitTest {
     // The scale itself: the picture's corners show the back screen's, the bars are black.
     EXPECT_EQ(kit_test::PixelRef(window, picture.x, picture.y) & 0xFFFFFF,
               kit_test::PixelRef(screen, 0, 0) & 0xFFFFFF);
-    EXPECT_EQ(kit_test::PixelRef(window, picture.x + picture.w - 1, picture.y + picture.h - 1) &
-                  0xFFFFFF,
-              kit_test::PixelRef(screen, screen->w - 1, screen->h - 1) & 0xFFFFFF);
+    EXPECT_EQ(
+        kit_test::PixelRef(window, picture.x + picture.w - 1, picture.y + picture.h - 1) & 0xFFFFFF,
+        kit_test::PixelRef(screen, screen->w - 1, screen->h - 1) & 0xFFFFFF);
     if (picture.x > 0) {
       EXPECT_EQ(kit_test::PixelRef(window, 0, window->h / 2) & 0xFFFFFF, 0u);
     }
@@ -129,17 +129,19 @@ TEST(ShownPictureTest, ChangesCoverEveryChangedPixelAndTheKeptPictureFollows) {
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].w * first[0].h, kWidth * kHeight);  // nothing kept yet: the whole frame
   EXPECT_TRUE(kit::TakeChanges(*surface, shown).empty());
-  const std::vector<std::pair<int, int>> changed = {{0, 0},     {299, 0},  {150, 60}, {12, 63},
-                                                    {10, 120},  {299, 199}, {0, 199}, {64, 100}};
+  const std::vector<std::pair<int, int>> changed = {{0, 0},    {299, 0},   {150, 60}, {12, 63},
+                                                    {10, 120}, {299, 199}, {0, 199},  {64, 100}};
   for (const auto& [x, y] : changed) frame[y * kWidth + x] ^= 0x00123456u;
   const std::vector<SDL_Rect> rects = kit::TakeChanges(*surface, shown);
   for (const auto& [x, y] : changed) {
     bool covered = false;
     for (const SDL_Rect& rect : rects)
-      covered = covered || (x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h);
+      covered =
+          covered || (x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h);
     EXPECT_TRUE(covered) << x << "," << y;
   }
-  for (std::size_t i = 1; i < rects.size(); ++i) EXPECT_GE(rects[i].y, rects[i - 1].y + rects[i - 1].h);
+  for (std::size_t i = 1; i < rects.size(); ++i)
+    EXPECT_GE(rects[i].y, rects[i - 1].y + rects[i - 1].h);
   EXPECT_EQ(shown, frame);
   EXPECT_TRUE(kit::TakeChanges(*surface, shown).empty());
   SDL_FreeSurface(surface);

@@ -174,7 +174,8 @@ fs::path WriteArchiveOf(const fs::path& path, const std::vector<std::string>& na
   std::string error;
   EXPECT_TRUE(BuildArchive(root, options, &bytes, &error)) << error;
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -202,9 +203,9 @@ TEST(Rvk5pack, NamesRoundTripInEveryCodePage) {
   const struct {
     int codePage;
     std::string name;
-  } cases[] = {{932, japanese},  {65001, japanese}, {1200, japanese},   {1201, japanese},
-               {1252, western},  {936, chinese},    {949, korean},      {950, traditional},
-               {65001, western}};
+  } cases[] = {{932, japanese},  {65001, japanese},  {1200, japanese},
+               {1201, japanese}, {1252, western},    {936, chinese},
+               {949, korean},    {950, traditional}, {65001, western}};
   for (const auto& c : cases) {
     ToolDir dir;
     Write(dir.Path() / "src" / "sub" / c.name, "payload " + c.name);
@@ -216,8 +217,8 @@ TEST(Rvk5pack, NamesRoundTripInEveryCodePage) {
     ASSERT_EQ(pack.status, 0) << codePage << "\n" << pack.output;
     const ToolRun list = RunTool("list " + archive);
     EXPECT_EQ(list.status, 0) << list.output;
-    EXPECT_NE(list.output.find(" sub/" + c.name + "\n"), std::string::npos)
-        << codePage << "\n" << list.output;
+    EXPECT_NE(list.output.find(" sub/" + c.name + "\n"), std::string::npos) << codePage << "\n"
+                                                                            << list.output;
     const ToolRun extract = RunTool("extract " + archive + " " + (dir.Path() / "out").string());
     ASSERT_EQ(extract.status, 0) << codePage << "\n" << extract.output;
     EXPECT_EQ(TreeOf(dir.Path() / "out"), TreeOf(dir.Path() / "src")) << codePage;
@@ -232,7 +233,8 @@ TEST(Rvk5pack, ANameWithTwoReadingsExtractsAndPacksAgain) {
   const std::string name = reinterpret_cast<const char*>(u8"髙.txt");
   const ToolRun list = RunTool("list " + archive.string());
   EXPECT_NE(list.output.find(" " + name + "\n"), std::string::npos) << list.output;
-  const ToolRun extract = RunTool("extract " + archive.string() + " " + (dir.Path() / "out").string());
+  const ToolRun extract =
+      RunTool("extract " + archive.string() + " " + (dir.Path() / "out").string());
   ASSERT_EQ(extract.status, 0) << extract.output;
   EXPECT_EQ(Read(dir.Path() / "out" / name), "\xEE\xE0.txt");
 
@@ -245,13 +247,18 @@ TEST(Rvk5pack, ANameWithTwoReadingsExtractsAndPacksAgain) {
 
 TEST(Rvk5pack, ListEscapesControlCharactersOfHostileNames) {
   ToolDir dir;
-  const fs::path archive = WriteArchiveOf(
-      dir.Path() / "hostile.rvk5", {"a\x1B]0;title\x07" "b.txt", "c\x7F" "d.txt", "e\xC2\x9B" "2J.txt"},
-      65001);
+  const fs::path archive = WriteArchiveOf(dir.Path() / "hostile.rvk5",
+                                          {"a\x1B]0;title\x07"
+                                           "b.txt",
+                                           "c\x7F"
+                                           "d.txt",
+                                           "e\xC2\x9B"
+                                           "2J.txt"},
+                                          65001);
   const ToolRun list = RunTool("list " + archive.string());
   ASSERT_EQ(list.status, 0) << list.output;
-  for (const char* shown : {" a\\x1B]0;title\\x07b.txt\n", " c\\x7Fd.txt\n",
-                            " e\\xC2\\x9B2J.txt\n"})
+  for (const char* shown :
+       {" a\\x1B]0;title\\x07b.txt\n", " c\\x7Fd.txt\n", " e\\xC2\\x9B2J.txt\n"})
     EXPECT_NE(list.output.find(shown), std::string::npos) << shown << "\n" << list.output;
   for (char raw : {'\x1B', '\x07', '\x7F'}) EXPECT_EQ(list.output.find(raw), std::string::npos);
 }
@@ -316,11 +323,11 @@ TEST(Rvk5pack, EntriesAreTakenAsTheGamesLookupFindsThem) {
       ASSERT_EQ(RunTool("pack " + (dir.Path() / "src").string() + " " + archive).status, 0);
       EditNameRecord(archive, c.edit == cases[0].edit ? "DATA.BIZ" : "DATA.BIN", c.edit);
       const fs::path out = dir.Path() / "out";
-      const ToolRun run = RunTool(command + " " + archive +
-                                  (command == "extract" ? " " + out.string() : ""));
+      const ToolRun run =
+          RunTool(command + " " + archive + (command == "extract" ? " " + out.string() : ""));
       EXPECT_EQ(run.status, c.status) << c.name << " " << command << "\n" << run.output;
-      EXPECT_NE(run.output.find(c.mentions), std::string::npos)
-          << c.name << " " << command << "\n" << run.output;
+      EXPECT_NE(run.output.find(c.mentions), std::string::npos) << c.name << " " << command << "\n"
+                                                                << run.output;
       if (command == "extract" && c.status == 0) {
         EXPECT_EQ(Read(out / "data.bin"), "first") << c.name;
         EXPECT_EQ(Read(out / "other.txt"), "other") << c.name;

@@ -61,7 +61,8 @@ std::string RandomCharacter(std::mt19937& random) {
         character = std::string(1, static_cast<char>(0xA1 + random() % 0x3F));
         break;
       default: {
-        const auto lead = static_cast<int>(random() % 2 ? 0x81 + random() % 0x1F : 0xE0 + random() % 0x10);
+        const auto lead =
+            static_cast<int>(random() % 2 ? 0x81 + random() % 0x1F : 0xE0 + random() % 0x10);
         auto trail = static_cast<int>(0x40 + random() % 0xBC);
         if (trail == 0x7F) trail = 0x80;
         character = {static_cast<char>(lead), static_cast<char>(trail)};
