@@ -28,13 +28,15 @@ run: configure
 	scripts/run-game $(RELEASE_DIR)
 
 # The unit tests also check the layers (scripts/check-layers) and play an installed copy of the
-# build (scripts/check-install).
+# build (scripts/check-install); the sources are first checked against .clang-format and, once
+# built, against .clang-tidy.
 test: deps-test test-unit test-tsan test-fuzz
 
 test-unit:
+	scripts/check-format
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_SANITIZE=ON -DVELQUOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	scripts/lint $(TEST_DIR)
+	LINT_JOBS=$(JOBS) scripts/lint $(TEST_DIR)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 test-tsan:
