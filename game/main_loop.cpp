@@ -83,7 +83,7 @@ void StepScreenState() {
       RunBacklogPass();
       break;
     case kSaveState:
-      RunSaveScreen();
+      ScreenState = RunSaveScreen();
       ShowWindowButton(kSaveButton, kButtonOff);
       DropSaveScreenPicture();
       break;

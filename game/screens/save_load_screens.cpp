@@ -329,29 +329,30 @@ void AnimateSaveLoadButtons() {
   MenuHoverPending = 0;
 }
 
-void RunSaveScreen() {
+int RunSaveScreen() {
   OpenScreen();
   modal::SystemCursorAbove cursorAbove;
   while (ScreenState == kSaveState) {
     if (PumpOrEscape()) break;
+    bool leave = false;
     if (StartPass(cursorAbove)) {
       if (RightButtonDown()) {
-        ScreenState = kStoryState;
+        leave = true;
       } else {
-        HandleSaveInput();
+        HandleSaveInput();  // the exit button leaves for the story
       }
     }
     FinishPass(cursorAbove);
-    if (ScreenState != kStoryState) continue;
+    if (!leave && ScreenState == kSaveState) continue;
     LeaveScreen();
     ClearPageSlots();
     Trace("やあ、ただいま\n");
     ClearTarget(0);
-    return;
+    return kStoryState;
   }
   ReleaseSlotThumbnails();
   ClearTarget(0);
-  ScreenState = kStoryState;
+  return kStoryState;
 }
 
 int RunLoadScreen() {

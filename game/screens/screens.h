@@ -14,8 +14,7 @@ int RunSettingsScreen();
 int RunLoadScreen();  // 1 after a choice (ChosenLoadSlot holds id - 1), else ReturnScreen
 int RunCgGallery();
 int RunMusicRoom();
-// The save screen sets ScreenState itself when it ends (always the story).
-void RunSaveScreen();
+int RunSaveScreen();  // always the story
 
 extern std::int32_t ChosenLoadSlot;  // id - 1 of the slot chosen on the load screen; 200 none
 

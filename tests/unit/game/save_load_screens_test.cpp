@@ -60,7 +60,7 @@ class SaveLoadScreenTest : public SaveFixture {
   void RunSave(const std::string& input) {
     Open(4, input);
     testing::internal::CaptureStdout();
-    RunSaveScreen();
+    ScreenState = RunSaveScreen();
     output_ = testing::internal::GetCapturedStdout();
   }
 
