@@ -26,14 +26,14 @@ bool KeepRunning() {
 }
 
 void StepLoadState() {
-  ScreenState = RunLoadScreen();
+  ShowScreen(RunLoadScreen());
   if (ChosenLoadSlot != kNoLoadSlot) {
     ClearTarget(0);
     DrawTextScaled(ScreenWidth / 2, ScreenHeight / 2, ScreenWidth / 1280.0, ScreenHeight / 720.0,
                    "Now Loading...", TextWhite, MessageFont, TextBlack);
     PresentFrame();
     // A slot that cannot be loaded leaves the scene as it was and goes back to the title.
-    ScreenState = LoadFromSlot(TheScriptBuffer, ChosenLoadSlot + 1) ? kStoryState : kTitleState;
+    ShowScreen(LoadFromSlot(TheScriptBuffer, ChosenLoadSlot + 1) ? kStoryState : kTitleState);
   }
   ShowWindowButton(kLoadButton, kButtonOff);
 }
@@ -53,7 +53,7 @@ void StepEndMovie() {
   if (QueryMovieGraphPlaying(EndMovieHandle) != 0 && !newPress) return;
 
   MovieInputArmed = false;
-  ScreenState = kTitleState;
+  ShowScreen(kTitleState);
   ReleaseHandle(EndMovieHandle);
   EndMovieHandle = -1;
   ReturnedToTitle = 1;
@@ -73,8 +73,8 @@ void DropInputOfTheScreenLeft() {
 void StepScreenState() {
   switch (ScreenState) {
     case kTitleState:
-      InputLock = 1;
-      ScreenState = RunTitleScreen();
+      LockInput();
+      ShowScreen(RunTitleScreen());
       break;
     case kStoryState:
       RunStoryPass();
@@ -83,7 +83,7 @@ void StepScreenState() {
       RunBacklogPass();
       break;
     case kSaveState:
-      ScreenState = RunSaveScreen();
+      ShowScreen(RunSaveScreen());
       ShowWindowButton(kSaveButton, kButtonOff);
       DropSaveScreenPicture();
       break;
@@ -91,13 +91,13 @@ void StepScreenState() {
       StepLoadState();
       break;
     case kSettingsState:
-      ScreenState = RunSettingsScreen();
+      ShowScreen(RunSettingsScreen());
       break;
     case kCgGalleryState:
-      ScreenState = RunCgGallery();
+      ShowScreen(RunCgGallery());
       break;
     case kMusicRoomState:
-      ScreenState = RunMusicRoom();
+      ShowScreen(RunMusicRoom());
       break;
     case kEndMovieState:
       StepEndMovie();

@@ -9,7 +9,7 @@
 
 void ResetScene() {
   ReturnScreen = ScreenState;
-  ScreenState = kTitleState;
+  ShowScreen(kTitleState);
   ReturnedToTitle = 1;
   ClearStageAndEffects();
   SkipActive = 0;

@@ -105,14 +105,14 @@ int GameMain() {
   RemoveLeftoverWrites();
   ConnectTopRequests();
 
-  InputLock = 1;
+  LockInput();
   LoadSettings();
   VirtualScreenW = VirtualScreenWidth();
   VirtualScreenH = VirtualScreenHeight();
 
   if (StartupMode == kAskWindowSize) {
     WaitWhileEnterHeld();
-    InputLock = 0;
+    UnlockInput();
     const int answer = AskYesNoCancel("フルウィンドウで起動しますか？", "ウィンドウサイズ確認");
     if (answer == kMessageBoxYes) {
       StartupMode = kChoseFullScreen;
@@ -138,7 +138,7 @@ int GameMain() {
   }
 
   InitAfterKit();
-  InputLock = 1;
+  LockInput();
   Trace("%f %f\n", ScaleX, ScaleY);
   RunMainLoop();
 

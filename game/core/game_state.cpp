@@ -7,8 +7,17 @@ KitHandle ChimeSound = -1;
 std::int32_t VirtualScreenW = 0;
 std::int32_t VirtualScreenH = 0;
 
-std::int32_t ScreenState = 0;
-std::uint8_t InputLock = 1;
+namespace {
+std::int32_t shownScreen = 0;
+std::uint8_t inputLocked = 1;
+}  // namespace
+
+const std::int32_t& ScreenState = shownScreen;
+const std::uint8_t& InputLock = inputLocked;
+
+void ShowScreen(std::int32_t state) { shownScreen = state; }
+void LockInput() { inputLocked = 1; }
+void UnlockInput() { inputLocked = 0; }
 std::int32_t ReturnScreen = 0;
 unsigned char KeyStates[256] = {};
 

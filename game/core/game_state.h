@@ -18,7 +18,10 @@ extern std::int32_t VirtualScreenW;
 extern std::int32_t VirtualScreenH;
 
 // ---- Main loop ----
-extern std::int32_t ScreenState;  // a ScreenStateValue
+// The screen the main loop runs, a ScreenStateValue. Read-only: a screen changes it through
+// ShowScreen, and most screens answer their next state to the main loop instead.
+extern const std::int32_t& ScreenState;
+void ShowScreen(std::int32_t state);
 enum ScreenStateValue : std::int32_t {
   kTitleState = 0,
   kStoryState = 1,
@@ -32,7 +35,11 @@ enum ScreenStateValue : std::int32_t {
   kTitleExitState = 20,  // the title's Exit asks before the game ends
   kQuitState = 9999,
 };
-extern std::uint8_t InputLock;
+// Set while a screen takes no input: on opening, and after a press until every key and button
+// is up again, so that one press acts once.
+extern const std::uint8_t& InputLock;
+void LockInput();
+void UnlockInput();
 extern std::int32_t ReturnScreen;
 extern unsigned char KeyStates[256];  // by DirectInput scan code
 

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
-extern std::int32_t LastActionTime;  // MillisecondClock of the last story-screen action
-extern std::int32_t MouseX;          // back-buffer pixels, as read at the start of the pass
+// MillisecondClock of the last story-screen action. Read-only: an action notes itself below.
+extern const std::int32_t& LastActionTime;
+void NoteAction();  // now
+void NoteActionAt(std::int32_t time);
+extern std::int32_t MouseX;  // back-buffer pixels, as read at the start of the pass
 extern std::int32_t MouseY;
 extern std::uint8_t CursorShown;
 extern std::uint8_t CursorAboveWindow;

@@ -40,7 +40,7 @@ inline void DrawCustomCursor(int x, int y, const SystemCursorAbove& above) {
 // The lock set when the screen opened holds until Enter and the left button are both up.
 inline void ReleaseLockWhenUp(const unsigned char (&keys)[256]) {
   if (!InputLock || keys[kScanEnter] == 1 || LeftButtonDown()) return;
-  InputLock = 0;
+  UnlockInput();
   Trace("ロックを解除したよ\n");
 }
 

@@ -110,7 +110,7 @@ void PressPlay() {
   LoadChosenTrack();
   Show(kPlay, kImageOn);
   Show(kStop, kImageOff);
-  InputLock = 1;
+  LockInput();
   Trace("%s\n", TrackPath);
   MusicPlaying = 1;
   if (MusicLoop) {
@@ -123,7 +123,7 @@ void PressPlay() {
 
 void PressLoop() {
   MusicLoop = !MusicLoop;
-  InputLock = 1;
+  LockInput();
   Show(kLoop, kImageOn);
   if (FullScreenFlag) {
     Trace(MusicLoop ? "ループさせるんだね？任せてよ\n" : "ループやめてしまうんだね。わかったよ\n");
@@ -138,7 +138,7 @@ void PressLoop() {
 void PressStop() {
   Show(kStop, kImageOn);
   Show(kPlay, kImageOff);
-  InputLock = 1;
+  LockInput();
   MusicPlaying = 0;
   Trace("この曲好きなんだけどな...\n");
   HaltSound(MusicTrack);
@@ -161,7 +161,7 @@ void ChooseRow(int row) {
       Show(kFirstRowId + CurrentTrack, kImageOff);
     CurrentTrack = row;
   }
-  if (row == 0 || row == kChoosableRows - 1) InputLock = 1;
+  if (row == 0 || row == kChoosableRows - 1) LockInput();
 }
 
 void HandleRow(int row, bool pressed) {
@@ -340,12 +340,12 @@ void HandleMusicRoomMouse(int x, int y) {
       return;
     }
     Show(kExit, kImageOn);
-    ScreenState = kTitleState;
-    InputLock = 1;
+    ShowScreen(kTitleState);
+    LockInput();
   } else if (const int row = RowAt(x, y); row >= 0) {
     HandleRow(row, pressed);
   } else if (pressed) {
-    InputLock = 1;
+    LockInput();
   }
 }
 
@@ -367,7 +367,7 @@ int RunMusicRoom() {
   OpenMusicRoom();
   if (!ReadMusicTitles(kTrackList)) {
     Trace("リスト%sを読み込めなかったよ\n", kTrackList);
-    ScreenState = kTitleState;
+    ShowScreen(kTitleState);
     CloseMusicRoom();
     return returnTo;
   }

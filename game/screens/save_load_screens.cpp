@@ -158,7 +158,7 @@ bool PumpOrEscape() { return PumpMessages() != 0 || MenuKeys[kScanEscape] == 1; 
 void OpenScreen() {
   ResetMenuInput();
   LoadSaveLoadImages();
-  InputLock = 1;
+  LockInput();
   if (!FullScreenFlag) Trace("ここからしばらくは僕はサポートから離れるよ\n");
   QuerySavePage(CurrentSavePage - 1);
 }
@@ -166,9 +166,9 @@ void OpenScreen() {
 // Back to the story or the title after a right click or the exit: the story takes no input for
 // a moment and the system cursor stands as the settings want it.
 void LeaveScreen() {
-  InputLock = 1;
+  LockInput();
   SleepPumping(kLeaveWait);
-  LastActionTime = MillisecondClock();
+  NoteAction();
   ShowSystemCursor(CustomCursor ? 0 : 1);
 }
 
@@ -244,15 +244,15 @@ bool HandleExitAndTabs(int x, int y, int tab, bool pressed) {
     Hover(kHoverExit);
     if (EnterDown() || pressed) {
       ShownExitImage = ExitButtonImages[kMenuOn];
-      InputLock = 1;
-      ScreenState = kStoryState;
+      LockInput();
+      ShowScreen(kStoryState);
       return true;
     }
     ShownExitImage = ExitButtonImages[kMenuOver];
   } else if (tab >= 0 && tab + 1 != CurrentSavePage) {
     if (EnterDown() || pressed) {
       ChoosePage(tab);
-      InputLock = 1;
+      LockInput();
       return true;
     }
     ShownTabImages[tab] = PageTabImages[tab][kMenuOver];
@@ -273,20 +273,20 @@ void HandleSaveInput() {
       // No confirmation: a filled slot is overwritten. It counts as filled once the save stood.
       ShownBarImages[slot] = SlotBarImages[kMenuOn];
       const bool saved = SaveToSlot(PageFirstId() + slot);
-      LastActionTime = MillisecondClock();
-      InputLock = 1;
+      NoteAction();
+      LockInput();
       if (saved) SlotHasData[slot] = 1;
     } else {
       ShownBarImages[slot] = SlotBarImages[kMenuOver];
       Hover(slot + 1);
     }
   } else if (HandleExitAndTabs(x, y, tab, pressed)) {
-    LastActionTime = MillisecondClock();
+    NoteAction();
   }
   // One press acts once.
   if (pressed) {
-    LastActionTime = MillisecondClock();
-    InputLock = 1;
+    NoteAction();
+    LockInput();
   }
 }
 
@@ -303,7 +303,7 @@ void HandleLoadInput() {
       ChosenLoadSlot = PageFirstId() + slot - 1;
       if (slot == 0) Trace("Load対象は %d だね\n", ChosenLoadSlot);
       LoadSlotChosen = 1;
-      ScreenState = kStoryState;
+      ShowScreen(kStoryState);
       return;
     }
     ShownBarImages[slot] = SlotBarImages[kMenuOver];
@@ -311,7 +311,7 @@ void HandleLoadInput() {
   } else {
     HandleExitAndTabs(x, y, tab, pressed);
   }
-  if (pressed) InputLock = 1;
+  if (pressed) LockInput();
 }
 
 void AnimateSaveLoadButtons() {
@@ -381,10 +381,10 @@ int RunLoadScreen() {
   ClearTarget(0);
   ReleaseSlotThumbnails();
   if (LoadSlotChosen) {
-    ScreenState = kStoryState;
+    ShowScreen(kStoryState);
     return kStoryState;
   }
   ChosenLoadSlot = kNoChoice;
-  ScreenState = returnTo;
+  ShowScreen(returnTo);
   return returnTo;
 }

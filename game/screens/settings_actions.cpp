@@ -45,8 +45,8 @@ void PlayClick() { StartSound(ClickSound, kPlayOnce, 1); }
 
 // Every action ends so: the press acts once, and the lock holds until the button is up.
 void CommonEnding() {
-  LastActionTime = MillisecondClock();
-  InputLock = 1;
+  NoteAction();
+  LockInput();
 }
 
 // A press that reaches no control closes the font list.
@@ -90,7 +90,7 @@ void ReturnToTitle() {
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);
-  ScreenState = kTitleState;
+  ShowScreen(kTitleState);
   LeaveSettings = 1;
 }
 
@@ -100,7 +100,7 @@ void GameEnd() {
     return;
   }
   ShowControl(kGameEnd, kImageOn);
-  ScreenState = kQuitState;
+  ShowScreen(kQuitState);
   LeaveSettings = 1;
 }
 
@@ -340,8 +340,8 @@ void FontField() {
   }
   Trace("フォントの選択に入る予定だよ\n");
   FontListOpen = 1;
-  InputLock = 1;
-  LastActionTime = MillisecondClock();
+  LockInput();
+  NoteAction();
   ShowControl(kFontField, kImageOn);
 }
 

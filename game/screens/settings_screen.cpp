@@ -249,7 +249,7 @@ void TakeInput() {
   } else if (PointerOnExit()) {
     if (MenuKeys[kScanEnter] == 1 || (buttons & kLeftButton)) {
       ShownExitImage = ExitButtonImages[kMenuOn];
-      InputLock = 1;
+      LockInput();
       LeaveSettings = 1;
     } else {
       ShownExitImage = ExitButtonImages[kMenuOver];
@@ -272,11 +272,11 @@ int LeaveNormally(int returnTo) {
   const bool leavingTheStory = ScreenState == kTitleState || ScreenState == kQuitState;
   if (!leavingTheStory) StoreSettings();
   SettingsPage = kGeneralPage;
-  InputLock = 1;
+  LockInput();
   // After return to title or game end this drops what the screen changed.
   LoadSettings();
   SleepPumping(600);
-  LastActionTime = MillisecondClock();
+  NoteAction();
   ShowSystemCursor(CustomCursor ? 0 : 1);
   Trace("やあ、ただいま\n");
   if (ScreenState == kTitleState) return kTitleState;
@@ -426,7 +426,7 @@ int RunSettingsScreen() {
   const int returnTo = ReturnScreen;
   LeaveSettings = 0;
   LoadSettingsImages();
-  InputLock = 1;
+  LockInput();
   ResetMenuInput();
   ListFontFacesIntoSlider();
   LoadSettings();

@@ -145,7 +145,7 @@ void MoveFocus(int step, const char* trace, int wheel) {
   if (InWindow()) Trace(trace, wheel);
   MovePointerToFocus();
   ReadWheelNotches(1);  // turns made meanwhile are dropped
-  LastActionTime = now;
+  NoteActionAt(now);
 }
 
 void HandleTitleKeys(TitleLoop& loop, int wheel) {
@@ -154,7 +154,7 @@ void HandleTitleKeys(TitleLoop& loop, int wheel) {
   loop.atKeyWasDown = atDown;
   if (atDown && ReturnedToTitle) {
     if (ResumeRecordExists()) {
-      ScreenState = kStoryState;
+      ShowScreen(kStoryState);
       return;
     }
     if (atPressed) Trace("セーブファイルを開けなかったみたいだ...\n");
@@ -174,7 +174,7 @@ void HandleTitleKeys(TitleLoop& loop, int wheel) {
 void HandleTitleInput(TitleLoop& loop) {
   if (InputLock) {
     if (KeyStates[kScanEnter] != 1 && (ReadMouseButtons() & 1) == 0) {
-      InputLock = 0;
+      UnlockInput();
       Trace("ロックを解除したよ\n");
     }
     return;
@@ -198,7 +198,7 @@ void ChooseButton(int index, bool pressed, TitleLoop& loop) {
   loop.shown[index] = TitleButtons[index][kTitleOn];
   ReturnedToTitle = 0;
   if (button.clearsReturnScreen) ReturnScreen = kTitleState;
-  ScreenState = button.nextState;
+  ShowScreen(button.nextState);
 }
 
 void HandlePointer(TitleLoop& loop) {
@@ -272,10 +272,10 @@ int LeaveToScreen() {
     resumed = ResumeFromFile() != 0;
     ReturnedToTitle = 0;
     // A record that could not be read leaves the title where it was.
-    if (!resumed) ScreenState = kTitleState;
+    if (!resumed) ShowScreen(kTitleState);
   }
-  LastActionTime = MillisecondClock();
-  InputLock = 1;
+  NoteAction();
+  LockInput();
   ReleaseHandle(TitleBackground);
   ReleaseHandle(TitleLogo);
   TitleBackground = TitleLogo = -1;

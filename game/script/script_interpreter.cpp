@@ -200,12 +200,12 @@ int CommandEnd(const ScriptTokens& tokens) {
   if (Token(tokens, 1)) {
     if (PrepareEndMovie()) {
       StartMovieGraph(EndMovieHandle);
-      ScreenState = kEndMovieState;
+      ShowScreen(kEndMovieState);
     }
     return 1;
   }
   // Without a movie the route ends as it does after one: back to a fresh title screen.
-  ScreenState = kTitleState;
+  ShowScreen(kTitleState);
   ReturnedToTitle = 1;
   RequestSceneReset();
   return 1;
@@ -216,7 +216,7 @@ bool PrepareEndMovie() {
   EndMovieHandle = OpenImage("tester.mp4");
   if (EndMovieHandle == -1) {
     Trace("うーん、動画ファイルが読み込めないみたいだ\n");
-    ScreenState = kTitleState;
+    ShowScreen(kTitleState);
     ReleaseHandle(EndMovieHandle);
     EndMovieHandle = -1;
     ReturnedToTitle = 1;

@@ -55,8 +55,8 @@ int CommandChaim(const ScriptTokens& tokens) {
   if (!RequireToken(tokens, 1)) return 0;
   if (ReplayActive) return 1;
   StartChime(TokenIs(tokens, 1, "wait"));
-  InputLock = 1;
+  LockInput();
   ClickWait = 1;
-  LastActionTime = MillisecondClock() - 6000;
+  NoteActionAt(MillisecondClock() - 6000);
   return 1;
 }

@@ -116,9 +116,9 @@ void CloseBacklogView() {
   if (BacklogHead != nullptr) RestoreNewestMessage();
   BacklogOpen = 0;
   ClickWait = 1;
-  LastActionTime = MillisecondClock();
-  ScreenState = kStoryState;
-  InputLock = 1;
+  NoteAction();
+  ShowScreen(kStoryState);
+  LockInput();
   LoadWindowButtons();
   OldestLineShown = 0;
   slider.drag = 0;
@@ -157,8 +157,8 @@ void ScrollByWheel(int wheel) {
 
 void PickSliderCell(int py) {
   int cell = SliderCellAt(py);
-  LastActionTime = MillisecondClock();
-  InputLock = 1;
+  NoteAction();
+  LockInput();
   if (cell == 0) {
     slider.drag = 0;
     return;
@@ -254,7 +254,7 @@ std::uint8_t FillBacklogView(std::int32_t n) {
 void OpenBacklogView(const char* levelTrace) {
   if (BacklogHead == nullptr) return;
   BacklogOpen = 1;
-  ScreenState = kBacklogState;
+  ShowScreen(kBacklogState);
   BacklogPage = 0;
   OldestLineShown = FillBacklogView(0);
   if (levelTrace) Trace("%s", levelTrace);
@@ -292,10 +292,10 @@ void HandleBacklogScrollbar() {
     // While dragging only the height of the pointer matters.
     if (py < top) {
       slider.y = slider.top;
-      LastActionTime = MillisecondClock();
+      NoteAction();
     } else if (py > bottom) {
       slider.y = slider.bottom - slider.height;
-      LastActionTime = MillisecondClock();
+      NoteAction();
     } else {
       PickSliderCell(py);
     }
@@ -354,9 +354,9 @@ void RunBacklogPass() {
     bool held = IsKeyDown(kScanEnter) || (buttons & kLeftButton) != 0;
     bool keepLock = held && ReadWheelNotches(1) >= 0;
     if (!keepLock && MillisecondClock() - LastActionTime > 100) {
-      InputLock = 0;
+      UnlockInput();
       Trace("ロックを解除したよ\n");
-      LastActionTime = MillisecondClock();
+      NoteAction();
     }
   }
 

@@ -40,10 +40,10 @@ bool KeyHeld(int scanCode) { return KeyStates[scanCode] == 1; }
 // Keyboard and mouse act only in full screen or while the window is active.
 bool InputGateOpen() { return WindowSizeLevel == 3 || IsWindowActive() != 0; }
 
-void StampAction() { LastActionTime = Now(); }
+void StampAction() { NoteActionAt(Now()); }
 
-void LockInput() {
-  InputLock = 1;
+void LockInputAndStamp() {
+  LockInput();
   StampAction();
 }
 
@@ -62,7 +62,7 @@ void ReleaseLockWhenIdle() {
     return;
   }
   if (InputGateOpen() && Elapsed(LastActionTime, kLockRelease)) {
-    InputLock = 0;
+    UnlockInput();
     Trace("ロックを解除したよ\n");
     StampAction();
   }
@@ -74,12 +74,12 @@ void Advance() {
   MessageWindowState& m = MessageState;
   if (!m.typingDone) {
     CompleteMessage();
-    LockInput();
+    LockInputAndStamp();
   } else if (ClickWait == 1) {
     if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
     m.typingDone = 0;
     m.rubyPending = 0;
-    LockInput();
+    LockInputAndStamp();
   } else {
     StampAction();
   }
@@ -112,7 +112,7 @@ void HandleCtrlAndAuto() {
     ShowWindowButton(kSkipButton, kButtonOff);
   } else if (KeyHeld(kScanA)) {
     AutoActive = !AutoActive;
-    LockInput();
+    LockInputAndStamp();
     ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOff);
   }
 }
@@ -126,7 +126,7 @@ void HandleUnlockedInput() {
     Advance();
   } else if (KeyHeld(kScanE)) {
     EdgedTextMode = !EdgedTextMode;
-    LockInput();
+    LockInputAndStamp();
   } else if (wheel > 0) {
     OpenBacklogFromWheel();
   } else {
@@ -142,7 +142,7 @@ void ToggleWindowHidden() {
     RestoreTextSpeedPace();
   }
   WindowHidden = !WindowHidden;
-  LockInput();
+  LockInputAndStamp();
 }
 
 // ---- Step 5: keys ----
@@ -158,7 +158,7 @@ void ReturnToTitle() {
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);
-  ScreenState = kTitleState;
+  ShowScreen(kTitleState);
 }
 
 // The arrow keys step the music (up, down) and effect (right, left) levels; a level that moved

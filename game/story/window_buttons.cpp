@@ -83,17 +83,17 @@ bool KeepsItsPicture(int kind) {
 }
 
 void OpenScreenFromButton(int kind, int state) {
-  InputLock = 1;
+  LockInput();
   ShowWindowButton(kind, kButtonOn);
   ReturnScreen = ScreenState;
-  ScreenState = state;
+  ShowScreen(state);
 }
 
 void OpenBacklogFromButton() {
-  InputLock = 1;
+  LockInput();
   ShowWindowButton(kLogButton, kButtonOn);
   ReturnScreen = ScreenState;
-  LastActionTime = MillisecondClock();
+  NoteAction();
   if (BacklogHead == nullptr) {
     Trace("logが空みたいだ\n");
     return;
@@ -113,13 +113,13 @@ int ToggleSkip() {
   }
   SkipActive = !SkipActive;
   ShowWindowButton(kSkipButton, SkipActive ? kButtonOn : kButtonOver);
-  InputLock = 1;
-  LastActionTime = MillisecondClock();
+  LockInput();
+  NoteAction();
   return 1;
 }
 
 int ToggleAuto() {
-  InputLock = 1;
+  LockInput();
   AutoActive = !AutoActive;
   ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOver);
   return 1;

@@ -47,13 +47,13 @@ class BacklogTest : public StoryFixture {
 
   // The view opened as the Log button opens it, the story standing in the given centre modes.
   static void OpenFromStory(std::uint8_t centre, std::uint8_t whiteCentre) {
-    ScreenState = 1;
+    ShowScreen(1);
     SavedCentreMode = centre;
     SavedWhiteCentreMode = whiteCentre;
     MessageState.centreMode = 0;
     MessageState.whiteCentreMode = 0;
     OpenBacklogView();
-    InputLock = 0;
+    UnlockInput();
   }
 };
 
@@ -239,8 +239,8 @@ TEST_F(BacklogTest, RightButtonClosesEvenWhileLocked) {
   StartKit(1920, 1080, "f1 mouse down right\n");
   Append("", "x");
   OpenFromStory(0, 0);
-  InputLock = 1;
-  LastActionTime = MillisecondClock();
+  LockInput();
+  NoteAction();
   Pass();
   EXPECT_EQ(ScreenState, 2);
   Pass();

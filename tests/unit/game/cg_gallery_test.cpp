@@ -17,7 +17,7 @@ class CgGallery : public StoryFixture {
   }
 
   static int Visit() {
-    ScreenState = 7;
+    ShowScreen(7);
     ReturnScreen = 1;
     return RunCgGallery();
   }
@@ -38,7 +38,7 @@ class CgGallery : public StoryFixture {
 
 TEST_F(CgGallery, TwelveLockedCellsAClickChangesNothingAndEscapeLeaves) {
   StartKit(1920, 1080, "f2 mouse move 300 240\nf3 mouse click left\nf6 key press Escape\n");
-  InputLock = 1;
+  LockInput();
   testing::internal::CaptureStdout();
   EXPECT_EQ(Visit(), 1);
   const std::string out = testing::internal::GetCapturedStdout();

@@ -103,8 +103,8 @@ class ChoiceStoryTest : public StoryFixture {
                  "@@message,one$emp$emp", "@@label L2", "@@message,two$emp$emp"},
                 ScriptShifts{});
     ASSERT_EQ(LoadScript("./script/choice.rvk5", TheScriptBuffer), 0);
-    ScreenState = 1;
-    InputLock = 0;
+    ShowScreen(1);
+    UnlockInput();
     MessageState.lastLine = 0;
   }
 

@@ -21,7 +21,7 @@ class EffectsFixture : public StoryFixture {
   void StartEffects(int width = 1920, int height = 1080) {
     StartKit(width, height);
     FrameDelay = 10;
-    ScreenState = 1;
+    ShowScreen(1);
   }
 
   // One pass of the main loop's frame (the story state's step is not run).

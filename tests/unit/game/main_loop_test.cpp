@@ -105,7 +105,7 @@ class MainLoopTest : public ::testing::Test {
 TEST_F(MainLoopTest, FrameDrawsStageFirstAndCursorLast) {
   StartKit();
   SetStageAndCursor();
-  ScreenState = 1;
+  ShowScreen(1);
   ScreenshotPending = 1;
   ComposeFrame();
   EXPECT_EQ(ScreenshotPending, 0) << "the pending screenshot is taken after the present";
@@ -128,7 +128,7 @@ TEST_F(MainLoopTest, SaveStateCapturesTheFrameWithoutTheCursor) {
   StartKit();
   SetStageAndCursor();
   std::filesystem::create_directories("save");
-  ScreenState = 4;
+  ShowScreen(4);
   ComposeFrame();
   ASSERT_TRUE(std::filesystem::exists("save/kari.png"));
   const Rgb underCursor = PixelOf("save/kari.png", 110, 110);
@@ -142,7 +142,7 @@ TEST_F(MainLoopTest, MovieFrameDrawsOnlyTheMovie) {
   SetStageAndCursor();
   EndMovieHandle = background;
   FrameDelay = 30;
-  ScreenState = 11;
+  ShowScreen(11);
   ComposeFrame();
   const std::vector<std::string> lines = Journal();
   ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines[0]);
@@ -156,7 +156,7 @@ class DrawOnlyStates : public MainLoopTest, public ::testing::WithParamInterface
 
 TEST_P(DrawOnlyStates, ChangeNothing) {
   StartKit("", 3);
-  ScreenState = GetParam();
+  ShowScreen(GetParam());
   RunMainLoop();
   EXPECT_EQ(ScreenState, GetParam());
   EXPECT_EQ(Count(Journal(), "ClearTarget"), 3);
@@ -177,7 +177,7 @@ TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
   AppendBacklog("mess", lines, 6, 1);
   SeRing[3] = background;
   ReturnScreen = 1;
-  ScreenState = 5;
+  ShowScreen(5);
   testing::internal::CaptureStdout();
   RunMainLoop();
   const std::string out = testing::internal::GetCapturedStdout();
@@ -191,7 +191,7 @@ TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
 
 TEST_F(MainLoopTest, EscapeInTheStoryEndsTheLoopAtTheNextPass) {
   StartKit("f2 key down 0x01\n", 50);
-  ScreenState = 1;
+  ShowScreen(1);
   RunMainLoop();
   EXPECT_EQ(KeyStates[0x01], 1);
   EXPECT_EQ(ScreenState, 1);
@@ -204,7 +204,7 @@ TEST_F(MainLoopTest, EndMovieEndsOnANewPressOnly) {
   StartKit("f0 key down 0x1C\nf4 key up 0x1C\nf6 key down 0x1C\n", 30);
   KeyStates[0x1C] = 1;
   EndMovieHandle = background;  // an image, not a movie: it never stops by itself
-  ScreenState = 11;
+  ShowScreen(11);
   RunMainLoop();
   const int movieFrames =
       Count(Journal(), "BlitImageStretched 0 0 1280 720 image=" + std::to_string(background) +
@@ -218,7 +218,7 @@ TEST_F(MainLoopTest, EndMovieEndsOnANewPressOnly) {
 TEST_F(MainLoopTest, EscapeDuringTheEndMovieIsRead) {
   StartKit("f2 key down 0x01\n", 50);
   EndMovieHandle = background;
-  ScreenState = 11;
+  ShowScreen(11);
   RunMainLoop();
   EXPECT_EQ(KeyStates[0x01], 1);
   EXPECT_EQ(ScreenState, 11);

@@ -29,7 +29,7 @@ class MessageWindowTest : public StoryFixture {
     InitMessageWindow();
     MessageState = {};
     CopyTextField(MessageState.shownSpeaker, "mess");
-    ScreenState = 1;
+    ShowScreen(1);
   }
 
   static void SetMessage(std::initializer_list<const char*> lines) {

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MusicListFile, MissingListEndsTheRoomAtOnce) {
   WorkDir dir;
-  ScreenState = 9;
+  ShowScreen(9);
   ReturnScreen = 1;
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunMusicRoom(), 1);
@@ -100,7 +100,7 @@ class MusicRoomTest : public StoryFixture {
                " mouse up left\n";
     }
     StartKit(1920, 1080, input);
-    ScreenState = 9;
+    ShowScreen(9);
     OpenMusicRoom();
     ASSERT_TRUE(ReadMusicTitles("./bgm/BgmList_1.txt"));
   }
@@ -125,7 +125,7 @@ class MusicRoomTest : public StoryFixture {
     } else {
       HandleMusicRoomMouse(kCentres[element][0], kCentres[element][1]);
     }
-    InputLock = 0;
+    UnlockInput();
   }
   static void Press(int element) { At(element, true); }
   static void Hover(int element) { At(element, false); }
@@ -270,7 +270,7 @@ TEST_F(MusicRoomLoop, EscapeLeavesWithTheTrackAndTheImagesReleased) {
   WriteBytes("bgm/BgmList_1.txt", "TrackA\nTrackB\n");
   GuardLoop(300);
   StartKit(1920, 1080, "f3 mouse move 380 290\nf4 mouse click left\nf8 key press Escape\n");
-  ScreenState = 9;
+  ShowScreen(9);
   ReturnScreen = 1;
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunMusicRoom(), 1);

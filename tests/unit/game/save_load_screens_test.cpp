@@ -43,7 +43,7 @@ class SaveLoadScreenTest : public SaveFixture {
     RunWhileInactive(1);
     FullScreenFlag = 0;
     FrameDelay = 10;
-    ScreenState = state;
+    ShowScreen(state);
     StoryAt(8);
     ShowMessage("リコ", "セーブする場面");
   }
@@ -60,7 +60,7 @@ class SaveLoadScreenTest : public SaveFixture {
   void RunSave(const std::string& input) {
     Open(4, input);
     testing::internal::CaptureStdout();
-    ScreenState = RunSaveScreen();
+    ShowScreen(RunSaveScreen());
     output_ = testing::internal::GetCapturedStdout();
   }
 

@@ -107,7 +107,7 @@ TEST_F(Screenshots, AShotWhoseWriteFailsIsNeitherPlacedNorCalledSaved) {
 // The main loop takes a pending screenshot right after the frame it presented.
 TEST_F(Screenshots, PendingShotIsTakenByTheFrameAndCleared) {
   StartAt(1280, 720, false);
-  ScreenState = 1;
+  ShowScreen(1);
   ScreenshotPending = 1;
   ComposeFrame();
   EXPECT_EQ(ScreenshotPending, 0);

@@ -132,7 +132,7 @@ TEST_F(ScriptFlowTest, GotoToMissingLabelGoesOn) {
 TEST_F(ScriptFlowTest, NextScript) {
   Load("@@nescript,next.txt\n");
   WriteBytes("next.txt", "@@name,N\n@@name,M\n");
-  ScreenState = 1;
+  ShowScreen(1);
   Run("@@nescript,next.txt");
   EXPECT_EQ(buffer.lineIndex, -1);
   EXPECT_EQ(buffer.lineCount, 2);
@@ -148,7 +148,7 @@ TEST_F(ScriptFlowTest, NextScript) {
 
 TEST_F(ScriptFlowTest, EndWithoutMovieReturnsToAFreshTitle) {
   Load("@@end\n");
-  ScreenState = 1;
+  ShowScreen(1);
   HoldWait(WaitHolder::kBlink);
   buffer.lineIndex = 0;
   std::strcpy(MessageState.messageLines[0], "old");
@@ -164,7 +164,7 @@ TEST_F(ScriptFlowTest, EndWithoutMovieReturnsToAFreshTitle) {
 
 TEST_F(ScriptFlowTest, EndAskingForAMissingMovieGoesToTheTitle) {
   Load("@@end,movie\n");
-  ScreenState = 1;
+  ShowScreen(1);
   const std::string out = Run("@@end,movie");
   EXPECT_TRUE(OutputHas(out, u8"うーん、動画ファイルが読み込めないみたいだ"));
   EXPECT_EQ(ScreenState, 0);
@@ -175,7 +175,7 @@ TEST_F(ScriptFlowTest, EndAskingForAMissingMovieGoesToTheTitle) {
 TEST_F(ScriptFlowTest, ChimeDuringReplayChangesNothing) {
   Load("@@chaim,wait\n");
   ReplayActive = 1;
-  InputLock = 0;
+  UnlockInput();
   ClickWait = 0;
   Run("@@chaim,wait");
   EXPECT_EQ(InputLock, 0);

@@ -154,7 +154,7 @@ TEST_F(LoadScriptTest, MissingFileClearsBufferAndSelectsTitle) {
   ScriptBuffer buffer;
   ASSERT_EQ(LoadScript("./script/wav.rvk5", buffer), 0);
   ReadThroughLine = 17;
-  ScreenState = 1;
+  ShowScreen(1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(LoadScript("./script/none.rvk5", buffer), -1);
   const std::string out = testing::internal::GetCapturedStdout();

@@ -227,7 +227,7 @@ TEST_P(SettingsFlags, PressSetsTheFlagAndLightsTheButton) {
   EXPECT_EQ(InputLock, 1);
   EXPECT_EQ(MenuHoverId, c.hoverIdOnPress);
   // Pressed again while it shows the state: nothing at all.
-  InputLock = 0;
+  UnlockInput();
   ActOn(c.control);
   EXPECT_EQ(InputLock, 0);
 }
@@ -366,7 +366,7 @@ TEST_F(SettingsFonts, WithTheListOpenTheBottomRowComesFirstAndOtherPressesCloseI
   EXPECT_EQ(SettingsPage, kGeneralPage);
   EXPECT_EQ(FontListOpen, 1);
   EXPECT_STREQ(FontName, "FaceA");
-  InputLock = 0;
+  UnlockInput();
   SettingsPage = kTextPage;
   Act(773, 461);  // speed 3: not tested while the list is open
   EXPECT_EQ(TextSpeed, 2);
@@ -396,7 +396,7 @@ TEST_F(SettingsActions, ReturnToTitleClearsTheSceneAndGameEndAsksToQuit) {
   EXPECT_EQ(Showing(kReturnToTitle), kImageOn);
   for (KitHandle sound : SeRing) EXPECT_EQ(sound, -1);
 
-  ScreenState = 6;
+  ShowScreen(6);
   LeaveSettings = 0;
   ActOn(kGameEnd);
   EXPECT_EQ(ScreenState, 9999);
@@ -416,7 +416,7 @@ TEST_F(SettingsActions, GapsBetweenGroupsCloseTheFontListAndGapsInsideAGroupDoNo
   Act(640, 220);  // between the 960x540 and full-screen buttons
   EXPECT_EQ(InputLock, 1);
   EXPECT_EQ(FontListOpen, 0);
-  InputLock = 0;
+  UnlockInput();
   FontListOpen = 1;
   Act(1000, 400);  // the mute column between two buttons
   EXPECT_EQ(FontListOpen, 0);

@@ -42,8 +42,8 @@ class SettingsFixture : public StoryFixture {
     PumpMessages();
     LoadSettings();
     LoadSettingsImages();
-    InputLock = 0;
-    ScreenState = 6;
+    UnlockInput();
+    ShowScreen(6);
     LeaveSettings = 0;
   }
 

@@ -24,7 +24,7 @@ class SettingsScreen : public SettingsFixture {
     MakeSettingsRow(row);
     StartKit(1920, 1080, input);
     LoadSettings();  // as the start-up has read the row
-    ScreenState = 6;
+    ShowScreen(6);
     ReturnScreen = 1;
     testing::internal::CaptureStdout();
     const int next = RunSettingsScreen();

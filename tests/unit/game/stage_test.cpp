@@ -457,11 +457,11 @@ TEST_F(StageTest, SlotsAreDrawnScaledWithTheirBrightness) {
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "150 75 200 175 image="), 1);
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "blend=1,100 scale=100,100,100"), 1);
 
-  ScreenState = 2;  // behind the backlog view: half brightness, full alpha
+  ShowScreen(2);  // behind the backlog view: half brightness, full alpha
   UpdateStage();
   journal = TakeJournal();
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "blend=1,255 scale=127,127,127"), 1);
-  ScreenState = 1;
+  ShowScreen(1);
 
   Run("@@zoom,11,2");  // a 64 x 36 picture enlarged about the screen
   UpdateStage();
@@ -518,7 +518,7 @@ TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
   StartKit(1920, 1080, "f0 mouse move " + std::to_string(pointerX) + " 50\n");
   PumpMessages();
   FullStage();
-  ScreenState = 1;
+  ShowScreen(1);
   ClickWait = 1;
   HoldWait(WaitHolder::kBlink);
   SlideDirection = 3;

@@ -19,8 +19,8 @@ class StoryScreenTest : public StoryFixture {
     StartKit(1920, 1080, input);
     start_ = MillisecondClock();
     WindowSizeLevel = screenSizeLevel;  // full screen: the input gate is open
-    ScreenState = 1;
-    InputLock = 0;
+    ShowScreen(1);
+    UnlockInput();
     InitMessageWindow();
     CopyTextField(MessageState.shownSpeaker, "mess");
     TheScriptBuffer.lines.Clear();
@@ -115,8 +115,8 @@ TEST_F(StoryScreenTest, WheelTowardsThePlayerAdvancesAndReleasesAHeldLock) {
   std::string input = std::string(kPointerInTheMiddle) + "t50 mouse down left\n";
   for (int ms = 300; ms <= 420; ms += 10) input += "t" + std::to_string(ms) + " wheel -1\n";
   Start(input);
-  InputLock = 1;
-  LastActionTime = MillisecondClock();
+  LockInput();
+  NoteAction();
   PassesFromTo(0, 290);
   EXPECT_EQ(InputLock, 1);  // the held button keeps the lock
   PassesFromTo(300, 390);
@@ -201,7 +201,7 @@ TEST_F(StoryScreenTest, InactiveWindowIgnoresInputButTheScriptGoesOn) {
             "t0 window blur\nt100 mouse down left\nt130 mouse up left\n",
         1);
   ScriptLines({"@@name,a", "@@name,b", "@@name,c"});
-  InputLock = 1;
+  LockInput();
   PassesFromTo(0, 40);
   EXPECT_EQ(TheScriptBuffer.lineIndex, 3);  // one line per pass, then it waits at the end
   ShownMessageWaitsForAClick();
@@ -309,7 +309,7 @@ TEST_F(StoryScreenTest, AtKeyReturnsToTheTitleOnce) {
   EXPECT_EQ(AutoActive, 0);
   EXPECT_STREQ(ResumeRecord.scriptPath, "./script/at.rvk5") << "the resume record was saved";
   for (KitHandle sound : SeRing) EXPECT_EQ(sound, -1);
-  ScreenState = 1;  // the key is ignored while the story stays left
+  ShowScreen(1);  // the key is ignored while the story stays left
   PassesFromTo(210, 300);
   EXPECT_EQ(ScreenState, 1);
 }

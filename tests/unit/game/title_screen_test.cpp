@@ -20,9 +20,9 @@ class TitleTest : public StoryFixture {
     StartKit(1920, 1080, input);
     RunWhileInactive(1);  // as the game's start-up sets it
     FullScreenFlag = 0;
-    InputLock = 1;
-    ScreenState = 0;
-    LastActionTime = 0;
+    LockInput();
+    ShowScreen(0);
+    NoteActionAt(0);
     testing::internal::CaptureStdout();
     const int next = RunTitleScreen();
     output_ = testing::internal::GetCapturedStdout();
@@ -165,8 +165,8 @@ TEST_F(TitleTest, ExitWaitsASecondAndEndsTheKitAndTheLockOnce) {
   ASSERT_NE(InstanceMutex, 0);
   const std::string input = "f2 mouse move 1498 987\nf4 mouse click left\n";
   StartKit(1920, 1080, input);
-  InputLock = 1;
-  ScreenState = 0;
+  LockInput();
+  ShowScreen(0);
   const int start = MillisecondClock();
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunTitleScreen(), 0);

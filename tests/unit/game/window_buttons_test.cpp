@@ -32,8 +32,8 @@ class WindowButtonsTest : public StoryFixture {
     StartKit(1920, 1080, held ? "f0 mouse down left\n" : "");
     PumpMessages();
     InitMessageWindow();
-    ScreenState = 1;
-    InputLock = 0;
+    ShowScreen(1);
+    UnlockInput();
   }
 
   static void PointAt(int kind) {
@@ -114,9 +114,9 @@ TEST_F(WindowButtonsTest, ClicksOpenScreensAndToggleModes) {
   };
   StartWithLeftButton(true);
   for (const Case& c : cases) {
-    ScreenState = 1;
+    ShowScreen(1);
     ReturnScreen = 0;
-    InputLock = 0;
+    UnlockInput();
     AutoActive = c.autoBefore;
     SkipActive = c.skipBefore;
     PointAt(c.kind);
@@ -160,7 +160,7 @@ TEST_F(WindowButtonsTest, SkipIsRefusedOnAnUnreadLineWhileSkipReadOnly) {
   for (const Case& c : cases) {
     TheScriptBuffer.lineIndex = c.lineIndex;
     SkipActive = 0;
-    InputLock = 0;
+    UnlockInput();
     EXPECT_EQ(HandleWindowButtons(), c.answer) << c.lineIndex;
     EXPECT_EQ(SkipActive, c.skipAfter) << c.lineIndex;
     EXPECT_TRUE(Shows(kSkipButton, c.image)) << c.lineIndex;
@@ -180,7 +180,7 @@ TEST_F(WindowButtonsTest, LogOpensTheBacklogOnlyWithAnEntry) {
   AppendBacklog("", lines, 1, 1);
   MessageState.centreMode = 1;
   MessageState.whiteCentreMode = 1;
-  InputLock = 0;
+  UnlockInput();
   EXPECT_EQ(HandleWindowButtons(), 1);
   EXPECT_EQ(ScreenState, 2);
   EXPECT_EQ(BacklogOpen, 1);
@@ -218,7 +218,7 @@ TEST_F(WindowButtonsTest, RestoreKeepsThePicturesOfRunningModesAndOpenScreens) {
       {kReturnButton, 1, 0, 0, kButtonOff},
   };
   for (const Case& c : cases) {
-    ScreenState = c.state;
+    ShowScreen(c.state);
     AutoActive = c.autoActive;
     SkipActive = c.skipActive;
     ShowWindowButton(c.kind, kButtonOver);
@@ -230,7 +230,7 @@ TEST_F(WindowButtonsTest, RestoreKeepsThePicturesOfRunningModesAndOpenScreens) {
   }
   // Nothing pending: the picture stays.
   ShowWindowButton(kSaveButton, kButtonOver);
-  ScreenState = 1;
+  ShowScreen(1);
   RestorePressedButton();
   EXPECT_TRUE(Shows(kSaveButton, kButtonOver));
 }
