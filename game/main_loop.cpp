@@ -77,7 +77,7 @@ void StepScreenState() {
       ShowScreen(RunTitleScreen());
       break;
     case kStoryState:
-      RunStoryPass();
+      if (RunStoryPass()) RunNextScriptLine();
       break;
     case kBacklogState:
       RunBacklogPass();

@@ -1,10 +1,10 @@
 // The scene reset: back to the title with an empty stage, no effects, an empty message, no
 // choice, no backlog, no music and the battle overlay put back.
-#include "game/scene_reset.h"
-
 #include "game/core/core.h"
 #include "game/saves/saves.h"
 #include "game/scene/scene.h"
+#include "game/scene_reset.h"
+#include "game/script/script.h"
 #include "game/story/story.h"
 
 void ResetScene() {
@@ -30,8 +30,11 @@ void ResetScene() {
 }
 
 void ConnectTopRequests() {
-  SetTopRequestHandlers(&ResetScene, [] {
-    SaveToSlot(kResumeSlotId);
-    return static_cast<const char*>(ResumeRecord.scriptPath);
-  });
+  SetTopRequestHandlers(
+      &ResetScene,
+      [] {
+        SaveToSlot(kResumeSlotId);
+        return static_cast<const char*>(ResumeRecord.scriptPath);
+      },
+      [](const char* label) { return FindScriptLabel(label, TheScriptBuffer); });
 }

@@ -4,12 +4,15 @@ namespace {
 
 SceneResetHandler sceneResetHandler = nullptr;
 ResumeSaveHandler resumeSaveHandler = nullptr;
+LabelLineHandler labelLineHandler = nullptr;
 
 }  // namespace
 
-void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave) {
+void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave,
+                           LabelLineHandler labelLine) {
   sceneResetHandler = sceneReset;
   resumeSaveHandler = resumeSave;
+  labelLineHandler = labelLine;
 }
 
 void RequestSceneReset() {
@@ -17,3 +20,7 @@ void RequestSceneReset() {
 }
 
 const char* RequestResumeSave() { return resumeSaveHandler != nullptr ? resumeSaveHandler() : ""; }
+
+int RequestLabelLine(const char* label) {
+  return labelLineHandler != nullptr ? labelLineHandler(label) : -1;
+}

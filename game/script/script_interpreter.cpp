@@ -227,3 +227,32 @@ bool PrepareEndMovie() {
   SetMovieGraphLoudness(AppliedVolume(MasterLevel, BgmVolume), EndMovieHandle);
   return true;
 }
+
+namespace {
+
+// The line where the script's end was last reported, so a story waiting there says it once.
+std::int32_t ScriptEndReportedAt = -1;
+
+// A script that runs past its last line waits there.
+bool AtScriptEnd() {
+  ScriptBuffer& buffer = TheScriptBuffer;
+  if (buffer.lineIndex < buffer.lines.Stored()) {
+    ScriptEndReportedAt = -1;
+    return false;
+  }
+  if (ScriptEndReportedAt != buffer.lineIndex) {
+    Trace("スクリプトの最後まで来たよ(%d 行目)\n", buffer.lineIndex);
+    ScriptEndReportedAt = buffer.lineIndex;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunNextScriptLine() {
+  if (ClickWait == 1 || ChoicePending == 1 || ReturnedToTitle || WindowHidden) return;
+  if (ScreenState != kStoryState || AtScriptEnd()) return;
+  ScriptBuffer& buffer = TheScriptBuffer;
+  ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
+  buffer.lineIndex += 1;
+}

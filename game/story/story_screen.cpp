@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "game/core/core.h"
-#include "game/script/script.h"
 #include "game/story/backlog.h"
 #include "game/story/choices.h"
 #include "game/story/message_window.h"
@@ -31,7 +30,6 @@ std::int32_t ScreenshotKeyTime = 0;
 std::int32_t LastPointerX = 0;
 std::int32_t LastPointerY = 0;
 std::int32_t LastPointerMoveTime = 0;
-std::int32_t ScriptEndReportedAt = -1;
 
 int Now() { return MillisecondClock(); }
 bool Elapsed(std::int32_t since, int interval) { return Now() - since > interval; }
@@ -221,7 +219,7 @@ void StepPendingChoice() {
   const int row = PickChoice();
   if (row == 0) return;
   const char* label = ChoiceLabel(row);
-  const int line = label ? FindScriptLabel(label, TheScriptBuffer) : -1;
+  const int line = label ? RequestLabelLine(label) : -1;
   // A label that is not in the script is a script error; the choice ends so the story goes on.
   ClearChoice();
   if (line == -1) {
@@ -238,28 +236,6 @@ void StepAutoAdvance() {
   if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
   m.typingDone = 0;
   m.rubyPending = 0;
-}
-
-// A script that runs past its last line waits there.
-bool AtScriptEnd() {
-  ScriptBuffer& buffer = TheScriptBuffer;
-  if (buffer.lineIndex < buffer.lines.Stored()) {
-    ScriptEndReportedAt = -1;
-    return false;
-  }
-  if (ScriptEndReportedAt != buffer.lineIndex) {
-    Trace("スクリプトの最後まで来たよ(%d 行目)\n", buffer.lineIndex);
-    ScriptEndReportedAt = buffer.lineIndex;
-  }
-  return true;
-}
-
-void RunNextScriptLine() {
-  if (ClickWait == 1 || ChoicePending == 1 || ReturnedToTitle || WindowHidden) return;
-  if (ScreenState != kStoryState || AtScriptEnd()) return;
-  ScriptBuffer& buffer = TheScriptBuffer;
-  ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
-  buffer.lineIndex += 1;
 }
 
 }  // namespace
@@ -295,7 +271,7 @@ void UpdateCursorVisibility() {
   CursorShown = 1;
 }
 
-void RunStoryPass() {
+bool RunStoryPass() {
   UpdateCursorVisibility();
   if (!WindowHidden && !MessageState.centreMode && HandleWindowButtons() == 1) StampAction();
   if (InputLock) {
@@ -310,6 +286,5 @@ void RunStoryPass() {
   if (ChoicePending) StepPendingChoice();
   StepAutoAdvance();
   StepMusicFade();
-  if (StoryIsWaiting()) return;
-  RunNextScriptLine();
+  return !StoryIsWaiting();
 }

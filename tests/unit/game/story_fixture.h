@@ -113,7 +113,7 @@ class StoryFixture : public ::testing::Test {
   static void Frame() {
     PumpMessages();
     ClearTarget(0);
-    RunStoryPass();
+    if (RunStoryPass()) RunNextScriptLine();
     UpdateStage();
     UpdateMessageWindow();
     Sleep(FrameDelay);

@@ -31,7 +31,7 @@ class StoryScreenTest : public StoryFixture {
     const int now = MillisecondClock() - start_;
     if (ms > now) Sleep(ms - now);
     PumpMessages();
-    RunStoryPass();
+    if (RunStoryPass()) RunNextScriptLine();
   }
 
   // Passes every `step` ms from `from` to `to`; answers how many of them ended a click wait.

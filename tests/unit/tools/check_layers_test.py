@@ -79,21 +79,6 @@ class CheckLayers(unittest.TestCase):
             self.assertIn("reaches <libavformat/avformat.h> through platform/movie_codecs.h",
                           errors)
 
-    def test_a_known_exception_passes_until_its_include_goes(self):
-        with tempfile.TemporaryDirectory() as root:
-            plant(root, dict(HEADERS, **{
-                "game/script/script.h": "#pragma once\n",
-                "game/story/story_screen.cpp": '#include "game/script/script.h"\n'}))
-            status, errors = run_check(root)
-            self.assertEqual(status, 0, errors)
-            self.assertNotIn("story_screen.cpp", errors)
-        with tempfile.TemporaryDirectory() as root:
-            plant(root, dict(HEADERS, **{"game/story/story_screen.cpp": "\n"}))
-            status, errors = run_check(root)
-            self.assertEqual(status, 1)
-            self.assertIn("game/story/story_screen.cpp no longer includes game/script/script.h",
-                          errors)
-
     def test_the_project_follows_the_layers(self):
         done = subprocess.run([sys.executable, CHECK], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
