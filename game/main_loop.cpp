@@ -56,7 +56,7 @@ void StepEndMovie() {
   ShowScreen(kTitleState);
   ReleaseHandle(EndMovieHandle);
   EndMovieHandle = -1;
-  ReturnedToTitle = 1;
+  MarkReturnedToTitle();
   ResetScene();
 }
 
@@ -121,7 +121,7 @@ void FinishFrame() {
   }
   if (ScreenshotPending) {
     TakeScreenshot();
-    ScreenshotPending = 0;
+    NoteScreenshotTaken();
   }
   RestorePressedButton();
 }

@@ -8,14 +8,14 @@
 #include "game/story/story.h"
 
 void ResetScene() {
-  ReturnScreen = ScreenState;
+  SetReturnScreen(ScreenState);
   ShowScreen(kTitleState);
-  ReturnedToTitle = 1;
+  MarkReturnedToTitle();
   ClearStageAndEffects();
-  SkipActive = 0;
+  EndSkip();
   InitMessageWindow();
-  AutoActive = 0;
-  WindowHidden = 0;
+  EndAuto();
+  UnhideWindow();
   ReleaseEveryWait();
   MessageState.centreMode = 0;
   MessageState.whiteCentreMode = 0;
@@ -23,7 +23,7 @@ void ResetScene() {
   ClearChoice();
   if (BacklogHead) ClearBacklog();
   HaltSound(BgmHandle);
-  if (!PointerInTopLeftStrip()) ClickWait = 0;
+  ClearClickWaitUnlessHeld();  // every wait was released above
   ResetBattleOverlay();
   SetBlendState(0, 0);
   SetColourScale(255, 255, 255);

@@ -21,6 +21,9 @@ constexpr int kAskWindowSize = 20;
 constexpr int kChoseFullScreen = 1;
 constexpr int kChoseWindow = 0;
 
+// How the window size is settled: asked at start, or the answer given.
+std::int32_t StartupMode = kAskWindowSize;
+
 // The answer No: a stored full-screen size becomes a window that fits the virtual screen, and
 // the database learns it.
 void ChooseWindow() {
@@ -84,12 +87,12 @@ void InitAfterKit() {
   SetArchiveFileExtension("rvk5");
   ConfigureArchiveKey();
   SetSoundLoadKind(2);
-  ChimeSound = OpenSound("./se/Rabit.mp3", 3, -1);
+  RecordChimeSound(OpenSound("./se/Rabit.mp3", 3, -1));
 
   LoadChoiceImages();
   EmptyStage();
   InitMessageWindow();
-  CursorImage = OpenImage("./01/Mouse_cursor.png");
+  RecordCursorImage(OpenImage("./01/Mouse_cursor.png"));
   ClickSound = OpenSound("./se/サプレッション.mp3", 3, -1);
   ResetBattleOverlay();
 
@@ -100,15 +103,14 @@ int GameMain() {
   EnableKitLog(0);
   AllowSecondInstance(0);
   int alreadyRunning = 0;
-  InstanceMutex = CreateNamedMutex("DEZE", &alreadyRunning);
+  RecordInstanceMutex(CreateNamedMutex("DEZE", &alreadyRunning));
   if (alreadyRunning) return -1;
   RemoveLeftoverWrites();
   ConnectTopRequests();
 
   LockInput();
   LoadSettings();
-  VirtualScreenW = VirtualScreenWidth();
-  VirtualScreenH = VirtualScreenHeight();
+  RecordVirtualScreen(VirtualScreenWidth(), VirtualScreenHeight());
 
   if (StartupMode == kAskWindowSize) {
     WaitWhileEnterHeld();

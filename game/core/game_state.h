@@ -10,12 +10,18 @@
 #include "platform/kit.h"
 
 // ---- Start-up (values the program starts with) ----
-extern std::int32_t StartupMode;  // 20 ask, 1 full screen chosen, 0 window chosen
-extern std::intptr_t InstanceMutex;
-extern KitHandle CursorImage;
-extern KitHandle ChimeSound;
-extern std::int32_t VirtualScreenW;
-extern std::int32_t VirtualScreenH;
+// Read-only: the start-up records each value as it finds it.
+extern const std::intptr_t& InstanceMutex;
+extern const KitHandle& CursorImage;
+extern const KitHandle& ChimeSound;
+extern const std::int32_t& VirtualScreenW;
+extern const std::int32_t& VirtualScreenH;
+void RecordInstanceMutex(std::intptr_t mutex);
+// Releases the one-instance mutex once; a second call does nothing.
+void ReleaseInstanceMutex();
+void RecordCursorImage(KitHandle image);
+void RecordChimeSound(KitHandle sound);
+void RecordVirtualScreen(std::int32_t width, std::int32_t height);
 
 // ---- Main loop ----
 // The screen the main loop runs, a ScreenStateValue. Read-only: a screen changes it through
@@ -40,14 +46,44 @@ enum ScreenStateValue : std::int32_t {
 extern const std::uint8_t& InputLock;
 void LockInput();
 void UnlockInput();
-extern std::int32_t ReturnScreen;
+// The screen a menu returns to. Read-only: set through SetReturnScreen.
+extern const std::int32_t& ReturnScreen;
+void SetReturnScreen(std::int32_t state);
 extern unsigned char KeyStates[256];  // by DirectInput scan code
 
 // ---- Story flags ----
-extern std::int32_t ClickWait;
-extern std::uint8_t SkipActive;
-extern std::uint8_t CtrlSkip;
-extern std::uint8_t AutoActive;
-extern std::uint8_t WindowHidden;
-extern std::uint8_t ReturnedToTitle;
-extern std::uint8_t ReplayActive;
+// Read-only: the story, the screens and the saves change them through the verbs below.
+extern const std::int32_t& ClickWait;
+extern const std::uint8_t& SkipActive;
+extern const std::uint8_t& CtrlSkip;  // the skip is held by Ctrl and ends when it is let go
+extern const std::uint8_t& AutoActive;
+extern const std::uint8_t& WindowHidden;
+extern const std::uint8_t& ReturnedToTitle;
+extern const std::uint8_t& ReplayActive;
+
+// The shown message or a command waits for a click.
+void SetClickWait();
+void ClearClickWait();
+// The click wait ends unless a wait holds the story or the pointer lies in the top-left strip,
+// where a click never advances.
+void ClearClickWaitUnlessHeld();
+
+void StartSkip();
+void EndSkip();
+void SwitchSkip();     // the Skip button
+void StartCtrlSkip();  // Ctrl held: skip until it is let go
+void EndCtrlSkip();    // Ctrl let go: the skip it started ends
+void StartAuto();
+void EndAuto();
+void SwitchAuto();      // the Auto button and the A key
+void EndSkipAndAuto();  // the title starts without either
+void HideWindow();
+void UnhideWindow();
+void SwitchWindowHidden();  // the right button
+
+// The story went back to the title: the title's Start resumes from the resume record.
+void MarkReturnedToTitle();
+void ClearReturnedToTitle();
+// A resume replays the script up to the record's line.
+void StartReplay();
+void EndReplay();

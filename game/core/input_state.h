@@ -10,9 +10,17 @@ void NoteAction();  // now
 void NoteActionAt(std::int32_t time);
 extern std::int32_t MouseX;  // back-buffer pixels, as read at the start of the pass
 extern std::int32_t MouseY;
-extern std::uint8_t CursorShown;
-extern std::uint8_t CursorAboveWindow;
-extern std::uint8_t ScreenshotPending;
+// Read-only: the story pass notes the pointer and the cursor below.
+extern const std::uint8_t& CursorShown;
+extern const std::uint8_t& CursorAboveWindow;
+void NoteCursorShown();
+void NoteCursorHidden();
+void NotePointerAboveWindow();  // a window's pointer moved above its client area
+void NotePointerInWindow();
+// Read-only: Shift+S asks for a screenshot, the frame that takes it notes it taken.
+extern const std::uint8_t& ScreenshotPending;
+void RequestScreenshot();
+void NoteScreenshotTaken();
 
 // The pointer lies in the top-left strip (x <= 1280, y <= 72 back-buffer pixels, unsigned, so a
 // pointer left of or above the window is outside), where a click never advances the story.

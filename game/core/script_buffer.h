@@ -46,6 +46,14 @@ struct ScriptBuffer {
   ScriptLines lines;
 };
 
+// The loader and the interpreter work on it through a reference; other folders change it
+// through the verbs below.
 extern ScriptBuffer TheScriptBuffer;
-// t_scenario.currentLine of the loaded script: lines up to it count as read.
-extern std::int32_t ReadThroughLine;
+// A resume's script, read in full before anything changed, becomes the one loaded.
+void UseLoadedScript(ScriptBuffer&& loaded);
+// The story pass runs the given line next (a picked choice's label).
+void JumpToScriptLine(std::int32_t line);
+// t_scenario.currentLine of the loaded script: lines up to it count as read. Read-only: the
+// loader sets it when it loads a script.
+extern const std::int32_t& ReadThroughLine;
+void SetReadThroughLine(std::int32_t line);

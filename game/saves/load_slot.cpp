@@ -293,7 +293,11 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   StartLoadedMusic(header.BGM.c_str());
   RestoreLastingEffects(database, slotId);
   RestorePendingChoice(buffer);
-  ClickWait = ChoicePending ? 0 : 1;
+  if (ChoicePending) {
+    ClearClickWait();
+  } else {
+    SetClickWait();
+  }
   database.Close();
   return true;
 }

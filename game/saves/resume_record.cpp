@@ -186,13 +186,13 @@ int ResumeFromFile() {
   CopyTextField(ResumeRecord.speaker, read.speaker);
   CopyTextField(ResumeRecord.messageHead, read.messageHead);
 
-  ReplayActive = 1;
+  StartReplay();
   SetViewpoint(0);
-  TheScriptBuffer = std::move(loaded);
+  UseLoadedScript(std::move(loaded));
   ReplayScript(lastLine);
   CompleteMessage();
   Trace("loadingnow...今のファイルパスは%s\n", TheScriptBuffer.nowScript);
-  ReplayActive = 0;
+  EndReplay();
   EmptyResumeRecord();
   return 1;
 }

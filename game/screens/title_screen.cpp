@@ -99,7 +99,7 @@ void MovePointerToFocus() {
 void ShowCursorForSetting() { ShowSystemCursor(CustomCursor ? 0 : 1); }
 
 void OpenTitleScreen(TitleLoop& loop) {
-  ReturnScreen = kTitleState;
+  SetReturnScreen(kTitleState);
   MenuMusic = OpenSound("./bgm/Menu.mp3", 3, -1);
   TitleFocus = kTitleNoFocus;
   LoadTitleButtons();
@@ -108,8 +108,7 @@ void OpenTitleScreen(TitleLoop& loop) {
   SetSoundLoudness(MusicLoudness(), MenuMusic);
   SetSoundLoudness(EffectLoudness(), DecidedSound);
   LoadSettings();
-  SkipActive = 0;
-  AutoActive = 0;
+  EndSkipAndAuto();
   TitleBackground = OpenImage("./01/01_bg.jpg");
   TitleLogo = OpenImage("./01/01_logo.png");
   StartSound(MenuMusic, kPlayLoop, 1);
@@ -166,7 +165,7 @@ void HandleTitleKeys(TitleLoop& loop, int wheel) {
   } else if ((KeyStates[kScanLeftShift] == 1 || KeyStates[kScanRightShift] == 1) &&
              KeyStates[kScanS] == 1 && !ScreenshotPending &&
              MillisecondClock() - screenshotKeyTime > kScreenshotInterval) {
-    ScreenshotPending = 1;
+    RequestScreenshot();
     screenshotKeyTime = MillisecondClock();
   }
 }
@@ -196,8 +195,8 @@ void ChooseButton(int index, bool pressed, TitleLoop& loop) {
   if (button.pressTrace == nullptr) return;
   if (InWindow()) Trace("%s", button.pressTrace);
   loop.shown[index] = TitleButtons[index][kTitleOn];
-  ReturnedToTitle = 0;
-  if (button.clearsReturnScreen) ReturnScreen = kTitleState;
+  ClearReturnedToTitle();
+  if (button.clearsReturnScreen) SetReturnScreen(kTitleState);
   ShowScreen(button.nextState);
 }
 
@@ -244,7 +243,7 @@ bool TitlePass(TitleLoop& loop) {
   PresentFrame();
   if (ScreenshotPending) {
     TakeScreenshot();
-    ScreenshotPending = 0;
+    NoteScreenshotTaken();
   }
   // A hover or press picture stands for the pass that set it.
   if (TitleFocus >= 0 && TitleFocus < kTitleButtonCount)
@@ -252,16 +251,10 @@ bool TitlePass(TitleLoop& loop) {
   return true;
 }
 
-void ReleaseInstanceMutexOnce() {
-  if (InstanceMutex == 0) return;
-  ReleaseNamedMutex(InstanceMutex);
-  InstanceMutex = 0;
-}
-
 int LeaveByExit() {
   StartSound(DecidedSound, kPlayOnce, 1);
   SleepPumping(1000);
-  ReleaseInstanceMutexOnce();
+  ReleaseInstanceMutex();
   ShutdownKit();
   return 0;
 }
@@ -270,7 +263,7 @@ int LeaveToScreen() {
   bool resumed = false;
   if (ReturnedToTitle) {
     resumed = ResumeFromFile() != 0;
-    ReturnedToTitle = 0;
+    ClearReturnedToTitle();
     // A record that could not be read leaves the title where it was.
     if (!resumed) ShowScreen(kTitleState);
   }

@@ -162,7 +162,7 @@ int CommandGoto(const ScriptTokens& tokens) {
   const char* label = RequireToken(tokens, 1);
   if (!label) return 0;
   const int target = FindScriptLabel(label, *RunningBuffer);
-  if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
+  ClearClickWaitUnlessHeld();
   if (target == -1) {
     // The script goes on with its next line rather than starting over.
     Trace("スクリプトエラー：指定したラベルが見つからなかったよ(%d 行目)\n",
@@ -206,7 +206,7 @@ int CommandEnd(const ScriptTokens& tokens) {
   }
   // Without a movie the route ends as it does after one: back to a fresh title screen.
   ShowScreen(kTitleState);
-  ReturnedToTitle = 1;
+  MarkReturnedToTitle();
   RequestSceneReset();
   return 1;
 }
@@ -219,7 +219,7 @@ bool PrepareEndMovie() {
     ShowScreen(kTitleState);
     ReleaseHandle(EndMovieHandle);
     EndMovieHandle = -1;
-    ReturnedToTitle = 1;
+    MarkReturnedToTitle();
     RequestSceneReset();
     return false;
   }

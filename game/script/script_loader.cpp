@@ -114,7 +114,7 @@ void FetchReadThroughLine(const char* path, const std::string& baseName) {
     }
   }
   connection.Close();
-  ReadThroughLine = value;
+  SetReadThroughLine(value);
   if (rc == kDatabaseRow || rc == kDatabaseDone) {
     Trace("読み込んだ既読行数は%d、\n", value);
     Trace("%sの既読行数は%dだね\n", baseName.c_str(), ReadThroughLine);

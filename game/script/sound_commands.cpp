@@ -56,7 +56,7 @@ int CommandChaim(const ScriptTokens& tokens) {
   if (ReplayActive) return 1;
   StartChime(TokenIs(tokens, 1, "wait"));
   LockInput();
-  ClickWait = 1;
+  SetClickWait();
   NoteActionAt(MillisecondClock() - 6000);
   return 1;
 }

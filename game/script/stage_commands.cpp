@@ -166,7 +166,7 @@ int CommandFall(const ScriptTokens& tokens) {
   }
   const int n = TokenNumber(tokens, 1);
   // The click-wait holds whether or not the slot is occupied: the player's click ends it.
-  ClickWait = 1;
+  SetClickWait();
   if (DisplaySlot* slot = SlotOrTrace(n)) slot->mode = kSlotFall;
   Trace("%d が落下するみたいだね。大丈夫かな...？\n", n);
   return 0;

@@ -103,7 +103,7 @@ int CommandMessage(const ScriptTokens& tokens) {
   std::memcpy(m.shownSpeaker, m.speakerName, sizeof m.shownSpeaker);
   m.typingDone = 0;
   m.rubyShown = m.rubyPending;
-  if (!SkipActive) ClickWait = 1;
+  if (!SkipActive) SetClickWait();
   return 1;
 }
 

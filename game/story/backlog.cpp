@@ -115,7 +115,7 @@ void CloseBacklogView() {
   BacklogJustLeft = 1;
   if (BacklogHead != nullptr) RestoreNewestMessage();
   BacklogOpen = 0;
-  ClickWait = 1;
+  SetClickWait();
   NoteAction();
   ShowScreen(kStoryState);
   LockInput();

@@ -96,7 +96,7 @@ void TypingStep() {
 
 void ReleaseClickWaitWhileSkipping() {
   CompleteMessage();
-  if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
+  ClearClickWaitUnlessHeld();
 }
 
 bool OnUnreadLine() { return TheScriptBuffer.lineIndex > ReadThroughLine; }
@@ -107,7 +107,7 @@ void StepTyping() {
   } else if (SkipActive) {
     // A skip from the button stops at the first line not yet read when only read text may pass.
     if (SkipReadOnly && OnUnreadLine()) {
-      SkipActive = 0;
+      EndSkip();
       ShowWindowButton(kSkipButton, kButtonOff);
     } else {
       ReleaseClickWaitWhileSkipping();
@@ -233,7 +233,7 @@ void CompleteMessage() {
 }
 
 void AdvancePastMessage() {
-  ClickWait = 0;
+  ClearClickWait();
   MessageState.typingDone = 0;
   MessageState.rubyPending = 0;
 }
@@ -253,7 +253,7 @@ int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
       static_cast<std::int32_t>(strnlen(m.messageLines[m.lastLine], kMessageLineSize));
   ReplaceNewestBacklogMessage(m.messageLines, m.lastLineLength, m.lastLine + 1);
   m.typingDone = 0;
-  ClickWait = 1;
+  SetClickWait();
   return 1;
 }
 

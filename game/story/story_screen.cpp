@@ -46,7 +46,7 @@ void LockInputAndStamp() {
 }
 
 void StopSkipping() {
-  SkipActive = 0;
+  EndSkip();
   ShowWindowButton(kSkipButton, kButtonOff);
 }
 
@@ -74,7 +74,7 @@ void Advance() {
     CompleteMessage();
     LockInputAndStamp();
   } else if (ClickWait == 1) {
-    if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
+    ClearClickWaitUnlessHeld();
     m.typingDone = 0;
     m.rubyPending = 0;
     LockInputAndStamp();
@@ -98,18 +98,16 @@ void OpenBacklogFromWheel() {
 void HandleCtrlAndAuto() {
   const bool ctrl = KeyHeld(kScanLeftCtrl) || KeyHeld(kScanRightCtrl);
   if (ctrl && !WindowHidden) {
-    SkipActive = 1;
-    CtrlSkip = 1;
+    StartCtrlSkip();
     MessageState.rubyPending = 0;
     ShowWindowButton(kSkipButton, kButtonOn);
     ApplySkipPace();
   } else if (!ctrl && !WindowHidden && CtrlSkip) {
-    SkipActive = 0;
-    CtrlSkip = 0;
+    EndCtrlSkip();
     RestoreTextSpeedPace();
     ShowWindowButton(kSkipButton, kButtonOff);
   } else if (KeyHeld(kScanA)) {
-    AutoActive = !AutoActive;
+    SwitchAuto();
     LockInputAndStamp();
     ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOff);
   }
@@ -139,7 +137,7 @@ void ToggleWindowHidden() {
     StopSkipping();
     RestoreTextSpeedPace();
   }
-  WindowHidden = !WindowHidden;
+  SwitchWindowHidden();
   LockInputAndStamp();
 }
 
@@ -149,7 +147,7 @@ void ReturnToTitle() {
   const char* script = TheScriptBuffer.nowScript;
   Trace("savingnow...今のファイルパスは%s\n", script);
   Trace("スタート画面に戻ってみようか\n");
-  ReturnedToTitle = 1;
+  MarkReturnedToTitle();
   const char* savedScript = RequestResumeSave();
   Trace("nowScript is %s %s\n", script, savedScript);
   RequestSceneReset();
@@ -208,7 +206,7 @@ void HandleKeys() {
   const bool shift = KeyHeld(kScanLeftShift) || KeyHeld(kScanRightShift);
   if (shift && KeyHeld(kScanS) && !ScreenshotPending &&
       Elapsed(ScreenshotKeyTime, kScreenshotInterval)) {
-    ScreenshotPending = 1;
+    RequestScreenshot();
     ScreenshotKeyTime = Now();
   }
 }
@@ -227,13 +225,13 @@ void StepPendingChoice() {
           TheScriptBuffer.lineIndex, label ? label : "");
     return;
   }
-  TheScriptBuffer.lineIndex = line;
+  JumpToScriptLine(line);
 }
 
 void StepAutoAdvance() {
   MessageWindowState& m = MessageState;
   if (!m.typingDone || !AutoActive || !Elapsed(m.typingDoneTime, kAutoAdvanceDelay)) return;
-  if (!WaitFlag && !PointerInTopLeftStrip()) ClickWait = 0;
+  ClearClickWaitUnlessHeld();
   m.typingDone = 0;
   m.rubyPending = 0;
 }
@@ -245,17 +243,17 @@ void UpdateCursorVisibility() {
   const bool windowed = !FullScreenFlag;
   if (windowed && CustomCursor) {
     if (MouseY < 0 && !CursorAboveWindow) {
-      CursorAboveWindow = 1;
+      NotePointerAboveWindow();
       ShowSystemCursor(1);
     } else if (MouseY >= 0 && CursorAboveWindow) {
-      CursorAboveWindow = 0;
+      NotePointerInWindow();
       ShowSystemCursor(0);
-      CursorShown = 1;
+      NoteCursorShown();
     }
   }
   if (MouseX == LastPointerX && MouseY == LastPointerY) {
     if (CursorShown && CursorAutoHide && Elapsed(LastPointerMoveTime, kCursorHideDelay)) {
-      CursorShown = 0;
+      NoteCursorHidden();
       ShowSystemCursor(0);
       if (windowed) Trace("マウスを消したよ\n");
     }
@@ -268,7 +266,7 @@ void UpdateCursorVisibility() {
   LastPointerX = MouseX;
   LastPointerY = MouseY;
   LastPointerMoveTime = Now();
-  CursorShown = 1;
+  NoteCursorShown();
 }
 
 bool RunStoryPass() {

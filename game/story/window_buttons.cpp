@@ -85,14 +85,14 @@ bool KeepsItsPicture(int kind) {
 void OpenScreenFromButton(int kind, int state) {
   LockInput();
   ShowWindowButton(kind, kButtonOn);
-  ReturnScreen = ScreenState;
+  SetReturnScreen(ScreenState);
   ShowScreen(state);
 }
 
 void OpenBacklogFromButton() {
   LockInput();
   ShowWindowButton(kLogButton, kButtonOn);
-  ReturnScreen = ScreenState;
+  SetReturnScreen(ScreenState);
   NoteAction();
   if (BacklogHead == nullptr) {
     Trace("logが空みたいだ\n");
@@ -111,7 +111,7 @@ int ToggleSkip() {
     ShowWindowButton(kSkipButton, kButtonOver);
     return 0;
   }
-  SkipActive = !SkipActive;
+  SwitchSkip();
   ShowWindowButton(kSkipButton, SkipActive ? kButtonOn : kButtonOver);
   LockInput();
   NoteAction();
@@ -120,7 +120,7 @@ int ToggleSkip() {
 
 int ToggleAuto() {
   LockInput();
-  AutoActive = !AutoActive;
+  SwitchAuto();
   ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOver);
   return 1;
 }

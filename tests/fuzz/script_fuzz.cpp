@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   ScriptBuffer& buffer = TheScriptBuffer;
   if (LoadScript("fuzz.rvk5", buffer) != 0) return 0;
   ReleaseEveryWait();
-  ClickWait = 0;
+  ClearClickWait();
   for (int run = 0; run < kMaxLinesRun && buffer.lineIndex <= buffer.lines.Stored(); ++run) {
     ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
     ++buffer.lineIndex;

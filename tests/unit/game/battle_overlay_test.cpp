@@ -161,7 +161,7 @@ TEST_F(OverlayTest, FinishedBootDrawsEveryPanelOpenWithoutStartUpTraces) {
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "clip=60,136,406,192"), 1);
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched", "clip=28,212,456,776"), 2);
 
-  WindowHidden = 1;
+  HideWindow();
   Pass();
   const std::vector<std::string> hidden = TakeJournal();
   EXPECT_EQ(CountDraws(hidden, "BlitImageStretched", "0 770 1920 1090 "), 0);

@@ -18,7 +18,7 @@ class CgGallery : public StoryFixture {
 
   static int Visit() {
     ShowScreen(7);
-    ReturnScreen = 1;
+    SetReturnScreen(1);
     return RunCgGallery();
   }
 

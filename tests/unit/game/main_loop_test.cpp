@@ -73,10 +73,10 @@ class MainLoopTest : public ::testing::Test {
   // The background in slot 1 and the custom cursor at (100, 100).
   void SetStageAndCursor() {
     DisplaySlots[0] = {1, 1, background, 0, 0, 1280, 720, 255, 0, 0, {}};
-    CursorImage = cursor;
+    RecordCursorImage(cursor);
     CustomCursor = 1;
-    CursorShown = 1;
-    CursorAboveWindow = 0;
+    NoteCursorShown();
+    NotePointerInWindow();
     MouseX = 100;
     MouseY = 100;
   }
@@ -106,7 +106,7 @@ TEST_F(MainLoopTest, FrameDrawsStageFirstAndCursorLast) {
   StartKit();
   SetStageAndCursor();
   ShowScreen(1);
-  ScreenshotPending = 1;
+  RequestScreenshot();
   ComposeFrame();
   EXPECT_EQ(ScreenshotPending, 0) << "the pending screenshot is taken after the present";
   const std::vector<std::string> lines = Journal();
@@ -176,7 +176,7 @@ TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
   const char lines[kMessageLines][kMessageLineSize] = {"before", "", ""};
   AppendBacklog("mess", lines, 6, 1);
   SeRing[3] = background;
-  ReturnScreen = 1;
+  SetReturnScreen(1);
   ShowScreen(5);
   testing::internal::CaptureStdout();
   RunMainLoop();

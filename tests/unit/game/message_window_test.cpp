@@ -133,18 +133,18 @@ TEST_F(MessageWindowTest, WindowPartsByMode) {
   }
   // Nothing at all while hidden, and the typing stands still.
   SetMessage({"ab"});
-  WindowHidden = 1;
+  HideWindow();
   TakeJournal();
   UpdateMessageWindow();
   EXPECT_TRUE(TakeJournal().empty());
   EXPECT_EQ(MessageState.typingPos, 0);
-  WindowHidden = 0;
+  UnhideWindow();
 }
 
 TEST_F(MessageWindowTest, ReadTextIsColouredOnlyWithTheSetting) {
   Start();
   SetMessage({"ab"});
-  ReadThroughLine = 10;
+  SetReadThroughLine(10);
   for (auto [skipReadOnly, line, read] :
        {std::tuple{1, 10, true}, std::tuple{1, 11, false}, std::tuple{0, 5, false}}) {
     SkipReadOnly = skipReadOnly;
@@ -157,24 +157,24 @@ TEST_F(MessageWindowTest, ReadTextIsColouredOnlyWithTheSetting) {
 TEST_F(MessageWindowTest, SkippingShowsTheMessageAndReleasesTheClickWait) {
   Start();
   SetMessage({"abc", "def"});
-  ClickWait = 1;
-  SkipActive = 1;
-  CtrlSkip = 1;
+  SetClickWait();
+  StartCtrlSkip();
   UpdateMessageWindow();
   EXPECT_TRUE(MessageOut());
   EXPECT_EQ(ClickWait, 0);
   // A wait flag keeps the click wait.
   SetMessage({"abc"});
-  ClickWait = 1;
+  SetClickWait();
   HoldWait(WaitHolder::kBlink);
   UpdateMessageWindow();
   EXPECT_TRUE(MessageOut());
   EXPECT_EQ(ClickWait, 1);
   ReleaseEveryWait();
   // A skip from the button stops at an unread line when only read text may pass.
-  CtrlSkip = 0;
+  EndCtrlSkip();
+  StartSkip();
   SkipReadOnly = 1;
-  ReadThroughLine = 3;
+  SetReadThroughLine(3);
   TheScriptBuffer.lineIndex = 4;
   SetMessage({"abc"});
   UpdateMessageWindow();
@@ -204,7 +204,7 @@ TEST_F(MessageWindowTest, AppendMessageContinuesFromTheLastLine) {
   for (const Case& c : cases) {
     SetMessage(c.message);
     MessageState.typingDone = 1;
-    ClickWait = 0;
+    ClearClickWait();
     EXPECT_EQ(AppendMessage(c.parts, kNoRuby, false), 1);
     for (int i = 0; i < kMessageLines; ++i) {
       EXPECT_STREQ(MessageState.messageLines[i], c.expected[i]) << c.name << " line " << i;

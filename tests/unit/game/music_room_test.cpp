@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MusicListFile, MissingListEndsTheRoomAtOnce) {
   WorkDir dir;
   ShowScreen(9);
-  ReturnScreen = 1;
+  SetReturnScreen(1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunMusicRoom(), 1);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -271,7 +271,7 @@ TEST_F(MusicRoomLoop, EscapeLeavesWithTheTrackAndTheImagesReleased) {
   GuardLoop(300);
   StartKit(1920, 1080, "f3 mouse move 380 290\nf4 mouse click left\nf8 key press Escape\n");
   ShowScreen(9);
-  ReturnScreen = 1;
+  SetReturnScreen(1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunMusicRoom(), 1);
   const std::string out = testing::internal::GetCapturedStdout();

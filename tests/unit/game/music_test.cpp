@@ -48,8 +48,8 @@ TEST_F(MusicTest, RingFillsInTurnAndReleasesWhatItOverwrites) {
 
 TEST_F(MusicTest, EffectsAreLoadedButSilentWhileSkippingOrReplaying) {
   for (auto [skip, replay] : {std::pair{1, 0}, std::pair{0, 1}}) {
-    SkipActive = skip;
-    ReplayActive = replay;
+    skip ? StartSkip() : EndSkip();
+    replay ? StartReplay() : EndReplay();
     testing::internal::CaptureStdout();
     Run("@@seload,./se/tone.ogg");
     Run("@@mescat,emp$emp$emp,null,SE,./se/tone.ogg");
@@ -63,18 +63,18 @@ TEST_F(MusicTest, EffectsAreLoadedButSilentWhileSkippingOrReplaying) {
 }
 
 TEST_F(MusicTest, MusicPlaysWhileSkippingButNotWhileReplaying) {
-  SkipActive = 1;
+  StartSkip();
   Run("@@bgm,./bgm/song.ogg");
   EXPECT_STREQ(BgmName, "./bgm/song.ogg");
   EXPECT_EQ(IsSoundPlaying(BgmHandle), 1);
   const KitHandle first = BgmHandle;
-  SkipActive = 0;
-  ReplayActive = 1;
+  EndSkip();
+  StartReplay();
   Run("@@bgm,./bgm/song.ogg,noLoop");
   EXPECT_EQ(IsSoundPlaying(first), -1);  // the old music is released
   EXPECT_GT(BgmHandle, 0);
   EXPECT_EQ(IsSoundPlaying(BgmHandle), 0);
-  ReplayActive = 0;
+  EndReplay();
   Run("@@mescat,emp$emp$emp,null,BGM,./bgm/missing.ogg");
   EXPECT_EQ(BgmHandle, -1);
   EXPECT_STREQ(BgmName, "./bgm/missing.ogg");
@@ -130,7 +130,7 @@ TEST_F(MusicTest, FadeAlwaysEndsAndANewSongReplacesAFadingOne) {
 
 TEST_F(MusicTest, ChimeWithWaitHoldsTheStoryUntilItStops) {
   ASSERT_TRUE(MakeTone("se/chime.ogg", 0.2));
-  ChimeSound = OpenSound("./se/chime.ogg", 3, -1);
+  RecordChimeSound(OpenSound("./se/chime.ogg", 3, -1));
   StartChime(true);
   EXPECT_EQ(WaitFlag, 1);
   EXPECT_TRUE(StoryIsWaiting());
@@ -149,7 +149,7 @@ TEST_F(MusicTest, ChimeWithWaitHoldsTheStoryUntilItStops) {
 
   // A chime that could not be opened never holds the story.
   ReleaseHandle(ChimeSound);
-  ChimeSound = -1;
+  RecordChimeSound(-1);
   StartChime(true);
   EXPECT_EQ(WaitFlag, 0);
 }

@@ -50,7 +50,7 @@ class SaveLoadScreenTest : public SaveFixture {
 
   int RunLoad(int returnTo, const std::string& input) {
     Open(5, input);
-    ReturnScreen = returnTo;
+    SetReturnScreen(returnTo);
     testing::internal::CaptureStdout();
     const int next = RunLoadScreen();
     output_ = testing::internal::GetCapturedStdout();

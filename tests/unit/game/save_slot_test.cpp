@@ -74,7 +74,7 @@ class SaveSlotTest : public SaveFixture {
     OverlayActive = 0;
     usaArmer = BattleOverlay{};
     TheScriptBuffer.lineIndex = 1;
-    ClickWait = 0;
+    ClearClickWait();
     HoldWait(WaitHolder::kBlink);
   }
 };

@@ -108,7 +108,7 @@ TEST_F(Screenshots, AShotWhoseWriteFailsIsNeitherPlacedNorCalledSaved) {
 TEST_F(Screenshots, PendingShotIsTakenByTheFrameAndCleared) {
   StartAt(1280, 720, false);
   ShowScreen(1);
-  ScreenshotPending = 1;
+  RequestScreenshot();
   ComposeFrame();
   EXPECT_EQ(ScreenshotPending, 0);
   EXPECT_TRUE(Exists("SS_01.png"));

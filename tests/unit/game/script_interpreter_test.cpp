@@ -174,20 +174,20 @@ TEST_F(ScriptFlowTest, EndAskingForAMissingMovieGoesToTheTitle) {
 
 TEST_F(ScriptFlowTest, ChimeDuringReplayChangesNothing) {
   Load("@@chaim,wait\n");
-  ReplayActive = 1;
+  StartReplay();
   UnlockInput();
-  ClickWait = 0;
+  ClearClickWait();
   Run("@@chaim,wait");
   EXPECT_EQ(InputLock, 0);
   EXPECT_EQ(ClickWait, 0);
 
-  ReplayActive = 0;
+  EndReplay();
   Run("@@chaim,other");
   EXPECT_EQ(InputLock, 1);
   EXPECT_EQ(ClickWait, 1);
   EXPECT_EQ(WaitFlag, 0) << "a chime that cannot play never holds the story";
 
-  ClickWait = 0;
+  ClearClickWait();
   Run("@@chaim");
   EXPECT_EQ(ClickWait, 0) << "without its token the line does nothing";
 }

@@ -143,7 +143,7 @@ TEST_F(LoadScriptTest, LastLineWithoutLineEndIsStoredButNotCounted) {
 
 TEST_F(LoadScriptTest, ScriptWithoutRowStartsUnread) {
   WriteScript("script/other.rvk5", {"A"}, shifts);
-  ReadThroughLine = 5;
+  SetReadThroughLine(5);
   ScriptBuffer buffer;
   ASSERT_EQ(LoadScript("./script/other.rvk5", buffer), 0);
   EXPECT_EQ(ReadThroughLine, 0);
@@ -153,7 +153,7 @@ TEST_F(LoadScriptTest, MissingFileClearsBufferAndSelectsTitle) {
   WriteScript("script/wav.rvk5", {"A", "B"}, shifts);
   ScriptBuffer buffer;
   ASSERT_EQ(LoadScript("./script/wav.rvk5", buffer), 0);
-  ReadThroughLine = 17;
+  SetReadThroughLine(17);
   ShowScreen(1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(LoadScript("./script/none.rvk5", buffer), -1);

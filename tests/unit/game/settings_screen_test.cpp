@@ -25,7 +25,7 @@ class SettingsScreen : public SettingsFixture {
     StartKit(1920, 1080, input);
     LoadSettings();  // as the start-up has read the row
     ShowScreen(6);
-    ReturnScreen = 1;
+    SetReturnScreen(1);
     testing::internal::CaptureStdout();
     const int next = RunSettingsScreen();
     output_ = testing::internal::GetCapturedStdout();

@@ -282,7 +282,7 @@ TEST_F(StageTest, FallWithoutABackgroundStillEndsItsWait) {
 // The click-wait and the trace come whether or not the slot is occupied.
 TEST_F(StageTest, FallOnAnEmptySlotStillWaitsForAClick) {
   StartKit();
-  ClickWait = 0;
+  ClearClickWait();
   testing::internal::CaptureStdout();
   EXPECT_EQ(Run("@@fall,7"), 0);
   EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"7 が落下するみたいだね"));
@@ -398,7 +398,7 @@ TEST_F(StageTest, FilterWordIsTheLastOfThreeOrMoreTokens) {
 
 TEST_F(StageTest, BackgroundWhileSkippingIsShownAtOnce) {
   StartKit();
-  SkipActive = 1;
+  StartSkip();
   Run("@@back,./back/a.png");
   EXPECT_EQ(Slot(1).mode, kSlotStatic);
   EXPECT_EQ(Slot(1).bright, 255);
@@ -519,7 +519,7 @@ TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
   PumpMessages();
   FullStage();
   ShowScreen(1);
-  ClickWait = 1;
+  SetClickWait();
   HoldWait(WaitHolder::kBlink);
   SlideDirection = 3;
   PastActive = 1;

@@ -58,7 +58,7 @@ class StoryScreenTest : public StoryFixture {
     MessageState.typingPos = 2;
     MessageState.typingDone = 1;
     MessageState.typingDoneTime = MillisecondClock();
-    ClickWait = 1;
+    SetClickWait();
   }
 
   static void ScriptLines(std::initializer_list<const char*> lines) {
@@ -90,7 +90,7 @@ TEST_F(StoryScreenTest, FirstClickCompletesTheMessageAndTheNextAdvances) {
         "t100 key down 0x1C\nt120 key up 0x1C\nt500 key down 0x1C\nt520 key up 0x1C\n");
   std::strcpy(MessageState.messageLines[0], "abcdef");
   MessageState.lastLineLength = 6;
-  ClickWait = 1;
+  SetClickWait();
   MessageState.rubyPending = 1;
   PassesFromTo(0, 200);
   EXPECT_EQ(MessageState.typingPos, 6);  // shown whole, still waiting
@@ -154,14 +154,14 @@ TEST_F(StoryScreenTest, CtrlSkipsUntilItIsReleased) {
 
 TEST_F(StoryScreenTest, CtrlDoesNotSkipWhileTheWindowIsHidden) {
   Start(std::string(kPointerInTheMiddle) + "t100 key down 0x1D\n");
-  WindowHidden = 1;
+  HideWindow();
   PassesFromTo(0, 200);
   EXPECT_EQ(SkipActive, 0);
 }
 
 TEST_F(StoryScreenTest, ButtonSkipLastsUntilTheRightButtonHidesTheWindow) {
   Start(std::string(kPointerInTheMiddle) + "t300 mouse down right\n");
-  SkipActive = 1;  // started with the Skip button: no Ctrl release ends it
+  StartSkip();  // started with the Skip button: no Ctrl release ends it
   PassesFromTo(0, 290);
   EXPECT_EQ(SkipActive, 1);
   EXPECT_EQ(WindowHidden, 0);
@@ -173,7 +173,7 @@ TEST_F(StoryScreenTest, ButtonSkipLastsUntilTheRightButtonHidesTheWindow) {
 
 TEST_F(StoryScreenTest, AutoAdvanceWaitsTwoSecondsAfterTheMessageIsOut) {
   Start(kPointerInTheMiddle);
-  AutoActive = 1;
+  StartAuto();
   PassAt(0);
   ShownMessageWaitsForAClick();
   const int out = MillisecondClock() - start_;
@@ -217,11 +217,11 @@ TEST_F(StoryScreenTest, ScriptLinesWaitForClicksWaitsAndTheHiddenWindow) {
     const char* name;
     void (*set)(bool on);
   } cases[] = {
-      {"click wait", [](bool on) { ClickWait = on ? 1 : 0; }},
+      {"click wait", [](bool on) { on ? SetClickWait() : ClearClickWait(); }},
       {"a held wait",
        [](bool on) { on ? HoldWait(WaitHolder::kBlink) : ReleaseWait(WaitHolder::kBlink); }},
-      {"hidden window", [](bool on) { WindowHidden = on ? 1 : 0; }},
-      {"returned to title", [](bool on) { ReturnedToTitle = on ? 1 : 0; }}};
+      {"hidden window", [](bool on) { on ? HideWindow() : UnhideWindow(); }},
+      {"returned to title", [](bool on) { on ? MarkReturnedToTitle() : ClearReturnedToTitle(); }}};
   for (const Case& c : cases) {
     c.set(true);
     PassAt(MillisecondClock() - start_ + 10);
@@ -301,7 +301,7 @@ TEST_F(StoryScreenTest, WheelAwayNamesTheLogLevelAfterFillingTheView) {
 TEST_F(StoryScreenTest, AtKeyReturnsToTheTitleOnce) {
   Start(std::string(kPointerInTheMiddle) + "t100 key down 0x91\n");
   CopyTextField(TheScriptBuffer.nowScript, "./script/at.rvk5");
-  AutoActive = 1;
+  StartAuto();
   PassesFromTo(0, 200);
   EXPECT_EQ(ReturnedToTitle, 1);
   EXPECT_EQ(ScreenState, 0);
@@ -316,7 +316,7 @@ TEST_F(StoryScreenTest, AtKeyReturnsToTheTitleOnce) {
 
 TEST_F(StoryScreenTest, WheelAwayWithAnEmptyBacklogOnlyStopsSkipping) {
   Start(std::string(kPointerInTheMiddle) + "t100 wheel 1\n");
-  SkipActive = 1;
+  StartSkip();
   testing::internal::CaptureStdout();
   PassesFromTo(0, 150);
   EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"logが空みたいだ"));

@@ -32,7 +32,7 @@ TEST_F(TextCommandsTest, EmpPartsLeaveLinesEmptyAndSetTheLastLine) {
       {"@@message,short", {"short", "", ""}, 0},  // a list of fewer parts
   };
   for (const Case& c : cases) {
-    ClickWait = 0;
+    ClearClickWait();
     EXPECT_EQ(Run(c.line), 1);
     const MessageWindowState& m = MessageState;
     for (int i = 0; i < kMessageLines; ++i)
@@ -63,8 +63,8 @@ TEST_F(TextCommandsTest, SpeakerAndRubyReachTheNextMessage) {
 }
 
 TEST_F(TextCommandsTest, SkippingSetsNoClickWaitAndDropsThePendingRuby) {
-  SkipActive = 1;
-  ClickWait = 0;
+  StartSkip();
+  ClearClickWait();
   Run("@@ruby,r$emp$emp");
   Run("@@message,text$emp$emp");
   EXPECT_EQ(ClickWait, 0);

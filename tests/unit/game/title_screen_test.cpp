@@ -161,7 +161,7 @@ TEST_F(TitleTest, ExtrasDoesNothing) {
 
 TEST_F(TitleTest, ExitWaitsASecondAndEndsTheKitAndTheLockOnce) {
   int alreadyHeld = 0;
-  InstanceMutex = CreateNamedMutex("DEZE", &alreadyHeld);
+  RecordInstanceMutex(CreateNamedMutex("DEZE", &alreadyHeld));
   ASSERT_NE(InstanceMutex, 0);
   const std::string input = "f2 mouse move 1498 987\nf4 mouse click left\n";
   StartKit(1920, 1080, input);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Title, TitleClosed,
                          testing::Values("f3 window close\n", "f3 key press Escape\n"));
 
 TEST_F(TitleTest, AtKeyWithoutAResumeRecordStaysOnTheTitle) {
-  ReturnedToTitle = 1;
+  MarkReturnedToTitle();
   EXPECT_EQ(RunTitle("f3 key press 0x91\nf8 key press Escape\n"), 0);
   EXPECT_EQ(TimesSaid(u8"セーブファイルを開けなかったみたいだ...\n"), 1);
   EXPECT_TRUE(KitEnded());  // it stayed on the title until Escape
@@ -210,7 +210,7 @@ TEST_F(TitleTest, AtKeyNeedsAReturnFromTheStory) {
 // names no script, so the title comes back.
 TEST_F(TitleTest, AtKeyWithARecordLeavesForTheResume) {
   WriteBytes("save/save00.dat", std::string(2688, '\0'));
-  ReturnedToTitle = 1;
+  MarkReturnedToTitle();
   EXPECT_EQ(RunTitle("f3 key press 0x91\n"), 0);
   EXPECT_EQ(ReturnedToTitle, 0);
   EXPECT_FALSE(KitEnded());
@@ -226,7 +226,7 @@ TEST_F(TitleTest, ResumeContinuesAfterTheReplayedLine) {
   record.line = 2;
   CopyTextField(record.scriptPath, "./script/later.rvk5");
   ASSERT_TRUE(WriteResumeFile(record));
-  ReturnedToTitle = 1;
+  MarkReturnedToTitle();
   EXPECT_EQ(RunTitle("f3 key press 0x91\n"), 1);
   EXPECT_STREQ(TheScriptBuffer.nowScript, "./script/later.rvk5");
   EXPECT_EQ(TheScriptBuffer.lineIndex, 3);

@@ -115,10 +115,10 @@ TEST_F(WindowButtonsTest, ClicksOpenScreensAndToggleModes) {
   StartWithLeftButton(true);
   for (const Case& c : cases) {
     ShowScreen(1);
-    ReturnScreen = 0;
+    SetReturnScreen(0);
     UnlockInput();
-    AutoActive = c.autoBefore;
-    SkipActive = c.skipBefore;
+    c.autoBefore ? StartAuto() : EndAuto();
+    c.skipBefore ? StartSkip() : EndSkip();
     PointAt(c.kind);
     EXPECT_EQ(HandleWindowButtons(), c.answer) << kKinds[c.kind];
     EXPECT_EQ(ScreenState, c.state) << kKinds[c.kind];
@@ -150,7 +150,7 @@ TEST_F(WindowButtonsTest, HeldButtonTogglesSkipOnceAndHoverShowsOver) {
 TEST_F(WindowButtonsTest, SkipIsRefusedOnAnUnreadLineWhileSkipReadOnly) {
   StartWithLeftButton(true);
   SkipReadOnly = 1;
-  ReadThroughLine = 10;
+  SetReadThroughLine(10);
   PointAt(kSkipButton);
   struct Case {
     int lineIndex, answer;
@@ -159,7 +159,7 @@ TEST_F(WindowButtonsTest, SkipIsRefusedOnAnUnreadLineWhileSkipReadOnly) {
   } cases[] = {{11, 0, 0, kButtonOver}, {10, 1, 1, kButtonOn}};
   for (const Case& c : cases) {
     TheScriptBuffer.lineIndex = c.lineIndex;
-    SkipActive = 0;
+    EndSkip();
     UnlockInput();
     EXPECT_EQ(HandleWindowButtons(), c.answer) << c.lineIndex;
     EXPECT_EQ(SkipActive, c.skipAfter) << c.lineIndex;
@@ -192,7 +192,7 @@ TEST_F(WindowButtonsTest, LogOpensTheBacklogOnlyWithAnEntry) {
 
 TEST_F(WindowButtonsTest, ReturnResetsTheSceneForTheTitle) {
   StartWithLeftButton(true);
-  AutoActive = 1;
+  StartAuto();
   PointAt(kReturnButton);
   EXPECT_EQ(HandleWindowButtons(), 1);
   EXPECT_EQ(ScreenState, 0);
@@ -219,8 +219,8 @@ TEST_F(WindowButtonsTest, RestoreKeepsThePicturesOfRunningModesAndOpenScreens) {
   };
   for (const Case& c : cases) {
     ShowScreen(c.state);
-    AutoActive = c.autoActive;
-    SkipActive = c.skipActive;
+    c.autoActive ? StartAuto() : EndAuto();
+    c.skipActive ? StartSkip() : EndSkip();
     ShowWindowButton(c.kind, kButtonOver);
     HoveredButton = c.kind + 1;
     ButtonHoverPending = 1;
@@ -237,7 +237,7 @@ TEST_F(WindowButtonsTest, RestoreKeepsThePicturesOfRunningModesAndOpenScreens) {
 
 TEST_F(WindowButtonsTest, ViewpointsPickSkinsAndButtonSets) {
   StartWithLeftButton(false);
-  SkipActive = 1;
+  StartSkip();
   SetViewpoint(1);
   EXPECT_EQ(ShownWindowSkin, WindowSkins[1]);
   EXPECT_TRUE(Shows(kSkipButton, kButtonOn));
