@@ -36,9 +36,10 @@ struct SaveSlotRecord {
 // Elements 0..9: the ten slots of the page shown; element 10: the resume record.
 extern SaveSlotRecord PageSlots[kSlotsPerPage + 1];
 extern SaveSlotRecord& ResumeRecord;
-extern std::uint8_t SlotHasData[kSlotsPerPage];  // 1 when slot s of the page holds a save
-extern KitHandle SlotThumbnails[kSlotsPerPage];  // 0 (or -1) when slot s has no picture
-extern KitHandle NoDataImage;                    // drawn in place of a missing thumbnail
+extern KitHandle NoDataImage;  // drawn in place of a missing thumbnail
+// Read-only: the page query and ShowSavedSlot fill them.
+extern const std::uint8_t (&SlotHasData)[kSlotsPerPage];  // 1 when slot s holds a save
+extern const KitHandle (&SlotThumbnails)[kSlotsPerPage];  // 0 (or -1): slot s has no picture
 
 // ---- Numbering ----
 inline bool IsSaveSlotId(int id) { return id >= 1 && id <= kSaveSlotCount; }
@@ -76,6 +77,9 @@ int OnSaveListRow(void* context, int columnCount, char** values, char** columnNa
 void ClearPageSlots();
 // Thumbnails are screen-sized pictures: none is kept once the page is no longer shown.
 void ReleaseSlotThumbnails();
+// A save into the slot stood: its record on the page shows the line stored, the script and the
+// message shown now and the new thumbnail (none when thumbnailPath is empty), and it is filled.
+void ShowSavedSlot(int slotId, std::int32_t line, const std::string& thumbnailPath);
 
 // ---- Saving and loading ----
 // Stores the current game into save slot 1..100 in one transaction: true when it was committed.

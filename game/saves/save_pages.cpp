@@ -5,16 +5,18 @@
 // database as UTF-8; each is converted whole and then cut on a character boundary to its field.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game/core/core.h"
 #include "game/saves/save_data.h"
 
 SaveSlotRecord PageSlots[kSlotsPerPage + 1];
-std::uint8_t SlotHasData[kSlotsPerPage] = {};
-KitHandle SlotThumbnails[kSlotsPerPage] = {};
 KitHandle NoDataImage = -1;
 
 namespace {
+
+std::uint8_t slotHasData[kSlotsPerPage] = {};
+KitHandle slotThumbnails[kSlotsPerPage] = {};
 
 constexpr std::size_t kSpeakerShown = 20;      // bytes of the speaker a page shows
 constexpr std::size_t kMessageHeadShown = 28;  // bytes of the message's beginning
@@ -32,10 +34,19 @@ void SetIdText(SaveSlotRecord& record, int id) {
   std::snprintf(record.idText, sizeof record.idText, "%03d", id);
 }
 
+// The slot's picture (none for an empty path) in place of the one it showed.
+void ReplaceThumbnail(int s, const std::string& path) {
+  if (slotThumbnails[s] > 0) ReleaseHandle(slotThumbnails[s]);
+  slotThumbnails[s] = path.empty() ? 0 : OpenImage(path.c_str());
+}
+
 }  // namespace
 
+const std::uint8_t (&SlotHasData)[kSlotsPerPage] = slotHasData;
+const KitHandle (&SlotThumbnails)[kSlotsPerPage] = slotThumbnails;
+
 void ReleaseSlotThumbnails() {
-  for (KitHandle& thumbnail : SlotThumbnails) {
+  for (KitHandle& thumbnail : slotThumbnails) {
     if (thumbnail > 0) ReleaseHandle(thumbnail);
     thumbnail = 0;
   }
@@ -44,7 +55,7 @@ void ReleaseSlotThumbnails() {
 void ClearPageSlots() {
   for (int s = 0; s < kSlotsPerPage; ++s) {
     PageSlots[s] = SaveSlotRecord{};
-    SlotHasData[s] = 0;
+    slotHasData[s] = 0;
   }
   ReleaseSlotThumbnails();
 }
@@ -78,12 +89,23 @@ int OnSaveListRow(void* context, int columnCount, char** values, char** /*column
   SetIdText(r, id);
   Trace("セットしたIDは%sかな\n", r.idText);
 
-  SlotHasData[s] = r.line != 0 ? 1 : 0;
-  if (r.line != 0 && !r.thumbnailPath.empty()) {
-    if (SlotThumbnails[s] > 0) ReleaseHandle(SlotThumbnails[s]);
-    SlotThumbnails[s] = OpenImage(r.thumbnailPath.c_str());
-  }
+  slotHasData[s] = r.line != 0 ? 1 : 0;
+  if (r.line != 0 && !r.thumbnailPath.empty()) ReplaceThumbnail(s, r.thumbnailPath);
   return 0;
+}
+
+void ShowSavedSlot(int slotId, std::int32_t line, const std::string& thumbnailPath) {
+  const int s = SlotIndexOfId(slotId);
+  SaveSlotRecord& record = PageSlots[s];
+  record.line = line;
+  CopyTextField(record.scriptPath, TheScriptBuffer.nowScript);
+  CopyTextField(record.speaker, MessageState.shownSpeaker);
+  CopyTextField(record.messageHead, 30, MessageState.messageLines[0]);  // its first 29 bytes
+  record.thumbnailPath = thumbnailPath;
+  record.month = 0;
+  record.day = 0;
+  ReplaceThumbnail(s, thumbnailPath);
+  slotHasData[s] = 1;
 }
 
 void QuerySavePage(int pageIndex) {

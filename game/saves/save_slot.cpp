@@ -280,21 +280,6 @@ void PlaceThumbnail(GameDatabase& database, int slotId, SlotRows& rows) {
   if (!header.Write(rows, {slotId})) Trace("サムネイルの名前を消せなかったよ\n");
 }
 
-// The page record of the slot and its thumbnail, once the rows are stored.
-void RefreshPageRecord(int slotId, const SlotRows& rows) {
-  const int s = SlotIndexOfId(slotId);
-  SaveSlotRecord& record = PageSlots[s];
-  record.line = rows.line;
-  CopyTextField(record.scriptPath, TheScriptBuffer.nowScript);
-  CopyTextField(record.speaker, MessageState.shownSpeaker);
-  CopyTextField(record.messageHead, 30, MessageState.messageLines[0]);  // its first 29 bytes
-  record.thumbnailPath = rows.Screen;
-  record.month = 0;
-  record.day = 0;
-  if (SlotThumbnails[s] > 0) ReleaseHandle(SlotThumbnails[s]);
-  SlotThumbnails[s] = rows.Screen.empty() ? 0 : OpenImage(rows.Screen.c_str());
-}
-
 bool SaveResumeRecord() {
   SaveSlotRecord& r = ResumeRecord;
   r.line = TheScriptBuffer.lineIndex - 1;  // the replay runs up to this line, 0 included
@@ -348,6 +333,6 @@ bool SaveToSlot(int slotId) {
   // The picture follows the rows: a save that failed never replaced the slot's thumbnail.
   PlaceThumbnail(database, slotId, rows);
   database.Close();
-  RefreshPageRecord(slotId, rows);
+  ShowSavedSlot(slotId, rows.line, rows.Screen);
   return true;
 }

@@ -270,12 +270,11 @@ void HandleSaveInput() {
   const int tab = PageTabAt(x, y);
   if (slot >= 0) {
     if (pressed) {
-      // No confirmation: a filled slot is overwritten. It counts as filled once the save stood.
+      // No confirmation: a filled slot is overwritten. It shows as filled once the save stood.
       ShownBarImages[slot] = SlotBarImages[kMenuOn];
-      const bool saved = SaveToSlot(PageFirstId() + slot);
+      SaveToSlot(PageFirstId() + slot);
       NoteAction();
       LockInput();
-      if (saved) SlotHasData[slot] = 1;
     } else {
       ShownBarImages[slot] = SlotBarImages[kMenuOver];
       Hover(slot + 1);

@@ -19,11 +19,9 @@ class SavePagesTest : public SaveFixture {
 
   static void FillWithLeftovers() {
     for (int s = 0; s < kSlotsPerPage; ++s) {
-      PageSlots[s].line = 77;
+      ShowSavedSlot(s + 1, 77, "save/kari.png");
       CopyTextField(PageSlots[s].speaker, "old");
       CopyTextField(PageSlots[s].idText, "999");
-      SlotHasData[s] = 1;
-      SlotThumbnails[s] = OpenImage("save/kari.png");
     }
   }
 
