@@ -93,7 +93,7 @@ void InitAfterKit() {
   EmptyStage();
   InitMessageWindow();
   RecordCursorImage(OpenImage("./01/Mouse_cursor.png"));
-  ClickSound = OpenSound("./se/サプレッション.mp3", 3, -1);
+  LoadClickSound();
   ResetBattleOverlay();
 
   ApplyStartupFadeStep();

@@ -6,17 +6,39 @@
 unsigned char MenuKeys[256] = {};
 std::int32_t MenuMouseX = 0;
 std::int32_t MenuMouseY = 0;
-std::int32_t MenuHoverId = 0;
-std::uint8_t MenuHoverPending = 0;
 KitHandle ExitButtonImages[kMenuImageCount] = {};
-KitHandle ShownExitImage = 0;
-KitHandle MenuBackground = 0;
-KitHandle ClickSound = -1;
+
+namespace {
+std::int32_t hoverId = 0;
+std::uint8_t hoverPending = 0;
+KitHandle shownExitImage = 0;
+KitHandle menuBackground = 0;
+KitHandle clickSound = -1;
+}  // namespace
+
+const std::int32_t& MenuHoverId = hoverId;
+const std::uint8_t& MenuHoverPending = hoverPending;
+const KitHandle& ShownExitImage = shownExitImage;
+const KitHandle& MenuBackground = menuBackground;
+const KitHandle& ClickSound = clickSound;
+
+void MarkMenuHover(std::int32_t id) {
+  hoverId = id;
+  hoverPending = 1;
+}
+
+void ClearMenuHover() {
+  hoverId = 0;
+  hoverPending = 0;
+}
+
+void ShowExitButton(MenuImage image) { shownExitImage = ExitButtonImages[image]; }
+void ShowMenuBackground(KitHandle background) { menuBackground = background; }
+void LoadClickSound() { clickSound = OpenSound("./se/サプレッション.mp3", 3, -1); }
 
 void ResetMenuInput() {
   std::memset(MenuKeys, 0, sizeof MenuKeys);
-  MenuHoverId = 0;
-  MenuHoverPending = 0;
+  ClearMenuHover();
 }
 
 void ReadMenuInput() {
@@ -35,5 +57,5 @@ void LoadExitButtonImages() {
   LoadMenuImageOnce(ExitButtonImages[kMenuOff], "./02/exit_off.png");
   LoadMenuImageOnce(ExitButtonImages[kMenuOn], "./02/exit_on.png");
   LoadMenuImageOnce(ExitButtonImages[kMenuOver], "./02/exit_over.png");
-  ShownExitImage = ExitButtonImages[kMenuOff];
+  ShowExitButton(kMenuOff);
 }

@@ -14,13 +14,16 @@ extern unsigned char MenuKeys[256];  // by scan code, 1 = down; 1 Escape, 28 Ent
 extern std::int32_t MenuMouseX;      // back-buffer pixels; negative above the client area
 extern std::int32_t MenuMouseY;
 // The control whose shown image is put back after the frame (its meaning is the screen's);
-// MenuHoverPending is 1 while there is one.
-extern std::int32_t MenuHoverId;
-extern std::uint8_t MenuHoverPending;
+// MenuHoverPending is 1 while there is one. Read-only: MarkMenuHover and ClearMenuHover.
+extern const std::int32_t& MenuHoverId;
+extern const std::uint8_t& MenuHoverPending;
 extern KitHandle ExitButtonImages[kMenuImageCount];  // "./02/exit_off|on|over.png"
-extern KitHandle ShownExitImage;
-extern KitHandle MenuBackground;  // the background of the screen open now
-extern KitHandle ClickSound;      // the settings screen's click, loaded at start-up
+
+// Read-only, changed by the verbs below: the exit button's image shown, the background of the
+// screen open now, and the settings screen's click, loaded at start-up.
+extern const KitHandle& ShownExitImage;
+extern const KitHandle& MenuBackground;
+extern const KitHandle& ClickSound;
 
 // A screen opens: no key or hover of an earlier screen carries over, so an Escape that closed
 // one screen does not close the next.
@@ -31,3 +34,14 @@ void ReadMenuInput();
 void LoadExitButtonImages();
 // Loads an image unless the handle already names a live one.
 void LoadMenuImageOnce(KitHandle& image, const char* path);
+
+// The control's over or on image shows this pass and is put back after the frame.
+void MarkMenuHover(std::int32_t hoverId);
+// The hovered control was put back (or the screen opens): no control is pending.
+void ClearMenuHover();
+// The exit button shows its off, on or over image.
+void ShowExitButton(MenuImage image);
+// The screen that opens names its background.
+void ShowMenuBackground(KitHandle background);
+// At start-up: the settings screen's click.
+void LoadClickSound();

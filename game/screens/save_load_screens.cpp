@@ -76,10 +76,7 @@ int PageFirstId() { return (CurrentSavePage - 1) * kSlotsPerPage + 1; }
 bool RightButtonDown() { return (ReadMouseButtons() & kRightButton) != 0; }
 bool EnterDown() { return MenuKeys[kScanEnter] == 1; }
 
-void Hover(int id) {
-  MenuHoverId = id;
-  MenuHoverPending = 1;
-}
+void Hover(int id) { MarkMenuHover(id); }
 
 void LoadScreenImageSet(ScreenImages& set) {
   LoadMenuImageOnce(set.backgroundImage, set.background);
@@ -205,7 +202,7 @@ void LoadSaveLoadImages() {
   CurrentSavePage = 1;
   ScreenImages& set = ScreenState == kLoadState ? LoadScreenImages : SaveScreenImages;
   LoadScreenImageSet(set);
-  MenuBackground = set.backgroundImage;
+  ShowMenuBackground(set.backgroundImage);
   PageTabImages = set.tabs;
   LoadMenuImageOnce(SlotBarImages[kMenuOff], "./04/bar_off.png");
   LoadMenuImageOnce(SlotBarImages[kMenuOn], "./04/bar_on.png");
@@ -243,12 +240,12 @@ bool HandleExitAndTabs(int x, int y, int tab, bool pressed) {
   if (ExitButtonAt(x, y)) {
     Hover(kHoverExit);
     if (EnterDown() || pressed) {
-      ShownExitImage = ExitButtonImages[kMenuOn];
+      ShowExitButton(kMenuOn);
       LockInput();
       ShowScreen(kStoryState);
       return true;
     }
-    ShownExitImage = ExitButtonImages[kMenuOver];
+    ShowExitButton(kMenuOver);
   } else if (tab >= 0 && tab + 1 != CurrentSavePage) {
     if (EnterDown() || pressed) {
       ChoosePage(tab);
@@ -320,12 +317,11 @@ void AnimateSaveLoadButtons() {
   } else if (id >= kHoverTabBase && id < kHoverTabBase + kSavePageCount) {
     ShownTabImages[id - kHoverTabBase] = PageTabImages[id - kHoverTabBase][kMenuOff];
   } else if (id == kHoverExit) {
-    ShownExitImage = ExitButtonImages[kMenuOff];
+    ShowExitButton(kMenuOff);
   } else {
     return;
   }
-  MenuHoverId = 0;
-  MenuHoverPending = 0;
+  ClearMenuHover();
 }
 
 int RunSaveScreen() {

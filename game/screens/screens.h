@@ -50,7 +50,8 @@ int PageTabAt(int x, int y);
 bool ExitButtonAt(int x, int y);
 
 // ---- Settings screen (its controls and their state: game/settings_screen.h) ----
-// Loads the screen's images (once per run) and shows every control as the settings stand.
+// The screen as it opens: its images (loaded once per run), the general page, no leaving yet,
+// and every control shown as the settings stand.
 void LoadSettingsImages();
 void DrawSettingsScreen();
 // After the frame: the hovered control shows its state image again.

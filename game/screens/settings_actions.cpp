@@ -52,18 +52,13 @@ void CommonEnding() {
 // A press that reaches no control closes the font list.
 void FallbackEnding() {
   if (!modal::LeftButtonDown()) return;
-  FontListOpen = 0;
+  CloseFontList();
   CommonEnding();
-}
-
-void MarkHover(int hoverId) {
-  MenuHoverPending = 1;
-  MenuHoverId = hoverId;
 }
 
 void Hover(int control, int hoverId) {
   ShowControl(control, kImageOver);
-  MarkHover(hoverId);
+  MarkMenuHover(hoverId);
 }
 
 // ---- The bottom row: page tabs, return to title, game end ----
@@ -75,7 +70,7 @@ void PageTab(int page, int tab, int otherTab, int hoverId) {
     return;
   }
   ShowControl(tab, kImageOn);
-  SettingsPage = page;
+  ShowSettingsPage(page);
   ShowControl(otherTab, kImageOff);
   CommonEnding();
 }
@@ -90,8 +85,7 @@ void ReturnToTitle() {
   ReleaseSeRing();
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);
-  ShowScreen(kTitleState);
-  LeaveSettings = 1;
+  LeaveSettingsFor(kTitleState);
 }
 
 void GameEnd() {
@@ -100,8 +94,7 @@ void GameEnd() {
     return;
   }
   ShowControl(kGameEnd, kImageOn);
-  ShowScreen(kQuitState);
-  LeaveSettings = 1;
+  LeaveSettingsFor(kQuitState);
 }
 
 // ---- Window size ----
@@ -197,7 +190,7 @@ const FlagChoice kFlagChoices[] = {
 void FlagButton(const FlagChoice& choice) {
   if (SwitchIsOn(choice.flag) == choice.value) return;
   const bool pressed = modal::LeftButtonDown();
-  if (choice.hoverOnPress || !pressed) MarkHover(choice.hoverId);
+  if (choice.hoverOnPress || !pressed) MarkMenuHover(choice.hoverId);
   if (!pressed) {
     ShowControl(choice.control, kImageOver);
     return;
@@ -224,7 +217,7 @@ constexpr SpeedChoice kSpeedChoices[] = {
 
 void SpeedButton(const SpeedChoice& choice) {
   if (TextSpeed == choice.speed) return;
-  MarkHover(choice.hoverId);
+  MarkMenuHover(choice.hoverId);
   if (!modal::LeftButtonDown()) {
     ShowControl(choice.control, kImageOver);
     return;
@@ -265,7 +258,7 @@ void ApplyLevel(int bar, int level) {
 void MuteButton(const SoundBar& sound) {
   const bool pressed = modal::LeftButtonDown();
   if (SoundLevel(sound.level) != 0) {
-    MarkHover(sound.hoverId);
+    MarkMenuHover(sound.hoverId);
     if (!pressed) {
       ShowControl(sound.muteControl, kImageOver);
       return;
@@ -320,8 +313,8 @@ void ResetButton() {
   ShowSettingStates();
   ShowControl(kResetButton, kImageOn);
   CommonEnding();
-  MarkHover(kHoverReset);
-  FontListOpen = 0;
+  MarkMenuHover(kHoverReset);
+  CloseFontList();
 }
 
 // ---- Font ----
@@ -329,7 +322,7 @@ void ResetButton() {
 void ChooseFace(int row) {
   const char* face = FontListRowFace(row);
   if (face != nullptr) ChooseMessageFace(face);
-  FontListOpen = 0;
+  CloseFontList();
   FallbackEnding();
 }
 
@@ -339,7 +332,7 @@ void FontField() {
     return;
   }
   Trace("フォントの選択に入る予定だよ\n");
-  FontListOpen = 1;
+  OpenFontList();
   LockInput();
   NoteAction();
   ShowControl(kFontField, kImageOn);

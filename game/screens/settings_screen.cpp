@@ -16,13 +16,20 @@
 #include "game/screens/screens.h"
 #include "game/story/story.h"
 
-std::int32_t SettingsPage = kGeneralPage;
-std::uint8_t LeaveSettings = 0;
-std::uint8_t FontListOpen = 0;
 char FontList[kFontListCapacity][kFontNameSize];
 std::int32_t FontListCount = 0;
 KitHandle SettingsShown[kSettingsControlCount];
 KitHandle SegmentShown[kSettingsBarCount][kBarSegments];
+
+namespace {
+std::int32_t settingsPage = kGeneralPage;
+std::uint8_t leaveSettings = 0;
+std::uint8_t fontListOpen = 0;
+}  // namespace
+
+const std::int32_t& SettingsPage = settingsPage;
+const std::uint8_t& LeaveSettings = leaveSettings;
+const std::uint8_t& FontListOpen = fontListOpen;
 
 namespace {
 
@@ -245,16 +252,15 @@ bool PointerOnExit() {
 void TakeInput() {
   const int buttons = ReadMouseButtons();
   if (buttons & kRightButton) {
-    LeaveSettings = 1;
+    leaveSettings = 1;
   } else if (PointerOnExit()) {
     if (MenuKeys[kScanEnter] == 1 || (buttons & kLeftButton)) {
-      ShownExitImage = ExitButtonImages[kMenuOn];
+      ShowExitButton(kMenuOn);
       LockInput();
-      LeaveSettings = 1;
+      leaveSettings = 1;
     } else {
-      ShownExitImage = ExitButtonImages[kMenuOver];
-      MenuHoverPending = 1;
-      MenuHoverId = kHoverExit;
+      ShowExitButton(kMenuOver);
+      MarkMenuHover(kHoverExit);
     }
   } else {
     HandleSettingsInput();
@@ -271,7 +277,7 @@ int LeaveNormally(int returnTo) {
   ClearTarget(0);
   const bool leavingTheStory = ScreenState == kTitleState || ScreenState == kQuitState;
   if (!leavingTheStory) StoreSettings();
-  SettingsPage = kGeneralPage;
+  settingsPage = kGeneralPage;
   LockInput();
   // After return to title or game end this drops what the screen changed.
   LoadSettings();
@@ -377,6 +383,15 @@ void ShowSettingStates() {
   }
 }
 
+void ShowSettingsPage(std::int32_t page) { settingsPage = page; }
+void OpenFontList() { fontListOpen = 1; }
+void CloseFontList() { fontListOpen = 0; }
+
+void LeaveSettingsFor(std::int32_t state) {
+  ShowScreen(state);
+  leaveSettings = 1;
+}
+
 const char* FontListRowFace(int row) {
   const int index = slider.divNum - slider.position + row;
   if (row < 0 || row >= kFontListRows || index < 0 || index >= FontListCount) return nullptr;
@@ -384,8 +399,9 @@ const char* FontListRowFace(int row) {
 }
 
 void LoadSettingsImages() {
+  leaveSettings = 0;
   LoadImageSets();
-  SettingsPage = kGeneralPage;
+  settingsPage = kGeneralPage;
   ShowSizeButtons();
   ShowSettingStates();
   ShowPair(kFourthPairOn, kFourthPairOff, false);
@@ -394,9 +410,9 @@ void LoadSettingsImages() {
     ShowControl(control, kImageOff);
   }
   ShowControl(kGeneralTab, kImageOn);
-  ShownExitImage = ExitButtonImages[kMenuOff];
+  ShowExitButton(kMenuOff);
   // The screen draws its backgrounds by page; the shared menu background names the general one.
-  MenuBackground = PageBackgrounds[kGeneralPage - 1];
+  ShowMenuBackground(PageBackgrounds[kGeneralPage - 1]);
 }
 
 void DrawSettingsScreen() {
@@ -412,19 +428,17 @@ void DrawSettingsScreen() {
 }
 
 void AnimateSettingsButtons() {
-  if (MenuHoverId == kHoverExit) ShownExitImage = ExitButtonImages[kMenuOff];
+  if (MenuHoverId == kHoverExit) ShowExitButton(kMenuOff);
   for (const HoverRestore& entry : kHoverControls) {
     if (entry.hoverId != MenuHoverId) continue;
     const int image = StateImageAfterHover(entry);
     if (image >= 0) ShowControl(entry.control, image);
   }
-  MenuHoverPending = 0;
-  MenuHoverId = 0;
+  ClearMenuHover();
 }
 
 int RunSettingsScreen() {
   const int returnTo = ReturnScreen;
-  LeaveSettings = 0;
   LoadSettingsImages();
   LockInput();
   ResetMenuInput();

@@ -80,9 +80,10 @@ inline constexpr int kFontListCapacity = 40;
 inline constexpr int kFontNameSize = 64;
 inline constexpr int kFontListRows = 3;
 
-extern std::int32_t SettingsPage;   // a SettingsPageNumber
-extern std::uint8_t LeaveSettings;  // the screen is left at the end of this pass
-extern std::uint8_t FontListOpen;   // kept from one opening of the screen to the next
+// The screen's own state, read-only here; its actions change it through the verbs below.
+extern const std::int32_t& SettingsPage;   // a SettingsPageNumber
+extern const std::uint8_t& LeaveSettings;  // the screen is left at the end of this pass
+extern const std::uint8_t& FontListOpen;   // kept from one opening of the screen to the next
 extern char FontList[kFontListCapacity][kFontNameSize];  // CP932 face names
 extern std::int32_t FontListCount;
 // The levels the mute buttons took away, given back by un-muting.
@@ -108,3 +109,10 @@ void ShowBarLevel(int bar, int level);
 void ShowSettingStates();
 // The face of font-list row 0..2 as the slider stands, or nullptr past the listed faces.
 const char* FontListRowFace(int row);
+// A page tab was chosen: the page shows from this pass on.
+void ShowSettingsPage(std::int32_t page);
+void OpenFontList();
+void CloseFontList();
+// Return to title or game end: the main loop runs the state next, and the screen is left at the
+// end of this pass.
+void LeaveSettingsFor(std::int32_t state);

@@ -36,7 +36,7 @@ class SettingsBars : public SettingsActions, public testing::WithParamInterface<
 TEST_P(SettingsBars, PressPicksTheSegmentUnderThePointer) {
   const BarCase& c = GetParam();
   OpenPressed(c.row);
-  SettingsPage = c.page;
+  ShowSettingsPage(c.page);
   MenuMouseX = c.pixelX;
   MenuMouseY = c.pixelY;
   HandleSettingsInput();
@@ -76,7 +76,7 @@ TEST_F(SettingsActions, BarLevelsApplyTheirVolumes) {
   EXPECT_EQ(SeLevel, 10);
   EXPECT_EQ(SeVolume, 255);
   EXPECT_TRUE(OutputHas(out, u8"SEのレベルを10 音量を178に変えたよ"));
-  SettingsPage = kTextPage;
+  ShowSettingsPage(kTextPage);
   PointAtSegment(kOpacityBar, 3);
   HandleSettingsInput();
   EXPECT_EQ(OpacityLevel, 4);
@@ -219,7 +219,7 @@ class SettingsFlags : public SettingsActions, public testing::WithParamInterface
 TEST_P(SettingsFlags, PressSetsTheFlagAndLightsTheButton) {
   const FlagCase& c = GetParam();
   OpenPressed(c.row);
-  SettingsPage = c.page;
+  ShowSettingsPage(c.page);
   ActOn(c.control);
   EXPECT_EQ(*c.flag, c.after);
   EXPECT_EQ(Showing(c.control), kImageOn);
@@ -257,7 +257,7 @@ class SettingsSpeeds : public SettingsActions, public testing::WithParamInterfac
 TEST_P(SettingsSpeeds, SpeedSetsTheFrameWaitAndTheFadeStep) {
   const SpeedCase& c = GetParam();
   OpenPressed("5, 5, 10, 3, 5, 1, 0, " + std::to_string(c.fromSpeed) + ", 'FaceA', 0, 0, ''");
-  SettingsPage = kTextPage;
+  ShowSettingsPage(kTextPage);
   ActOn(c.control);
   EXPECT_EQ(TextSpeed, c.speed);
   EXPECT_EQ(FrameDelay, c.frameDelay);
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsSpeeds,
 
 TEST_F(SettingsActions, ResetPutsBackTheDefaultsAndTheirImages) {
   OpenPressed("2, 3, 4, 2, 3, 0, 1, 3, 'FaceA', 1, 0, ''");
-  FontListOpen = 1;
+  OpenFontList();
   ActOn(kResetButton);
   EXPECT_EQ(MasterLevel, 10);
   EXPECT_EQ(BgmLevel, 5);
@@ -325,7 +325,7 @@ class SettingsFonts : public SettingsActions {
 
 TEST_F(SettingsFonts, FieldOpensTheListAndARowChoosesItsFaceAndRemakesBothFonts) {
   OpenPressed();
-  SettingsPage = kTextPage;
+  ShowSettingsPage(kTextPage);
   ActOn(kFontField);
   EXPECT_EQ(FontListOpen, 1);
   EXPECT_EQ(InputLock, 1);
@@ -344,8 +344,8 @@ TEST_F(SettingsFonts, FieldOpensTheListAndARowChoosesItsFaceAndRemakesBothFonts)
 
 TEST_F(SettingsFonts, RowsPastTheListedFacesChooseNothing) {
   OpenPressed();
-  SettingsPage = kTextPage;
-  FontListOpen = 1;
+  ShowSettingsPage(kTextPage);
+  OpenFontList();
   ListFaces(2, 1);  // rows show entries 0, 1 and nothing
   EXPECT_STREQ(FontListRowFace(1), "FaceB");
   EXPECT_EQ(FontListRowFace(2), nullptr);
@@ -359,15 +359,15 @@ TEST_F(SettingsFonts, RowsPastTheListedFacesChooseNothing) {
 
 TEST_F(SettingsFonts, WithTheListOpenTheBottomRowComesFirstAndOtherPressesCloseIt) {
   OpenPressed();
-  SettingsPage = kTextPage;
-  FontListOpen = 1;
+  ShowSettingsPage(kTextPage);
+  OpenFontList();
   ListFaces(5, 1);
   Act(600, 990);  // the third row where it overlaps the general page tab
   EXPECT_EQ(SettingsPage, kGeneralPage);
   EXPECT_EQ(FontListOpen, 1);
   EXPECT_STREQ(FontName, "FaceA");
   UnlockInput();
-  SettingsPage = kTextPage;
+  ShowSettingsPage(kTextPage);
   Act(773, 461);  // speed 3: not tested while the list is open
   EXPECT_EQ(TextSpeed, 2);
   EXPECT_EQ(FontListOpen, 0);
@@ -397,7 +397,7 @@ TEST_F(SettingsActions, ReturnToTitleClearsTheSceneAndGameEndAsksToQuit) {
   for (KitHandle sound : SeRing) EXPECT_EQ(sound, -1);
 
   ShowScreen(6);
-  LeaveSettings = 0;
+  LoadSettingsImages();  // opened again
   ActOn(kGameEnd);
   EXPECT_EQ(ScreenState, 9999);
   EXPECT_EQ(LeaveSettings, 1);
@@ -407,7 +407,7 @@ TEST_F(SettingsActions, ReturnToTitleClearsTheSceneAndGameEndAsksToQuit) {
 
 TEST_F(SettingsActions, GapsBetweenGroupsCloseTheFontListAndGapsInsideAGroupDoNothing) {
   OpenPressed();
-  FontListOpen = 1;
+  OpenFontList();
   Act(200, 300);  // between two rows of the left column
   EXPECT_EQ(InputLock, 0);
   EXPECT_EQ(FontListOpen, 1);
@@ -417,7 +417,7 @@ TEST_F(SettingsActions, GapsBetweenGroupsCloseTheFontListAndGapsInsideAGroupDoNo
   EXPECT_EQ(InputLock, 1);
   EXPECT_EQ(FontListOpen, 0);
   UnlockInput();
-  FontListOpen = 1;
+  OpenFontList();
   Act(1000, 400);  // the mute column between two buttons
   EXPECT_EQ(FontListOpen, 0);
 }
@@ -433,7 +433,7 @@ class SettingsHover : public SettingsActions, public testing::WithParamInterface
 TEST_P(SettingsHover, OverImageForThePassThenTheStateImage) {
   const HoverCase& c = GetParam();
   OpenHovering(c.row);
-  SettingsPage = c.page;
+  ShowSettingsPage(c.page);
   ActOn(c.control);
   EXPECT_EQ(Showing(c.control), kImageOver);
   EXPECT_EQ(MenuHoverId, c.hoverId);

@@ -44,7 +44,6 @@ class SettingsFixture : public StoryFixture {
     LoadSettingsImages();
     UnlockInput();
     ShowScreen(6);
-    LeaveSettings = 0;
   }
 
   static void PointAt(double x, double y) {

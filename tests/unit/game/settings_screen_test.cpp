@@ -95,13 +95,13 @@ TEST_F(SettingsScreen, EachPageDrawsItsOwnControlsAndTheOpenFontList) {
   DrawSettingsScreen();
   // Background, 15 controls, 30 segments, the bottom row's 4 and the exit button.
   EXPECT_EQ(CountDraws(TakeJournal(), "BlitImageStretched"), 1 + 15 + 30 + 4 + 1);
-  SettingsPage = kTextPage;
-  FontListOpen = 0;
+  ShowSettingsPage(kTextPage);
+  CloseFontList();
   DrawSettingsScreen();
   std::vector<std::string> journal = TakeJournal();
   EXPECT_EQ(CountDraws(journal, "BlitImageStretched"), 1 + 6 + 10 + 4 + 1);
   EXPECT_EQ(CountDraws(journal, "PaintBox"), 0);
-  FontListOpen = 1;
+  OpenFontList();
   DrawSettingsScreen();
   journal = TakeJournal();
   EXPECT_EQ(CountDraws(journal, "PaintBox", "fill=1"), 4);  // three rows and the thumb
@@ -141,10 +141,10 @@ TEST_F(SettingsScreen, EachPageDrawsInItsOrderOverTheGeneralBackground) {
        false},
   };
   Open(kPlainRow, false);
-  FontListOpen = 0;
+  CloseFontList();
   for (const auto& c : cases) {
     TakeJournal();
-    SettingsPage = c.page;
+    ShowSettingsPage(c.page);
     DrawSettingsScreen();
     Corners drawn;
     std::string background;
