@@ -5,11 +5,15 @@
 //
 // Each control has an off, an on and an over image. The input step of a pass shows the over or
 // on image of the control under the pointer, the frame is drawn, and AnimateSaveLoadButtons puts
-// the off image back after the present.
+// the off image back after the present. Both screens hit their controls through one table; what
+// a press does differs only where the screens' rules say so. The input step answers the state
+// the pass asks for, and each screen answers its next state to the main loop.
 #include <string>
+#include <vector>
 
 #include "game/core/core.h"
 #include "game/saves/saves.h"
+#include "game/screens/hit_table.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
 
@@ -38,7 +42,7 @@ constexpr int kTabLeft = 103;
 constexpr int kTabPitch = 182;
 constexpr int kTabSize = 75;
 constexpr int kTabTop[kSavePageCount] = {987, 970, 959, 952, 946, 946, 952, 959, 970, 987};
-constexpr int kExitRect[4] = {852, 1043, 1067, 1080};
+constexpr DesignRect kExitRect = {852, 1043, 1067, 1080};
 
 // Hover ids put back after the frame.
 constexpr int kHoverTabBase = 11;
@@ -61,6 +65,13 @@ KitHandle ShownTabImages[kSavePageCount] = {};
 
 int RowTop(int slot) { return kFirstRowTop + kRowPitch * (slot % kRowCount); }
 int BarLeft(int slot) { return kColumnLeft[slot / kRowCount]; }
+DesignRect BarRect(int slot) {
+  return {BarLeft(slot), RowTop(slot), BarLeft(slot) + kBarWidth, RowTop(slot) + kBarHeight};
+}
+DesignRect TabRect(int k) {
+  const int left = kTabLeft + kTabPitch * k;
+  return {left, kTabTop[k], left + kTabSize, kTabTop[k] + kTabSize};
+}
 
 void Stretch(int x1, int y1, int x2, int y2, KitHandle image) {
   BlitImageStretched(DesignX(x1), DesignY(y1), DesignX(x2), DesignY(y2), image, 1);
@@ -75,8 +86,6 @@ int PageFirstId() { return (CurrentSavePage - 1) * kSlotsPerPage + 1; }
 
 bool RightButtonDown() { return (ReadMouseButtons() & kRightButton) != 0; }
 bool EnterDown() { return MenuKeys[kScanEnter] == 1; }
-
-void Hover(int id) { MarkMenuHover(id); }
 
 void LoadScreenImageSet(ScreenImages& set) {
   LoadMenuImageOnce(set.backgroundImage, set.background);
@@ -110,16 +119,30 @@ void DrawThumbnail(int s) {
   Stretch(left, top + 2, left + kThumbnailWidth, top + 131, picture);
 }
 
-void DrawBar(int s) {
-  const int left = BarLeft(s);
-  const int top = RowTop(s);
-  Stretch(left, top, left + kBarWidth, top + kBarHeight, ShownBarImages[s]);
-}
+void DrawBar(int s) { BlitDesignRect(BarRect(s), ShownBarImages[s]); }
+void DrawTab(int k) { BlitDesignRect(TabRect(k), ShownTabImages[k]); }
 
-void DrawTab(int k) {
-  const int left = kTabLeft + kTabPitch * k;
-  Stretch(left, kTabTop[k], left + kTabSize, kTabTop[k] + kTabSize, ShownTabImages[k]);
-}
+// ---- Input ----
+
+// Where the two screens differ in what a press does: the save screen saves into any slot and
+// notes the time of every action; the load screen takes a press on a filled slot only, leaves
+// with it, and only locks the input.
+struct ScreenRules {
+  int state;                   // the screen's ScreenState, answered while it stays
+  bool onlyFilledSlots;        // a press on an empty slot only shows the hover image
+  bool notesActions;           // a press sets LastActionTime as well as the lock
+  int (*pressSlot)(int slot);  // a pressed slot, its on image shown: the state asked for
+  int (*exitTo)();             // the state the exit button leaves for
+};
+
+// The pass being handled: the screen's rules, the left button as read at its start, and the
+// state it asks for.
+struct InputPass {
+  const ScreenRules* screen;
+  bool pressed;
+  int next;
+};
+InputPass ThisPass = {nullptr, false, 0};
 
 // A tab press: the page it names is shown and queried.
 void ChoosePage(int k) {
@@ -127,6 +150,104 @@ void ChoosePage(int k) {
   CurrentSavePage = k + 1;
   ShownTabImages[k] = PageTabImages[k][kMenuOn];
   QuerySavePage(k);
+}
+
+// The press acts once: the input stays locked until the button is up.
+void EndPress() {
+  if (ThisPass.screen->notesActions) NoteAction();
+  LockInput();
+}
+
+void SlotControl(int slot) {
+  const ScreenRules& screen = *ThisPass.screen;
+  if (ThisPass.pressed && (!screen.onlyFilledSlots || SlotHasData[slot] == 1)) {
+    ShownBarImages[slot] = SlotBarImages[kMenuOn];
+    ThisPass.next = screen.pressSlot(slot);
+    return;
+  }
+  ShownBarImages[slot] = SlotBarImages[kMenuOver];
+  MarkMenuHover(slot + 1);
+}
+
+// Enter or the left button on the exit leaves the screen.
+void ExitControl() {
+  MarkMenuHover(kHoverExit);
+  if (!EnterDown() && !ThisPass.pressed) {
+    ShowExitButton(kMenuOver);
+    return;
+  }
+  ShowExitButton(kMenuOn);
+  ThisPass.next = ThisPass.screen->exitTo();
+  EndPress();
+}
+
+// Enter or the left button on another page's tab opens that page; the shown page's tab does
+// nothing.
+void TabControl(int tab) {
+  if (tab + 1 == CurrentSavePage) return;
+  if (EnterDown() || ThisPass.pressed) {
+    ChoosePage(tab);
+    EndPress();
+    return;
+  }
+  ShownTabImages[tab] = PageTabImages[tab][kMenuOver];
+  MarkMenuHover(kHoverTabBase + tab);
+}
+
+// Each column of bars is tested as a whole first, so a point between two bars hits nothing; then
+// the exit button and the tabs.
+const std::vector<HitGroup>& Controls() {
+  static const std::vector<HitGroup> table = [] {
+    std::vector<HitGroup> groups;
+    for (int column = 0; column < 2; ++column) {
+      const int first = column * kRowCount;
+      const int last = first + kRowCount - 1;
+      const DesignRect span = {BarLeft(first), RowTop(first), BarRect(last).right,
+                               BarRect(last).bottom};
+      HitGroup bars = {span, kRows, {}};
+      for (int slot = first; slot <= last; ++slot) {
+        bars.parts.push_back({BarRect(slot), [slot] { SlotControl(slot); }});
+      }
+      groups.push_back(bars);
+    }
+    groups.push_back({kExitRect, kWholeSpan, {{kExitRect, ExitControl}}});
+    for (int k = 0; k < kSavePageCount; ++k) {
+      groups.push_back({TabRect(k), kWholeSpan, {{TabRect(k), [k] { TabControl(k); }}}});
+    }
+    return groups;
+  }();
+  return table;
+}
+
+// No confirmation: a filled slot is overwritten. It shows as filled once the save stood.
+int SaveIntoSlot(int slot) {
+  SaveToSlot(PageFirstId() + slot);
+  NoteAction();
+  LockInput();
+  return kSaveState;
+}
+
+// The slot goes to the main loop, which loads it.
+int ChooseSlot(int slot) {
+  ChosenLoadSlot = PageFirstId() + slot - 1;
+  if (slot == 0) Trace("Load対象は %d だね\n", ChosenLoadSlot);
+  LoadSlotChosen = 1;
+  return kStoryState;
+}
+
+constexpr ScreenRules kSaveRules = {kSaveState, false, true, SaveIntoSlot,
+                                    []() -> int { return kStoryState; }};
+constexpr ScreenRules kLoadRules = {kLoadState, true, false, ChooseSlot,
+                                    []() -> int { return ReturnScreen; }};
+
+// One pass: the control under the pointer shows its over image or acts. A press that stays on
+// the screen acts once; a pass that leaves it does nothing more.
+int HandleInput(const ScreenRules& screen) {
+  ReadAllKeys(MenuKeys);
+  ThisPass = {&screen, modal::LeftButtonDown(), screen.state};
+  WalkHitTable(Controls());
+  if (ThisPass.pressed && ThisPass.next == screen.state) EndPress();
+  return ThisPass.next;
 }
 
 // ---- The loops ----
@@ -171,32 +292,6 @@ void LeaveScreen() {
 
 }  // namespace
 
-int SaveSlotAt(int x, int y) {
-  if (y < DesignY(kFirstRowTop) || y > DesignY(RowTop(kRowCount - 1) + kBarHeight)) return -1;
-  for (int column = 0; column < 2; ++column) {
-    const int left = kColumnLeft[column];
-    if (x < DesignX(left) || x > DesignX(left + kBarWidth)) continue;
-    for (int r = 0; r < kRowCount; ++r) {
-      const int top = kFirstRowTop + kRowPitch * r;
-      if (y >= DesignY(top) && y <= DesignY(top + kBarHeight)) return column * kRowCount + r;
-    }
-  }
-  return -1;
-}
-
-int PageTabAt(int x, int y) {
-  for (int k = 0; k < kSavePageCount; ++k) {
-    const int left = kTabLeft + kTabPitch * k;
-    const DesignRect tab = {left, kTabTop[k], left + kTabSize, kTabTop[k] + kTabSize};
-    if (PointInDesignRect(x, y, tab)) return k;
-  }
-  return -1;
-}
-
-bool ExitButtonAt(int x, int y) {
-  return PointInDesignRect(x, y, {kExitRect[0], kExitRect[1], kExitRect[2], kExitRect[3]});
-}
-
 void LoadSaveLoadImages() {
   LoadMenuImageOnce(NoDataImage, "./back/NoData.jpg");
   CurrentSavePage = 1;
@@ -231,84 +326,11 @@ void DrawSaveSlots() {
     Text(BarLeft(left) + kIdTextLeft, RowTop(left) + 67, PageSlots[left].idText);
     Text(BarLeft(right) + kIdTextLeft, RowTop(right) + 67, PageSlots[right].idText);
   }
-  Stretch(kExitRect[0], kExitRect[1], kExitRect[2], kExitRect[3], ShownExitImage);
+  BlitDesignRect(kExitRect, ShownExitImage);
 }
 
-// The exit button and the page tabs, alike on both screens: Enter or the left button on the
-// exit leaves for the story, on another page's tab opens that page; true when one of them did.
-bool HandleExitAndTabs(int x, int y, int tab, bool pressed) {
-  if (ExitButtonAt(x, y)) {
-    Hover(kHoverExit);
-    if (EnterDown() || pressed) {
-      ShowExitButton(kMenuOn);
-      LockInput();
-      ShowScreen(kStoryState);
-      return true;
-    }
-    ShowExitButton(kMenuOver);
-  } else if (tab >= 0 && tab + 1 != CurrentSavePage) {
-    if (EnterDown() || pressed) {
-      ChoosePage(tab);
-      LockInput();
-      return true;
-    }
-    ShownTabImages[tab] = PageTabImages[tab][kMenuOver];
-    Hover(kHoverTabBase + tab);
-  }
-  return false;
-}
-
-void HandleSaveInput() {
-  ReadAllKeys(MenuKeys);
-  const int x = MenuMouseX;
-  const int y = MenuMouseY;
-  const bool pressed = modal::LeftButtonDown();
-  const int slot = SaveSlotAt(x, y);
-  const int tab = PageTabAt(x, y);
-  if (slot >= 0) {
-    if (pressed) {
-      // No confirmation: a filled slot is overwritten. It shows as filled once the save stood.
-      ShownBarImages[slot] = SlotBarImages[kMenuOn];
-      SaveToSlot(PageFirstId() + slot);
-      NoteAction();
-      LockInput();
-    } else {
-      ShownBarImages[slot] = SlotBarImages[kMenuOver];
-      Hover(slot + 1);
-    }
-  } else if (HandleExitAndTabs(x, y, tab, pressed)) {
-    NoteAction();
-  }
-  // One press acts once.
-  if (pressed) {
-    NoteAction();
-    LockInput();
-  }
-}
-
-void HandleLoadInput() {
-  ReadAllKeys(MenuKeys);
-  const int x = MenuMouseX;
-  const int y = MenuMouseY;
-  const bool pressed = modal::LeftButtonDown();
-  const int slot = SaveSlotAt(x, y);
-  const int tab = PageTabAt(x, y);
-  if (slot >= 0) {
-    if (pressed && SlotHasData[slot] == 1) {
-      ShownBarImages[slot] = SlotBarImages[kMenuOn];
-      ChosenLoadSlot = PageFirstId() + slot - 1;
-      if (slot == 0) Trace("Load対象は %d だね\n", ChosenLoadSlot);
-      LoadSlotChosen = 1;
-      ShowScreen(kStoryState);
-      return;
-    }
-    ShownBarImages[slot] = SlotBarImages[kMenuOver];
-    Hover(slot + 1);
-  } else {
-    HandleExitAndTabs(x, y, tab, pressed);
-  }
-  if (pressed) LockInput();
-}
+int HandleSaveInput() { return HandleInput(kSaveRules); }
+int HandleLoadInput() { return HandleInput(kLoadRules); }
 
 void AnimateSaveLoadButtons() {
   const int id = MenuHoverId;
@@ -327,23 +349,16 @@ void AnimateSaveLoadButtons() {
 int RunSaveScreen() {
   OpenScreen();
   modal::SystemCursorAbove cursorAbove;
-  while (ScreenState == kSaveState) {
-    if (PumpOrEscape()) break;
-    bool leave = false;
-    if (StartPass(cursorAbove)) {
-      if (RightButtonDown()) {
-        leave = true;
-      } else {
-        HandleSaveInput();  // the exit button leaves for the story
-      }
-    }
+  while (!PumpOrEscape()) {
+    int next = kSaveState;
+    if (StartPass(cursorAbove)) next = RightButtonDown() ? kStoryState : HandleSaveInput();
     FinishPass(cursorAbove);
-    if (!leave && ScreenState == kSaveState) continue;
+    if (next == kSaveState) continue;
     LeaveScreen();
     ClearPageSlots();
     Trace("やあ、ただいま\n");
     ClearTarget(0);
-    return kStoryState;
+    return next;
   }
   ReleaseSlotThumbnails();
   ClearTarget(0);
@@ -355,14 +370,15 @@ int RunLoadScreen() {
   LoadSlotChosen = 0;
   OpenScreen();
   modal::SystemCursorAbove cursorAbove;
-  while (ScreenState == kLoadState) {
+  int next = kLoadState;
+  while (next == kLoadState) {
     if (PumpOrEscape()) break;
     bool leave = false;
     if (StartPass(cursorAbove)) {
       if (RightButtonDown()) {
         leave = true;
       } else {
-        HandleLoadInput();
+        next = HandleLoadInput();  // a chosen slot or the exit button leaves at once
       }
     }
     FinishPass(cursorAbove);
@@ -375,11 +391,7 @@ int RunLoadScreen() {
   }
   ClearTarget(0);
   ReleaseSlotThumbnails();
-  if (LoadSlotChosen) {
-    ShowScreen(kStoryState);
-    return kStoryState;
-  }
+  if (LoadSlotChosen) return kStoryState;
   ChosenLoadSlot = kNoChoice;
-  ShowScreen(returnTo);
   return returnTo;
 }

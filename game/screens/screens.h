@@ -38,16 +38,14 @@ extern std::uint8_t LoadSlotChosen;   // the load screen ended by a choice
 void LoadSaveLoadImages();
 // The whole screen but the cursor.
 void DrawSaveSlots();
-// Hover and click of one pass (only while InputLock is clear).
-void HandleSaveInput();
-void HandleLoadInput();
+// Hover and click of one pass (only while InputLock is clear), at MenuMouseX, MenuMouseY: the
+// ScreenState the pass asks for, the screen's own while it stays. The save screen's exit leaves
+// for the story; on the load screen a chosen slot leaves for the story (ChosenLoadSlot holds
+// id - 1) and the exit for ReturnScreen.
+int HandleSaveInput();
+int HandleLoadInput();
 // After the frame: the control named by MenuHoverId shows its off image again.
 void AnimateSaveLoadButtons();
-// The slot index 0..9 under a back-buffer point, or -1; the same for the page tabs (0..9) and
-// the exit button.
-int SaveSlotAt(int x, int y);
-int PageTabAt(int x, int y);
-bool ExitButtonAt(int x, int y);
 
 // ---- Settings screen (its controls and their state: game/settings_screen.h) ----
 // The screen as it opens: its images (loaded once per run), the general page, no leaving yet,

@@ -6,10 +6,10 @@
 // Controls are hit inside their drawn rectangles, bounds included, each bound scaled by itself.
 // Groups are tested in a fixed order and the first that holds the pointer decides, so the gaps
 // inside a group do nothing while a press outside every group closes the font list.
-#include <span>
 #include <vector>
 
 #include "game/core/core.h"
+#include "game/screens/hit_table.h"
 #include "game/screens/menu_input.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
@@ -26,12 +26,6 @@ constexpr int kFullScreenLevel = 3;
 
 bool PointerIn(int left, int top, int right, int bottom) {
   return PointInDesignRect(MenuMouseX, MenuMouseY, {left, top, right, bottom});
-}
-bool PointerInRowOf(const DesignRect& r) {
-  return MenuMouseY >= DesignY(r.top) && MenuMouseY <= DesignY(r.bottom);
-}
-bool PointerInColumnOf(const DesignRect& r) {
-  return MenuMouseX >= DesignX(r.left) && MenuMouseX <= DesignX(r.right);
 }
 const DesignRect& Control(int control) { return ControlRect(control); }
 // From the top left of the first rectangle to the bottom right of the last.
@@ -352,64 +346,6 @@ void FontListRows() {
 }
 
 // ---- The hit tables ----
-
-// How a group's parts are told apart once the pointer is in the group's span: the span is one
-// control, or its parts are rows (told by y) or columns (told by x).
-enum PartAxis { kWholeSpan, kRows, kColumns };
-// How the span is hit: by its scaled edges, or (the reset button) by its scaled corner and size,
-// which can differ by a pixel from its scaled right and bottom edges.
-enum SpanRule { kByEdges, kByCornerAndSize };
-
-struct HitPart {
-  DesignRect area;
-  void (*act)();
-};
-// A pointer in the span but on none of its parts (between two rows, or beside a row that has
-// no action) does what `miss` says: nothing, or the fallback ending.
-struct HitGroup {
-  DesignRect span;
-  PartAxis axis;
-  std::vector<HitPart> parts;
-  void (*miss)() = nullptr;
-  SpanRule rule = kByEdges;
-};
-
-bool PointerInSpan(const HitGroup& group) {
-  const DesignRect& r = group.span;
-  if (group.rule == kByEdges) return PointInDesignRect(MenuMouseX, MenuMouseY, r);
-  const int left = DesignX(r.left);
-  const int top = DesignY(r.top);
-  return MenuMouseX >= left && MenuMouseX <= left + DesignX(r.right - r.left) &&
-         MenuMouseY >= top && MenuMouseY <= top + DesignY(r.bottom - r.top);
-}
-
-bool PointerOnPart(const HitPart& part, PartAxis axis) {
-  switch (axis) {
-    case kRows:
-      return PointerInRowOf(part.area);
-    case kColumns:
-      return PointerInColumnOf(part.area);
-    default:
-      return true;
-  }
-}
-
-// The groups are tested in order and the first whose span holds the pointer decides; false when
-// none does.
-bool WalkHitTable(std::span<const HitGroup> groups) {
-  for (const HitGroup& group : groups) {
-    if (!PointerInSpan(group)) continue;
-    for (const HitPart& part : group.parts) {
-      if (PointerOnPart(part, group.axis)) {
-        part.act();
-        return true;
-      }
-    }
-    if (group.miss) group.miss();
-    return true;
-  }
-  return false;
-}
 
 // On both pages, also while the font list is open.
 const std::vector<HitGroup>& BottomRow() {

@@ -26,12 +26,21 @@ TEST(SaveLoadLayout, SlotsTabsAndExitAtTwoSizes) {
       {1280, 64, 86, 0, -1, false},     {1280, 64, 85, -1, -1, false},
       {1280, 1216, 608, 9, -1, false},  {1280, 1160, 658, -1, 9, false},
   };
-  for (const Case& c : cases) {
-    ScaleX = c.width / 1920.0;
-    ScaleY = ScaleX;
-    EXPECT_EQ(SaveSlotAt(c.x, c.y), c.slot) << c.width << " at " << c.x << "," << c.y;
-    EXPECT_EQ(PageTabAt(c.x, c.y), c.tab) << c.width << " at " << c.x << "," << c.y;
-    EXPECT_EQ(ExitButtonAt(c.x, c.y), c.exit) << c.width << " at " << c.x << "," << c.y;
+  // The control under the pointer shows its hover: slot s as s + 1, tab k as 11 + k, the exit as
+  // 21. Page 2 is shown, so every tab of the cases can be hovered.
+  CurrentSavePage = 2;
+  for (int (*handle)() : {HandleSaveInput, HandleLoadInput}) {
+    for (const Case& c : cases) {
+      ScaleX = c.width / 1920.0;
+      ScaleY = ScaleX;
+      ResetMenuInput();
+      MenuMouseX = c.x;
+      MenuMouseY = c.y;
+      const int stay = handle == HandleSaveInput ? 4 : 5;
+      EXPECT_EQ(handle(), stay) << c.width << " at " << c.x << "," << c.y;
+      const int hover = c.slot >= 0 ? c.slot + 1 : c.tab >= 0 ? 11 + c.tab : c.exit ? 21 : 0;
+      EXPECT_EQ(MenuHoverId, hover) << c.width << " at " << c.x << "," << c.y;
+    }
   }
 }
 
@@ -54,6 +63,7 @@ class SaveLoadScreenTest : public SaveFixture {
     testing::internal::CaptureStdout();
     const int next = RunLoadScreen();
     output_ = testing::internal::GetCapturedStdout();
+    ShowScreen(next);
     return next;
   }
 
@@ -109,7 +119,6 @@ TEST_F(SaveLoadScreenTest, ChoosingASlotOnTheLastPage) {
                            "f10 mouse move 500 200\nf12 mouse click left\n"
                            "f20 mouse move 1500 850\nf22 mouse click left\n");
   EXPECT_EQ(next, 1);
-  EXPECT_EQ(ScreenState, 1);
   EXPECT_EQ(ChosenLoadSlot, 99);
   EXPECT_EQ(CurrentSavePage, 10);
 }
@@ -137,5 +146,36 @@ TEST_F(SaveLoadScreenTest, RightClickReturnsWhereTheScreenWasOpenedFrom) {
   EXPECT_EQ(ChosenLoadSlot, 200);
   EXPECT_TRUE(OutputHas(output_, u8"やあ、ただいま\n"));
 }
+
+// The exit button, clicked or with Enter: the save screen goes back to the story after its wait;
+// the load screen goes back at once to where it was opened from.
+struct ExitCase {
+  int state, returnTo;
+  const char* press;
+  int next;
+  bool waited;
+};
+
+class ExitButton : public SaveLoadScreenTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitButton, AnswersWhereTheScreenGoes) {
+  const ExitCase& c = GetParam();
+  const std::string input = std::string("f3 mouse move 960 1060\n") + c.press;
+  if (c.state == 4) {
+    RunSave(input);
+    EXPECT_EQ(ScreenState, c.next);
+  } else {
+    EXPECT_EQ(RunLoad(c.returnTo, input), c.next);
+    EXPECT_EQ(ChosenLoadSlot, 200);
+  }
+  EXPECT_EQ(OutputHas(output_, u8"やあ、ただいま\n"), c.waited);
+  EXPECT_EQ(InputLock, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveOrLoad, ExitButton,
+                         testing::Values(ExitCase{4, 1, "f5 mouse click left\n", 1, true},
+                                         ExitCase{4, 1, "f5 key press Return\n", 1, true},
+                                         ExitCase{5, 0, "f5 mouse click left\n", 0, false},
+                                         ExitCase{5, 1, "f5 key press Return\n", 1, false}));
 
 }  // namespace
