@@ -17,8 +17,7 @@ void ResetScene() {
   EndAuto();
   UnhideWindow();
   ReleaseEveryWait();
-  MessageState.centreMode = 0;
-  MessageState.whiteCentreMode = 0;
+  EndCentreModes();
   SlideDirection = 1;
   ClearChoice();
   if (BacklogHead) ClearBacklog();

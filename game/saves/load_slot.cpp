@@ -136,8 +136,7 @@ void RestoreWindowAndScript(const SlotRows& h, ScriptBuffer& buffer, ScriptBuffe
   ScreenEffect = h.Effect >= 0 && h.Effect <= kLastScreenEffect ? h.Effect : 0;
   Trace("読み込んだBGM名は%sだね　あってるかな？\n", h.BGM.c_str());
   const bool centre = IsOne(h.centerFlg);
-  MessageState.centreMode = centre;
-  MessageState.whiteCentreMode = centre && h.centerWhiteFlg == 1;
+  RestoreCentreModes(centre, centre && h.centerWhiteFlg == 1);
 }
 
 bool InStage(int number) { return number >= 1 && number <= kStageSize; }
@@ -205,22 +204,12 @@ void RestoreStage(GameDatabase& database, int slotId, const SlotRows& h) {
 }
 
 void RestoreMessage(const SlotRows& h) {
-  MessageWindowState& m = MessageState;
-  for (int i = 0; i < kMessageLines; ++i) {
-    CopyTextField(m.messageLines[i], MessageLinesOf(h)[i]->c_str());
-  }
-  CopyTextField(m.shownSpeaker, h.name.c_str());
-  CopyTextField(m.speakerName, h.name.c_str());
-  m.rubyShown = m.rubyPending;
+  const auto parts = MessageLinesOf(h);
+  const char* const lines[kMessageLines] = {parts[0]->c_str(), parts[1]->c_str(),
+                                            parts[2]->c_str()};
   const int last = LastMessageLine(h);
-  const int length = static_cast<int>(std::strlen(m.messageLines[last]));
-  m.lastLine = last;
-  m.typingLine = last;
-  m.lastLineLength = length;
-  m.typingPos = length;  // the message stands fully typed
-  m.typingDone = 0;
-  AppendBacklog(m.speakerName, m.messageLines, length, last + 1);
-  Trace("line is %d len is %d\n", last, length);
+  RestoreMessageFromSave(lines, h.name.c_str(), last);
+  Trace("line is %d len is %d\n", last, MessageState.lastLineLength);
 }
 
 void RestoreLastingEffects(GameDatabase& database, int slotId) {

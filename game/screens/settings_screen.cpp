@@ -184,18 +184,10 @@ void ListFontFacesIntoSlider() {
     }
     Trace("%d : %s\n", i, FontList[i]);
   }
-  slider.divNum = FontListCount - 2 > 0 ? FontListCount - 2 : 1;
+  const int divisions = FontListCount - 2 > 0 ? FontListCount - 2 : 1;
   if (!FullScreenFlag) Trace("ここからしばらくは僕はサポートから離れるよ\n");
-  slider.widht = kSliderWidth;
-  slider.height = (kSliderBottom - kSliderTop) / slider.divNum;
-  slider.x = kSliderX;
-  slider.bottom = kSliderBottom;
-  slider.top = kSliderTop;
-  slider.drag = 0;
-  slider.position = start;
-  slider.y = kSliderBottom - start * slider.height;
-  Trace("slider の位置は%d x = %d y = %d widht = %d height = %d divNum = %dだね\n", slider.position,
-        slider.x, slider.y, slider.widht, slider.height, slider.divNum);
+  PlaceSlider(kSliderX, kSliderWidth, kSliderTop, kSliderBottom, divisions, start);
+  TraceSlider();
 }
 
 void DrawControlsOfPage(int page, bool afterBars) {

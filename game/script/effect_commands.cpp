@@ -156,7 +156,7 @@ int CommandArmerOn(const ScriptTokens&) {
   // The overlay starts over an empty message window without a name.
   InitMessageWindow();
   SetBattleOverlay(true);
-  CopyTextField(MessageState.shownSpeaker, "mess");
+  HideSpeakerName();
   SetViewpoint(kBattleViewpoint);
   Trace("ウサちゃん起動するんだね\n");
   return 1;

@@ -91,15 +91,6 @@ constexpr CommandEntry kCommands[] = {
     {"@@label", CommandLabel, IsLabelLine},
 };
 
-// Empties the message window's text as a route ends.
-void ClearShownMessage() {
-  MessageState.typingPos = 0;
-  MessageState.typingLine = 0;
-  for (auto& line : MessageState.messageLines) line[0] = '\0';
-  CopyTextField(MessageState.shownSpeaker, "mess");
-  MessageState.rubyShown = MessageState.rubyPending;
-}
-
 }  // namespace
 
 void SplitScriptLine(const char* line, ScriptTokens& tokens) {
@@ -180,7 +171,7 @@ int CommandNeScript(const ScriptTokens& tokens) {
   if (!path) return 0;
   Trace("シナリオファイル%s に移動するよ\n", path);
   StartSlideTransition("", 1, 0);
-  MessageState.centreMode = 0;
+  EndCentreModeKeepingWhitePage();
   ScreenEffect = 0;
   SetViewpoint(0);
   ResetBattleOverlay();
@@ -192,7 +183,7 @@ int CommandNeScript(const ScriptTokens& tokens) {
 
 int CommandEnd(const ScriptTokens& tokens) {
   Trace("このルートはここで終わりだよ\n");
-  ClearShownMessage();
+  ClearMessageWindow();
   StopMusic();
   ReleaseEveryWait();
   ScreenEffect = 0;

@@ -65,7 +65,7 @@ bool RegisterBackground(const char* file) {
     return true;
   }
   Trace("背景: %s が用意されていないみたいだから代わりのもの置いとくね\n", file);
-  CopyTextField(SavedBackground, kMissingBackground);
+  SaveBackground(kMissingBackground);
   RegisterImage(kBackgroundId, kMissingBackground);
   return false;
 }
@@ -118,7 +118,7 @@ int CommandBack(const ScriptTokens& tokens) {
   if (!IsBlackBackground(file)) {
     fileLoaded = RegisterBackground(file);
   } else {
-    SavedBackground[0] = '\0';
+    ForgetSavedBackground();
     Trace("背景黒くしていいんだよね？\n");
     if (DisplaySlot* background = FindSlotByNumber(kBackgroundSlot)) background->mode = kSlotLeave;
   }

@@ -41,9 +41,8 @@ void ShowBackground(const char* file) {
 }
 
 void EnterCentreMode(const ScriptTokens& tokens) {
-  MessageState.centreMode = 1;
   const char* background = Token(tokens, 3);
-  if (!background) CopyTextField(SavedBackground, ImageRegistry[0].fileName);
+  BeginCentreMode(background ? nullptr : ImageRegistry[0].fileName);
   EmptyStage();
   Trace("センターだよ、せんたー！\n");
   if (background) {
@@ -51,14 +50,12 @@ void EnterCentreMode(const ScriptTokens& tokens) {
     RegisterImage(1, background);
   } else {
     RegisterImage(1, "./back/white.jpg");
-    MessageState.whiteCentreMode = 1;
   }
   ShowOnStage(1, 1, 0, 0, kEntryFadeIn);
 }
 
 void LeaveCentreMode(const ScriptTokens& tokens) {
-  MessageState.centreMode = 0;
-  MessageState.whiteCentreMode = 0;
+  EndCentreModes();
   const char* background = Token(tokens, 3);
   if (TokenIs(tokens, 3, "black")) {
     if (SavedBackground[0] != '\0') ShowBackground(SavedBackground);
@@ -67,7 +64,7 @@ void LeaveCentreMode(const ScriptTokens& tokens) {
   } else {
     EmptyStage();
   }
-  SavedBackground[0] = '\0';
+  ForgetSavedBackground();
 }
 
 // The message parts as @@mescat passes them on: "emp" stays the text "emp" and ends the list.
@@ -85,31 +82,22 @@ void FillAppendParts(MessageLines& lines, const char* listToken) {
 int CommandMessage(const ScriptTokens& tokens) {
   const char* text = RequireToken(tokens, 1);
   if (!text) return 1;
-  MessageWindowState& m = MessageState;
-  if (SkipActive) m.rubyPending = 0;
+  if (SkipActive) DropPendingRuby();
   MessageLines work = {};
   const int last = FillFromList(work, text);
-  m.lastLine = last;
-  m.lastLineLength = static_cast<std::int32_t>(std::strlen(work[last]));
   if (TokenIs(tokens, 2, "center")) {
     EnterCentreMode(tokens);
   } else if (TokenIs(tokens, 2, "normal")) {
     LeaveCentreMode(tokens);
   }
-  AppendBacklog(m.speakerName, work, m.lastLineLength, last + 1);
-  m.typingPos = 0;
-  m.typingLine = 0;
-  std::memcpy(m.messageLines, work, sizeof work);
-  std::memcpy(m.shownSpeaker, m.speakerName, sizeof m.shownSpeaker);
-  m.typingDone = 0;
-  m.rubyShown = m.rubyPending;
+  ShowMessage(work, last);
   if (!SkipActive) SetClickWait();
   return 1;
 }
 
 int CommandName(const ScriptTokens& tokens) {
   const char* speaker = RequireToken(tokens, 1);
-  if (speaker) CopyTextField(MessageState.speakerName, speaker);
+  if (speaker) SetSpeakerName(speaker);
   return 1;
 }
 
@@ -118,8 +106,7 @@ int CommandRuby(const ScriptTokens& tokens) {
   if (!ruby) return 0;
   RubyLines work = {};
   FillFromList(work, ruby);
-  std::memcpy(MessageState.rubyLines, work, sizeof work);
-  MessageState.rubyPending = 1;
+  SetRubyForNextMessage(work);
   return 0;
 }
 

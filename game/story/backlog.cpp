@@ -19,9 +19,20 @@ std::int32_t BacklogNextSlot = 0;
 char BacklogViewLines[kBacklogViewRows][kMessageLineSize];
 std::int32_t BacklogPage = 0;
 std::uint8_t OldestLineShown = 0;
-std::uint8_t SavedCentreMode = 0;
-std::int32_t SavedWhiteCentreMode = 0;
-Slider slider;
+
+namespace {
+
+std::uint8_t backlogOpen = 0;
+std::uint8_t savedCentre = 0;
+std::int32_t savedWhiteCentre = 0;
+Slider theSlider;
+
+}  // namespace
+
+const std::uint8_t& BacklogOpen = backlogOpen;
+const std::uint8_t& SavedCentreMode = savedCentre;
+const std::int32_t& SavedWhiteCentreMode = savedWhiteCentre;
+const Slider& slider = theSlider;
 
 namespace {
 
@@ -41,7 +52,6 @@ constexpr int kTrackX = 1369;
 constexpr int kTrackWidth = 38;
 constexpr int kTrackTop = 89;
 constexpr int kTrackBottom = 989;
-constexpr int kTrackLength = kTrackBottom - kTrackTop;  // 900
 constexpr int kCloseX = 1586, kCloseY = 539, kCloseW = 160, kCloseH = 52;
 
 bool backlogImagesLoaded = false;
@@ -88,13 +98,8 @@ void StoreMessage(BacklogEntry& entry, const char (&lines)[kMessageLines][kMessa
 }
 
 void SetSliderPosition(int position) {
-  slider.position = position;
-  slider.y = slider.bottom - position * slider.height;
-}
-
-void TraceSlider() {
-  Trace("slider の位置は%d x = %d y = %d widht = %d height = %d divNum = %dだね\n", slider.position,
-        slider.x, slider.y, slider.widht, slider.height, slider.divNum);
+  theSlider.position = position;
+  theSlider.y = theSlider.bottom - position * theSlider.height;
 }
 
 bool PointerOnClose(int x, int y) {
@@ -102,33 +107,18 @@ bool PointerOnClose(int x, int y) {
          y >= DesignY(kCloseY) && y <= DesignY(kCloseY) + DesignY(kCloseH);
 }
 
-// The newest entry's text goes back into the message window.
-void RestoreNewestMessage() {
-  for (int l = 0; l < kMessageLines; ++l)
-    CopyTextField(MessageState.messageLines[l], BacklogHead->entryLines[l]);
-  CopyTextField(MessageState.shownSpeaker, BacklogHead->entrySpeaker);
-  CopyTextField(MessageState.speakerName, BacklogHead->entrySpeaker);
-  MessageState.rubyShown = MessageState.rubyPending;
-}
-
 void CloseBacklogView() {
-  BacklogJustLeft = 1;
-  if (BacklogHead != nullptr) RestoreNewestMessage();
-  BacklogOpen = 0;
+  ReturnFromBacklog(BacklogHead);
+  backlogOpen = 0;
   SetClickWait();
   NoteAction();
   ShowScreen(kStoryState);
   LockInput();
   LoadWindowButtons();
   OldestLineShown = 0;
-  slider.drag = 0;
-  MessageState.centreMode = SavedCentreMode;
-  if (SavedWhiteCentreMode == 1) {
-    Trace("黒文字化の症状が出てるね\n");
-    MessageState.whiteCentreMode = 1;
-  } else {
-    MessageState.whiteCentreMode = 0;
-  }
+  theSlider.drag = 0;
+  if (savedWhiteCentre == 1) Trace("黒文字化の症状が出てるね\n");
+  RestoreCentreModes(savedCentre, savedWhiteCentre == 1);
 }
 
 // The wheel in the open view: towards the player goes one line newer (and closes at the newest
@@ -152,7 +142,7 @@ void ScrollByWheel(int wheel) {
     return;
   }
   TraceSlider();
-  slider.drag = 0;
+  theSlider.drag = 0;
 }
 
 void PickSliderCell(int py) {
@@ -160,11 +150,11 @@ void PickSliderCell(int py) {
   NoteAction();
   LockInput();
   if (cell == 0) {
-    slider.drag = 0;
+    theSlider.drag = 0;
     return;
   }
   SetSliderPosition(cell);
-  slider.drag = 1;
+  theSlider.drag = 1;
   Trace("返却値は%dだね\n", cell);
 }
 
@@ -253,20 +243,13 @@ std::uint8_t FillBacklogView(std::int32_t n) {
 
 void OpenBacklogView(const char* levelTrace) {
   if (BacklogHead == nullptr) return;
-  BacklogOpen = 1;
+  backlogOpen = 1;
   ShowScreen(kBacklogState);
   BacklogPage = 0;
   OldestLineShown = FillBacklogView(0);
   if (levelTrace) Trace("%s", levelTrace);
-  slider.x = kTrackX;
-  slider.widht = kTrackWidth;
-  slider.top = kTrackTop;
-  slider.bottom = kTrackBottom;
   int divisions = SumOfLineCounts() - 11;
-  slider.divNum = divisions < 1 ? 1 : divisions;
-  slider.height = kTrackLength / slider.divNum;
-  SetSliderPosition(1);
-  slider.drag = 0;
+  PlaceSlider(kTrackX, kTrackWidth, kTrackTop, kTrackBottom, divisions < 1 ? 1 : divisions, 1);
   Trace("logModeに移行するよ\n");
 }
 
@@ -283,7 +266,7 @@ void HandleBacklogScrollbar() {
   int px = 0, py = 0;
   ReadMousePosition(&px, &py);
   if ((ReadMouseButtons() & kLeftButton) == 0) {
-    slider.drag = 0;
+    theSlider.drag = 0;
     return;
   }
   int top = DesignY(slider.top);
@@ -291,10 +274,10 @@ void HandleBacklogScrollbar() {
   if (slider.drag) {
     // While dragging only the height of the pointer matters.
     if (py < top) {
-      slider.y = slider.top;
+      theSlider.y = slider.top;
       NoteAction();
     } else if (py > bottom) {
-      slider.y = slider.bottom - slider.height;
+      theSlider.y = slider.bottom - slider.height;
       NoteAction();
     } else {
       PickSliderCell(py);
@@ -302,7 +285,7 @@ void HandleBacklogScrollbar() {
     return;
   }
   if (py > bottom || py < top || px > DesignX(slider.x + slider.widht) || px < DesignX(slider.x)) {
-    slider.drag = 0;
+    theSlider.drag = 0;
     return;
   }
   PickSliderCell(py);
@@ -373,4 +356,25 @@ void RunBacklogPass() {
     return;
   }
   ScrollByWheel(ReadWheelNotches(1));
+}
+
+void KeepCentreModesForBacklog() {
+  savedCentre = MessageState.centreMode;
+  savedWhiteCentre = MessageState.whiteCentreMode;
+}
+
+void PlaceSlider(int x, int width, int top, int bottom, int divNum, int position) {
+  theSlider.x = x;
+  theSlider.widht = width;
+  theSlider.top = top;
+  theSlider.bottom = bottom;
+  theSlider.divNum = divNum;
+  theSlider.height = (bottom - top) / divNum;
+  SetSliderPosition(position);
+  theSlider.drag = 0;
+}
+
+void TraceSlider() {
+  Trace("slider の位置は%d x = %d y = %d widht = %d height = %d divNum = %dだね\n", slider.position,
+        slider.x, slider.y, slider.widht, slider.height, slider.divNum);
 }

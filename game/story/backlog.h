@@ -16,8 +16,12 @@ struct BacklogEntry {
   std::int32_t entryLineCount;
 };
 extern BacklogEntry* BacklogHead;  // the newest entry; nullptr when the backlog is empty
-extern std::uint8_t SavedCentreMode;
-extern std::int32_t SavedWhiteCentreMode;
+// The backlog view (logMode) replaces the window.
+extern const std::uint8_t& BacklogOpen;
+// The message window's centre modes as the view was opened, put back as it closes.
+extern const std::uint8_t& SavedCentreMode;
+extern const std::int32_t& SavedWhiteCentreMode;
+void KeepCentreModesForBacklog();
 
 void AppendBacklog(const char* speaker, const char (&lines)[kMessageLines][kMessageLineSize],
                    int lastLength, int lineCount);
@@ -47,7 +51,12 @@ struct Slider {
   std::int32_t top, bottom;
   std::uint8_t drag;
 };
-extern Slider slider;
+extern const Slider& slider;
+// Places the slider on a track from top to bottom cut into divNum positions, at the given one,
+// not dragged.
+void PlaceSlider(int x, int width, int top, int bottom, int divNum, int position);
+// Writes the slider's place to the trace.
+void TraceSlider();
 
 // The newest entry takes the message's lines again (@@mescat extends the newest message).
 // False when the backlog is empty.

@@ -9,19 +9,28 @@
 #include "game/story/backlog.h"
 #include "game/story/window_buttons.h"
 
-MessageWindowState MessageState = {};
-std::uint8_t EdgedTextMode = 0;
+namespace {
+
+MessageWindowState message = {};
+std::uint8_t edgedText = 0;
+KitHandle windowSkin = 0;
+std::uint8_t backlogJustLeft = 0;
+char savedBackground[200] = {};
+
+}  // namespace
+
+const MessageWindowState& MessageState = message;
+const std::uint8_t& EdgedTextMode = edgedText;
 ColourValue TextColour = 0;
 ColourValue TextWhite = 0;
 ColourValue TextBlack = 0;
 ColourValue BacklogTextColour = 0;
 ColourValue ReadTextColour = 0;
 KitHandle WindowSkins[3] = {};
-KitHandle ShownWindowSkin = 0;
+const KitHandle& ShownWindowSkin = windowSkin;
 KitHandle ClickWaitImage = 0;
-std::uint8_t BacklogOpen = 0;
-std::uint8_t BacklogJustLeft = 0;
-char SavedBackground[200] = {};
+const std::uint8_t& BacklogJustLeft = backlogJustLeft;
+const char (&SavedBackground)[200] = savedBackground;
 
 namespace {
 
@@ -50,8 +59,8 @@ bool MessageIsEmpty() {
 bool OverlayStartingUp() { return OverlayActive && ScreenEffect == 2; }
 
 void MarkMessageOut() {
-  if (!MessageState.typingDone) MessageState.typingDoneTime = MillisecondClock();
-  MessageState.typingDone = 1;
+  if (!message.typingDone) message.typingDoneTime = MillisecondClock();
+  message.typingDone = 1;
 }
 
 void DrawFrameAndButtons() {
@@ -77,7 +86,7 @@ unsigned char TypingByte() {
 // One character more per pass; a line end costs a pass of its own.
 void TypingStep() {
   SetBlendState(0, 0);
-  MessageWindowState& m = MessageState;
+  MessageWindowState& m = message;
   if (m.typingPos < m.lastLineLength || m.typingLine < m.lastLine) {
     const unsigned char byte = TypingByte();
     if (byte != 0) {
@@ -112,11 +121,11 @@ void StepTyping() {
     } else {
       ReleaseClickWaitWhileSkipping();
     }
-  } else if (BacklogJustLeft) {
-    BacklogJustLeft = 0;
+  } else if (backlogJustLeft) {
+    backlogJustLeft = 0;
     if (BacklogHead) {
-      MessageState.typingPos = BacklogHead->entryLastLength;
-      MessageState.typingLine = BacklogHead->entryLineCount - 1;
+      message.typingPos = BacklogHead->entryLastLength;
+      message.typingLine = BacklogHead->entryLineCount - 1;
     } else {
       CompleteMessage();
     }
@@ -201,12 +210,12 @@ void InitMessageWindow() {
   LoadImageOnce(WindowSkins[0], "./01/Window_Message.png");
   LoadImageOnce(WindowSkins[1], "./01/Window_Message2.png");
   LoadImageOnce(WindowSkins[2], "06/messageWindow3.png");
-  ShownWindowSkin = WindowSkins[Viewpoint];
+  windowSkin = WindowSkins[Viewpoint];
   LoadWindowButtons();
   LoadBacklogImages();
-  std::memset(MessageState.messageLines, 0, sizeof MessageState.messageLines);
-  MessageState.rubyPending = 0;
-  MessageState.rubyShown = 0;
+  std::memset(message.messageLines, 0, sizeof message.messageLines);
+  message.rubyPending = 0;
+  message.rubyShown = 0;
 }
 
 void UpdateMessageWindow() {
@@ -228,19 +237,19 @@ void UpdateMessageWindow() {
 }
 
 void CompleteMessage() {
-  MessageState.typingPos = MessageState.lastLineLength;
-  MessageState.typingLine = MessageState.lastLine;
+  message.typingPos = message.lastLineLength;
+  message.typingLine = message.lastLine;
 }
 
 void AdvancePastMessage() {
   ClearClickWait();
-  MessageState.typingDone = 0;
-  MessageState.rubyPending = 0;
+  message.typingDone = 0;
+  message.rubyPending = 0;
 }
 
 int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
                   const char (&rubyParts)[kMessageLines][kRubyLineSize], bool withRuby) {
-  MessageWindowState& m = MessageState;
+  MessageWindowState& m = message;
   const int first = m.lastLine >= 0 && m.lastLine < kMessageLines ? m.lastLine : kMessageLines - 1;
   m.lastLine = first;
   for (int i = 0; first + i < kMessageLines; ++i) {
@@ -258,3 +267,99 @@ int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
 }
 
 void ApplyWindowOpacity() { SetOpacityLevel(OpacityLevel); }
+
+namespace {
+
+// The lines and the name of a message put back (from a save or the backlog); the ruby set for
+// the next message shows with it.
+void PutBackMessage(const char* const (&lines)[kMessageLines], const char* speaker) {
+  for (int i = 0; i < kMessageLines; ++i) CopyTextField(message.messageLines[i], lines[i]);
+  CopyTextField(message.shownSpeaker, speaker);
+  CopyTextField(message.speakerName, speaker);
+  message.rubyShown = message.rubyPending;
+}
+
+}  // namespace
+
+void ShowMessage(const char (&lines)[kMessageLines][kMessageLineSize], int lastLine) {
+  message.lastLine = lastLine;
+  message.lastLineLength = static_cast<std::int32_t>(strnlen(lines[lastLine], kMessageLineSize));
+  AppendBacklog(message.speakerName, lines, message.lastLineLength, lastLine + 1);
+  message.typingPos = 0;
+  message.typingLine = 0;
+  std::memcpy(message.messageLines, lines, sizeof message.messageLines);
+  std::memcpy(message.shownSpeaker, message.speakerName, sizeof message.shownSpeaker);
+  message.typingDone = 0;
+  message.rubyShown = message.rubyPending;
+}
+
+void RestoreMessageFromSave(const char* const (&lines)[kMessageLines], const char* speaker,
+                            int lastLine) {
+  PutBackMessage(lines, speaker);
+  const int length = static_cast<int>(std::strlen(message.messageLines[lastLine]));
+  message.lastLine = lastLine;
+  message.typingLine = lastLine;
+  message.lastLineLength = length;
+  message.typingPos = length;  // the message stands fully typed
+  message.typingDone = 0;
+  AppendBacklog(message.speakerName, message.messageLines, length, lastLine + 1);
+}
+
+void ReturnFromBacklog(const BacklogEntry* newest) {
+  backlogJustLeft = 1;
+  if (newest == nullptr) return;
+  const char* const lines[kMessageLines] = {newest->entryLines[0], newest->entryLines[1],
+                                            newest->entryLines[2]};
+  PutBackMessage(lines, newest->entrySpeaker);
+}
+
+void ClearMessageWindow() {
+  message.typingPos = 0;
+  message.typingLine = 0;
+  for (auto& line : message.messageLines) line[0] = '\0';
+  CopyTextField(message.shownSpeaker, "mess");
+  message.rubyShown = message.rubyPending;
+}
+
+void ReleaseShownMessage() {
+  message.typingDone = 0;
+  message.rubyPending = 0;
+}
+
+void SetSpeakerName(const char* name) { CopyTextField(message.speakerName, name); }
+
+void HideSpeakerName() { CopyTextField(message.shownSpeaker, "mess"); }
+
+void SetRubyForNextMessage(const char (&ruby)[kMessageLines][kRubyLineSize]) {
+  std::memcpy(message.rubyLines, ruby, sizeof message.rubyLines);
+  message.rubyPending = 1;
+}
+
+void DropPendingRuby() { message.rubyPending = 0; }
+
+void BeginCentreMode(const char* keptBackground) {
+  message.centreMode = 1;
+  if (keptBackground == nullptr) return;
+  SaveBackground(keptBackground);
+  message.whiteCentreMode = 1;
+}
+
+void EndCentreModes() {
+  message.centreMode = 0;
+  message.whiteCentreMode = 0;
+}
+
+void EndCentreModeKeepingWhitePage() { message.centreMode = 0; }
+
+void RestoreCentreModes(std::uint8_t centre, std::uint8_t white) {
+  message.centreMode = centre;
+  message.whiteCentreMode = white;
+}
+
+void ToggleEdgedText() { edgedText = !edgedText; }
+
+void ShowWindowSkin(int viewpoint) { windowSkin = WindowSkins[viewpoint]; }
+
+void SaveBackground(const char* file) { CopyTextField(savedBackground, file); }
+
+void ForgetSavedBackground() { savedBackground[0] = '\0'; }

@@ -30,19 +30,21 @@ struct MessageWindowState {
   std::uint8_t rubyPending;      // a @@ruby waits for the next @@message
   std::uint8_t rubyShown;
 };
-extern MessageWindowState MessageState;
+// Read-only: the window changes it through the verbs below.
+extern const MessageWindowState& MessageState;
 
-extern std::uint8_t EdgedTextMode;  // the E key: message and name drawn edged
-extern ColourValue TextColour;      // the read or unread colour of this pass
+extern const std::uint8_t& EdgedTextMode;  // the E key: message and name drawn edged
+extern ColourValue TextColour;             // the read or unread colour of this pass
 extern ColourValue TextWhite;
 extern ColourValue TextBlack;
 extern ColourValue BacklogTextColour;
 extern ColourValue ReadTextColour;
 extern KitHandle WindowSkins[3];  // by viewpoint 0..2
-extern KitHandle ShownWindowSkin;
+extern const KitHandle& ShownWindowSkin;
 extern KitHandle ClickWaitImage;
-extern std::uint8_t BacklogOpen;      // the backlog view (logMode) replaces the window
-extern std::uint8_t BacklogJustLeft;  // the first pass after the view closed
+extern const std::uint8_t& BacklogJustLeft;  // the first pass after the view closed
+
+struct BacklogEntry;
 
 // Resets the viewpoint, makes the colours, loads the window's images (once; later calls reuse
 // them) and empties the message.
@@ -61,5 +63,44 @@ int AppendMessage(const char (&parts)[kMessageLines][kMessageLineSize],
 // WindowAlpha from OpacityLevel (an out-of-range level becomes 5).
 void ApplyWindowOpacity();
 
+// A new message: lines 0..lastLine replace the window's and type from the start under the name
+// @@name set, with the ruby set for it; it also goes into the backlog.
+void ShowMessage(const char (&lines)[kMessageLines][kMessageLineSize], int lastLine);
+// A loaded save's message: the lines stand fully typed under the saved name (both the shown
+// name and the one for the next message), and go into the backlog.
+void RestoreMessageFromSave(const char* const (&lines)[kMessageLines], const char* speaker,
+                            int lastLine);
+// Leaving the backlog view: the newest entry (if any) goes back into the window, and the next
+// pass shows it typed as far as it was.
+void ReturnFromBacklog(const BacklogEntry* newest);
+// The route ended: no lines and no name; the typing starts over.
+void ClearMessageWindow();
+// The message is done with: the next one types afresh and the ruby set for this one does not
+// carry over.
+void ReleaseShownMessage();
+// @@name: the speaker shown from the next message on.
+void SetSpeakerName(const char* name);
+// The window shows no name until the next message.
+void HideSpeakerName();
+// @@ruby: the ruby lines for the next message.
+void SetRubyForNextMessage(const char (&ruby)[kMessageLines][kRubyLineSize]);
+// A skip drops the ruby that waits for the next message.
+void DropPendingRuby();
+// A centre message: the lines stand in the middle of the screen. With keptBackground (the white
+// page) the text turns black and that background is kept for the next "normal".
+void BeginCentreMode(const char* keptBackground);
+// Back to the window with white text.
+void EndCentreModes();
+// A new script file leaves centre mode; the white page's flag stays until a "normal" message.
+void EndCentreModeKeepingWhitePage();
+// The centre modes as a save row or the backlog view kept them.
+void RestoreCentreModes(std::uint8_t centre, std::uint8_t white);
+// The E key: the message and the name drawn edged, or plain again.
+void ToggleEdgedText();
+// The window frame of viewpoint 0..2.
+void ShowWindowSkin(int viewpoint);
+
 // The background kept by a centre message (and by a failed @@back) for the next "normal".
-extern char SavedBackground[200];
+extern const char (&SavedBackground)[200];
+void SaveBackground(const char* file);
+void ForgetSavedBackground();

@@ -69,14 +69,12 @@ void ReleaseLockWhenIdle() {
 void Advance() {
   if (!Elapsed(LastActionTime, kAdvanceInterval) || PointerInTopLeftStrip()) return;
   if (SkipActive) StopSkipping();
-  MessageWindowState& m = MessageState;
-  if (!m.typingDone) {
+  if (!MessageState.typingDone) {
     CompleteMessage();
     LockInputAndStamp();
   } else if (ClickWait == 1) {
     ClearClickWaitUnlessHeld();
-    m.typingDone = 0;
-    m.rubyPending = 0;
+    ReleaseShownMessage();
     LockInputAndStamp();
   } else {
     StampAction();
@@ -85,8 +83,7 @@ void Advance() {
 
 void OpenBacklogFromWheel() {
   Trace("驚かせてごめんね。ログテストとして文字色を変えたよ\n");
-  SavedCentreMode = MessageState.centreMode;
-  SavedWhiteCentreMode = MessageState.whiteCentreMode;
+  KeepCentreModesForBacklog();
   StopSkipping();
   if (!BacklogHead) {
     Trace("logが空みたいだ\n");
@@ -99,7 +96,7 @@ void HandleCtrlAndAuto() {
   const bool ctrl = KeyHeld(kScanLeftCtrl) || KeyHeld(kScanRightCtrl);
   if (ctrl && !WindowHidden) {
     StartCtrlSkip();
-    MessageState.rubyPending = 0;
+    DropPendingRuby();
     ShowWindowButton(kSkipButton, kButtonOn);
     ApplySkipPace();
   } else if (!ctrl && !WindowHidden && CtrlSkip) {
@@ -121,7 +118,7 @@ void HandleUnlockedInput() {
   if (advancePressed) {
     Advance();
   } else if (KeyHeld(kScanE)) {
-    EdgedTextMode = !EdgedTextMode;
+    ToggleEdgedText();
     LockInputAndStamp();
   } else if (wheel > 0) {
     OpenBacklogFromWheel();
@@ -229,11 +226,10 @@ void StepPendingChoice() {
 }
 
 void StepAutoAdvance() {
-  MessageWindowState& m = MessageState;
+  const MessageWindowState& m = MessageState;
   if (!m.typingDone || !AutoActive || !Elapsed(m.typingDoneTime, kAutoAdvanceDelay)) return;
   ClearClickWaitUnlessHeld();
-  m.typingDone = 0;
-  m.rubyPending = 0;
+  ReleaseShownMessage();
 }
 
 }  // namespace

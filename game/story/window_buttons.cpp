@@ -98,8 +98,7 @@ void OpenBacklogFromButton() {
     Trace("logが空みたいだ\n");
     return;
   }
-  SavedCentreMode = MessageState.centreMode;
-  SavedWhiteCentreMode = MessageState.whiteCentreMode;
+  KeepCentreModesForBacklog();
   OpenBacklogView();
 }
 
@@ -179,7 +178,7 @@ void SetViewpoint(int viewpoint) {
   if (!ChangeViewpoint(viewpoint)) return;
   PickStateImages();
   // The battle view draws no frame and keeps the skin of the viewpoint before it.
-  if (viewpoint != 3) ShownWindowSkin = WindowSkins[viewpoint];
+  if (viewpoint != 3) ShowWindowSkin(viewpoint);
 }
 
 int WindowButtonAt(int x, int y) {

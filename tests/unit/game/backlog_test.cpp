@@ -48,10 +48,9 @@ class BacklogTest : public StoryFixture {
   // The view opened as the Log button opens it, the story standing in the given centre modes.
   static void OpenFromStory(std::uint8_t centre, std::uint8_t whiteCentre) {
     ShowScreen(1);
-    SavedCentreMode = centre;
-    SavedWhiteCentreMode = whiteCentre;
-    MessageState.centreMode = 0;
-    MessageState.whiteCentreMode = 0;
+    RestoreCentreModes(centre, whiteCentre);
+    KeepCentreModesForBacklog();
+    EndCentreModes();
     OpenBacklogView();
     UnlockInput();
   }
@@ -172,7 +171,8 @@ TEST_F(BacklogTest, OpeningSetsTheSliderFromTheLineCounts) {
 }
 
 TEST_F(BacklogTest, SliderCellsFromTheBottomAtTwoSizes) {
-  slider = {1369, 971, 38, 18, 49, 1, 89, 989, 0};
+  PlaceSlider(1369, 38, 89, 989, 49, 1);
+  ASSERT_EQ(slider.height, 18);
   struct Case {
     int height, py, cell;
   } cases[] = {
@@ -215,7 +215,7 @@ TEST_F(BacklogTest, WheelScrollsAndTheSliderFollows) {
 TEST_F(BacklogTest, WheelTowardsThePlayerAtTheNewestLinesCloses) {
   StartKit(1920, 1080, "f1 wheel -1\n");
   Append("Name", "last", "line");
-  MessageState.messageLines[0][0] = '\0';
+  ClearMessageWindow();
   OpenFromStory(1, 1);
   testing::internal::CaptureStdout();
   Pass();

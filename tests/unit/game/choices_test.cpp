@@ -105,7 +105,6 @@ class ChoiceStoryTest : public StoryFixture {
     ASSERT_EQ(LoadScript("./script/choice.rvk5", TheScriptBuffer), 0);
     ShowScreen(1);
     UnlockInput();
-    MessageState.lastLine = 0;
   }
 
   static void Frames(int count) {

@@ -27,21 +27,17 @@ class MessageWindowTest : public StoryFixture {
     StartKit(width, height, "f0 mouse move 960 540\n");
     PumpMessages();
     InitMessageWindow();
-    MessageState = {};
-    CopyTextField(MessageState.shownSpeaker, "mess");
+    ClearMessageWindow();
+    EndCentreModes();
+    SetSpeakerName("mess");  // the messages below show no name
     ShowScreen(1);
   }
 
   static void SetMessage(std::initializer_list<const char*> lines) {
-    MessageWindowState& m = MessageState;
-    std::memset(m.messageLines, 0, sizeof m.messageLines);
+    char message[kMessageLines][kMessageLineSize] = {};
     int i = 0;
-    for (const char* line : lines) std::memcpy(m.messageLines[i++], line, std::strlen(line));
-    m.lastLine = i - 1;
-    m.lastLineLength = static_cast<int>(std::strlen(m.messageLines[m.lastLine]));
-    m.typingLine = 0;
-    m.typingPos = 0;
-    m.typingDone = 0;
+    for (const char* line : lines) std::memcpy(message[i++], line, std::strlen(line));
+    ShowMessage(message, i - 1);
   }
 
   static bool MessageOut() {
@@ -82,14 +78,54 @@ TEST_F(MessageWindowTest, TypingTakesOnePassPerCharacterAndOnePerLineEnd) {
   }
 }
 
+// A new message types from the start under the name @@name set, with the ruby @@ruby set for it;
+// a loaded one stands fully typed. Both go into the backlog.
+TEST_F(MessageWindowTest, NewAndLoadedMessagesShowTheirLinesAndName) {
+  Start();
+  ClearBacklog();
+  const char ruby[kMessageLines][kRubyLineSize] = {"\x82\xA0"};
+  SetRubyForNextMessage(ruby);
+  SetSpeakerName("Rin");
+  const char lines[kMessageLines][kMessageLineSize] = {"one", "three", ""};
+  ShowMessage(lines, 1);
+  const MessageWindowState& m = MessageState;
+  EXPECT_STREQ(m.messageLines[1], "three");
+  EXPECT_STREQ(m.shownSpeaker, "Rin");
+  EXPECT_EQ(m.lastLine, 1);
+  EXPECT_EQ(m.lastLineLength, 5);
+  EXPECT_EQ(m.typingLine, 0);
+  EXPECT_EQ(m.typingPos, 0);
+  EXPECT_EQ(m.rubyShown, 1);
+  ASSERT_NE(BacklogHead, nullptr);
+  EXPECT_STREQ(BacklogHead->entrySpeaker, "Rin");
+  EXPECT_EQ(BacklogHead->entryLineCount, 2);
+
+  // A saved line longer than the field is cut, and the message is measured after the cut.
+  DropPendingRuby();
+  const std::string longLine(60, 'z');
+  const char* const saved[kMessageLines] = {"first", longLine.c_str(), ""};
+  RestoreMessageFromSave(saved, "Kai", 1);
+  EXPECT_STREQ(m.messageLines[0], "first");
+  EXPECT_EQ(std::strlen(m.messageLines[1]), 52u);
+  EXPECT_STREQ(m.shownSpeaker, "Kai");
+  EXPECT_STREQ(m.speakerName, "Kai");
+  EXPECT_EQ(m.rubyShown, 0);
+  EXPECT_EQ(m.typingLine, 1);
+  EXPECT_EQ(m.typingPos, 52);
+  EXPECT_EQ(m.lastLineLength, 52);
+  EXPECT_EQ(BacklogHead->entryLastLength, 52);
+  EXPECT_STREQ(BacklogHead->entrySpeaker, "Kai");
+  ClearBacklog();
+}
+
 TEST_F(MessageWindowTest, TypingNeverReadsPastItsField) {
   Start();
   // A lone lead byte runs over the terminator; a line without one ends at the field's end.
   SetMessage({"ab\x81", "cd"});
   EXPECT_EQ(PassesToType(), 3 + 1 + 2);
-  SetMessage({"x", "y"});
-  std::memset(MessageState.messageLines[0], 'x', kMessageLineSize);
-  MessageState.lastLine = 1;
+  char unterminated[kMessageLines][kMessageLineSize] = {{}, "y", ""};
+  std::memset(unterminated[0], 'x', kMessageLineSize);
+  ShowMessage(unterminated, 1);
   EXPECT_LE(PassesToType(), kMessageLineSize + 3);
 }
 
@@ -109,7 +145,7 @@ TEST_F(MessageWindowTest, OnlyAWholeMessageGetsTheClickWaitIcon) {
 TEST_F(MessageWindowTest, WindowPartsByMode) {
   Start();
   Viewpoint = 0;
-  ShownWindowSkin = WindowSkins[0];
+  ShowWindowSkin(0);
   const std::string frame = "0 770 1920 1090 image=" + std::to_string(WindowSkins[0]);
   const std::string saveButton = "1460 844 1646 884";
   struct Case {
@@ -124,7 +160,7 @@ TEST_F(MessageWindowTest, WindowPartsByMode) {
   for (const Case& c : cases) {
     SetMessage({"ab"});
     Viewpoint = c.viewpoint;
-    MessageState.centreMode = c.centre;
+    RestoreCentreModes(c.centre, 0);
     TakeJournal();
     UpdateMessageWindow();
     const auto journal = TakeJournal();
@@ -203,7 +239,10 @@ TEST_F(MessageWindowTest, AppendMessageContinuesFromTheLastLine) {
   };
   for (const Case& c : cases) {
     SetMessage(c.message);
-    MessageState.typingDone = 1;
+    PassesToType();
+    UpdateMessageWindow();  // out whole
+    ASSERT_EQ(MessageState.typingDone, 1);
+    const int typed = MessageState.typingPos;
     ClearClickWait();
     EXPECT_EQ(AppendMessage(c.parts, kNoRuby, false), 1);
     for (int i = 0; i < kMessageLines; ++i) {
@@ -213,7 +252,7 @@ TEST_F(MessageWindowTest, AppendMessageContinuesFromTheLastLine) {
     EXPECT_EQ(MessageState.lastLineLength, static_cast<int>(std::strlen(c.expected[c.lastLine])));
     EXPECT_EQ(MessageState.typingDone, 0);
     EXPECT_EQ(ClickWait, 1);
-    EXPECT_EQ(MessageState.typingPos, 0);  // the typing goes on where it stood
+    EXPECT_EQ(MessageState.typingPos, typed);  // the typing goes on where it stood
   }
 }
 
@@ -290,13 +329,17 @@ TEST_P(RubyTest, RubyIsLegibleAboveItsLine) {
   const int height = width * 9 / 16;
   Start(width, height);
   MakeFonts();
-  EdgedTextMode = style.edged;
-  SetMessage({"ab"});
-  CompleteMessage();
-  MessageState.whiteCentreMode = style.whiteCentre;
-  std::strcpy(MessageState.rubyLines[0], "\x82\xA0\x82\xA2\x82\xA4");  // three kana
+  if (EdgedTextMode != style.edged) ToggleEdgedText();
+  RestoreCentreModes(0, style.whiteCentre);
+  const char ruby[kMessageLines][kRubyLineSize] = {"\x82\xA0\x82\xA2\x82\xA4"};  // three kana
   for (const char* file : {"plain.png", "ruby.png"}) {
-    MessageState.rubyShown = file[0] == 'r';
+    if (file[0] == 'r') {
+      SetRubyForNextMessage(ruby);
+    } else {
+      DropPendingRuby();
+    }
+    SetMessage({"ab"});
+    CompleteMessage();
     ClearTarget(0);
     UpdateMessageWindow();
     PresentFrame();

@@ -64,10 +64,10 @@ class SaveFixture : public StoryFixture {
   }
 
   static void ShowMessage(const char* speaker, const char* line1, const char* line2 = "") {
-    MessageWindowState& m = MessageState;
-    CopyTextField(m.shownSpeaker, speaker);
-    CopyTextField(m.messageLines[0], line1);
-    CopyTextField(m.messageLines[1], line2);
-    m.messageLines[2][0] = '\0';
+    char lines[kMessageLines][kMessageLineSize] = {};
+    CopyTextField(lines[0], line1);
+    CopyTextField(lines[1], line2);
+    SetSpeakerName(speaker);
+    ::ShowMessage(lines, line2[0] != '\0' ? 1 : 0);
   }
 };

@@ -151,7 +151,8 @@ TEST_F(ScriptFlowTest, EndWithoutMovieReturnsToAFreshTitle) {
   ShowScreen(1);
   HoldWait(WaitHolder::kBlink);
   buffer.lineIndex = 0;
-  std::strcpy(MessageState.messageLines[0], "old");
+  const char old[kMessageLines][kMessageLineSize] = {"old", "", ""};
+  ShowMessage(old, 0);
   const std::string out = Run("@@end");
   EXPECT_TRUE(OutputHas(out, u8"このルートはここで終わりだよ"));
   EXPECT_EQ(ScreenState, 0);

@@ -318,8 +318,7 @@ class SettingsFonts : public SettingsActions {
     const char* faces[] = {"FaceA", "FaceB", "FaceC", "FaceD", "FaceE"};
     FontListCount = count;
     for (int i = 0; i < count; ++i) CopyTextField(FontList[i], faces[i]);
-    slider.divNum = count - 2 > 0 ? count - 2 : 1;
-    slider.position = position;
+    PlaceSlider(575, 72, 807, 1023, count - 2 > 0 ? count - 2 : 1, position);
   }
 };
 

@@ -359,7 +359,7 @@ TEST_F(StageTest, BackgroundAloneClearsCharactersAndWithPoutKeepsThem) {
 TEST_F(StageTest, BlackBackgroundLeavesAtOnceAndPlacesNothing) {
   StartKit();
   FullStage();
-  SavedBackground[0] = 'x';
+  SaveBackground("x");
   Run("@@back,黒");
   EXPECT_EQ(SavedBackground[0], '\0');
   EXPECT_EQ(Slot(1).mode, kSlotLeave);

@@ -22,7 +22,7 @@ class StoryScreenTest : public StoryFixture {
     ShowScreen(1);
     UnlockInput();
     InitMessageWindow();
-    CopyTextField(MessageState.shownSpeaker, "mess");
+    HideSpeakerName();
     TheScriptBuffer.lines.Clear();
   }
 
@@ -51,14 +51,16 @@ class StoryScreenTest : public StoryFixture {
 
   // A message that is fully out and waits for a click.
   static void ShownMessageWaitsForAClick() {
-    std::strcpy(MessageState.messageLines[0], "ab");
-    MessageState.lastLine = 0;
-    MessageState.lastLineLength = 2;
-    MessageState.typingLine = 0;
-    MessageState.typingPos = 2;
-    MessageState.typingDone = 1;
-    MessageState.typingDoneTime = MillisecondClock();
+    ShowMessageOf("ab");
+    CompleteMessage();
+    UpdateMessageWindow();  // the window finds it whole and marks it out
     SetClickWait();
+  }
+
+  static void ShowMessageOf(const char* line) {
+    char lines[kMessageLines][kMessageLineSize] = {};
+    CopyTextField(lines[0], line);
+    ShowMessage(lines, 0);
   }
 
   static void ScriptLines(std::initializer_list<const char*> lines) {
@@ -88,14 +90,13 @@ TEST_F(StoryScreenTest, TwoClicksLessThan300MsApartNeverBothAdvance) {
 TEST_F(StoryScreenTest, FirstClickCompletesTheMessageAndTheNextAdvances) {
   Start(std::string(kPointerInTheMiddle) +
         "t100 key down 0x1C\nt120 key up 0x1C\nt500 key down 0x1C\nt520 key up 0x1C\n");
-  std::strcpy(MessageState.messageLines[0], "abcdef");
-  MessageState.lastLineLength = 6;
+  ShowMessageOf("abcdef");
   SetClickWait();
-  MessageState.rubyPending = 1;
+  SetRubyForNextMessage({});
   PassesFromTo(0, 200);
   EXPECT_EQ(MessageState.typingPos, 6);  // shown whole, still waiting
   EXPECT_EQ(ClickWait, 1);
-  MessageState.typingDone = 1;
+  UpdateMessageWindow();  // the window finds it whole and marks it out
   PassesFromTo(210, 600);
   EXPECT_EQ(ClickWait, 0);
   EXPECT_EQ(MessageState.typingDone, 0);

@@ -178,8 +178,7 @@ TEST_F(WindowButtonsTest, LogOpensTheBacklogOnlyWithAnEntry) {
 
   const char lines[kMessageLines][kMessageLineSize] = {"A", "", ""};
   AppendBacklog("", lines, 1, 1);
-  MessageState.centreMode = 1;
-  MessageState.whiteCentreMode = 1;
+  RestoreCentreModes(1, 1);
   UnlockInput();
   EXPECT_EQ(HandleWindowButtons(), 1);
   EXPECT_EQ(ScreenState, 2);
