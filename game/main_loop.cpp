@@ -54,8 +54,7 @@ void StepEndMovie() {
 
   MovieInputArmed = false;
   ShowScreen(kTitleState);
-  ReleaseHandle(EndMovieHandle);
-  EndMovieHandle = -1;
+  CloseEndMovie();
   MarkReturnedToTitle();
   ResetScene();
 }

@@ -31,6 +31,8 @@ extern KitHandle EndMovieHandle;
 // Opens "tester.mp4" at the music volume: true when it opened. When it cannot, the scene is
 // reset and the title screen selected.
 bool PrepareEndMovie();
+// The movie is over: its handle is let go.
+void CloseEndMovie();
 
 // The tokens of one script line, split at commas on a copy of the line (empty fields collapse,
 // at most 100 tokens). items[0] is the command.

@@ -219,6 +219,11 @@ bool PrepareEndMovie() {
   return true;
 }
 
+void CloseEndMovie() {
+  ReleaseHandle(EndMovieHandle);
+  EndMovieHandle = -1;
+}
+
 namespace {
 
 // The line where the script's end was last reported, so a story waiting there says it once.
