@@ -79,7 +79,7 @@ bool Prepare() {
   MakeFonts();
   ReloadSceneImages();
   InitMessageWindow();
-  CopyTextField(MessageState.shownSpeaker, "mess");
+  HideSpeakerName();
   ScreenState = 1;
   InputLock = 0;
   return true;
@@ -99,9 +99,9 @@ void FullStage(const char* background) {
 // The message starts typing again once it is out, so every pass types a character.
 void KeepTyping() {
   if (!MessageState.typingDone) return;
-  MessageState.typingDone = 0;
-  MessageState.typingPos = 0;
-  MessageState.typingLine = 0;
+  char lines[kMessageLines][kMessageLineSize];
+  std::memcpy(lines, MessageState.messageLines, sizeof lines);
+  ShowMessage(lines, MessageState.lastLine);
 }
 
 void StoryPassFrame() {
