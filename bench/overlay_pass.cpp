@@ -102,7 +102,7 @@ bool Prepare() {
   SetSamplingMode(1);
   SelectTarget(kBackScreen);
   FrameDelay = 0;  // the pass itself, without its sleep
-  ScreenState = 1;
+  ShowScreen(kStoryState);
   WindowAlpha = 255;
   if (RegisterImage(1, "./back/stage.png") != 0) return false;
   ShowOnStage(1, 1, 0, 0, kEntryKeepMode);

@@ -80,8 +80,8 @@ bool Prepare() {
   ReloadSceneImages();
   InitMessageWindow();
   HideSpeakerName();
-  ScreenState = 1;
-  InputLock = 0;
+  ShowScreen(kStoryState);
+  UnlockInput();
   return true;
 }
 
