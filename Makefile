@@ -34,7 +34,7 @@ test: deps-test test-unit test-tsan test-fuzz
 
 test-unit:
 	scripts/check-format
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_SANITIZE=ON -DVELQUOR_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQUOR_SANITIZE=ON -DVELQUOR_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	LINT_JOBS=$(JOBS) scripts/lint $(TEST_DIR)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
