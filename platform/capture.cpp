@@ -64,11 +64,13 @@ bool SaveTexturePng(SDL_Texture* texture, const IRect& rectangle, const std::str
   bool saved = SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, surface->pixels,
                                     surface->pitch) == 0;
   SDL_SetRenderTarget(renderer, previous);
-  std::vector<unsigned char> png;
-  saved = saved && EncodePng(surface, png);
+  // A reader never finds half a file: written beside the target and renamed into place. The
+  // temporary is there before the picture is encoded, as a frame dump's mark of its present.
+  saved = saved && WriteFileReplacing(utf8Path, [surface](std::vector<unsigned char>& png) {
+            return EncodePng(surface, png);
+          });
   SDL_FreeSurface(surface);
-  // A reader never finds half a file: written beside the target and renamed into place.
-  return saved && WriteFileReplacing(utf8Path, png.data(), png.size());
+  return saved;
 }
 
 bool ReadTexturePixels(SDL_Texture* texture, const IRect& rect, void* pixels, int pitch) {

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "platform/kit.h"
 #include "platform/os.h"
@@ -34,6 +36,30 @@ bool WriteAll(int descriptor, const unsigned char* bytes, std::size_t size) {
 // Delayed allocation may first report a full disk here; a target that cannot sync (a device)
 // has nothing to flush.
 bool SyncToDisk(int descriptor) { return fsync(descriptor) == 0 || errno == EINVAL; }
+
+int OpenForWriting(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// Writes the bytes to the open file, syncs and closes it: true only when all of them are on the
+// disk.
+bool FinishWrite(int descriptor, const void* bytes, std::size_t size) {
+  bool written = WriteAll(descriptor, static_cast<const unsigned char*>(bytes), size) &&
+                 SyncToDisk(descriptor);
+  if (close(descriptor) != 0) written = false;
+  return written;
+}
+
+// Renames a wholly written temporary into place; else removes it, and the target keeps its old
+// bytes.
+bool PlaceTemporary(const std::string& temporary, const std::string& path, bool written) {
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) {
+    SyncFolderOf(path);
+    return true;
+  }
+  (void)std::remove(temporary.c_str());
+  return false;
+}
 
 // "<name>.tmp<pid>" of a process other than this one: a write that was killed or failed half
 // way. Only one game runs at a time, so no other process still writes it.
@@ -68,12 +94,8 @@ std::string TemporaryNameFor(const std::string& path) {
 }
 
 bool WriteSyncedFile(const std::string& path, const void* bytes, std::size_t size) {
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) return false;
-  bool written = WriteAll(descriptor, static_cast<const unsigned char*>(bytes), size) &&
-                 SyncToDisk(descriptor);
-  if (close(descriptor) != 0) written = false;
-  return written;
+  const int descriptor = OpenForWriting(path);
+  return descriptor >= 0 && FinishWrite(descriptor, bytes, size);
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -94,13 +116,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 
 bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size) {
   const std::string temporary = TemporaryNameFor(path);
-  if (WriteSyncedFile(temporary, bytes, size) &&
-      std::rename(temporary.c_str(), path.c_str()) == 0) {
-    SyncFolderOf(path);
-    return true;
+  return PlaceTemporary(temporary, path, WriteSyncedFile(temporary, bytes, size));
+}
+
+bool WriteFileReplacing(const std::string& path,
+                        const std::function<bool(std::vector<unsigned char>&)>& make) {
+  const std::string temporary = TemporaryNameFor(path);
+  const int descriptor = OpenForWriting(temporary);
+  if (descriptor < 0) return false;
+  std::vector<unsigned char> bytes;
+  if (!make(bytes)) {
+    (void)close(descriptor);  // nothing was written; the temporary goes below
+    return PlaceTemporary(temporary, path, false);
   }
-  (void)std::remove(temporary.c_str());  // the target keeps its old bytes
-  return false;
+  return PlaceTemporary(temporary, path, FinishWrite(descriptor, bytes.data(), bytes.size()));
 }
 
 }  // namespace kit

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -17,6 +19,11 @@ int RemoveStaleTemporaries(const std::string& folder);
 
 // Answers true only when path holds exactly the bytes; on failure the temporary file is gone.
 bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size);
+// The same with the bytes that make fills once the temporary file is open (false from make fails
+// the write): the write shows in the folder from its start, so a headless frame dump appears
+// right after its present rather than once its picture is encoded.
+bool WriteFileReplacing(const std::string& path,
+                        const std::function<bool(std::vector<unsigned char>& bytes)>& make);
 // Writes the bytes to a new file and syncs it: true only when all of them are on the disk.
 bool WriteSyncedFile(const std::string& path, const void* bytes, std::size_t size);
 // Syncs the folder holding path, so that a rename or link into it lasts.

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/file_write.h"
 #include "platform/kit.h"
 #include "tests/support/scratch_folder.h"
 
@@ -168,6 +170,28 @@ TEST_F(FileHelpers, WorkOnCp932NamesAndBackslashSeparators) {
   for (const auto& entry : fs::directory_iterator(folder_ / "save"))
     leftovers += entry.path().filename().string().find(".tmp") != std::string::npos;
   EXPECT_EQ(leftovers, 0) << "no temporary copies left behind";
+}
+
+// A write whose bytes are made once its file is open: the temporary is there while they are made
+// (a frame dump so marks its present), and bytes that cannot be made leave the old file alone.
+TEST_F(FileHelpers, AWriteMadeInPlaceShowsFromItsStartAndFailsWhole) {
+  const std::string path = (folder_ / "frame.png").string();
+  bool temporaryWhileMade = false;
+  ASSERT_TRUE(kit::WriteFileReplacing(path, [&](std::vector<unsigned char>& bytes) {
+    temporaryWhileMade = fs::exists(kit::TemporaryNameFor(path)) && !fs::exists(path);
+    bytes = {'o', 'l', 'd'};
+    return true;
+  }));
+  EXPECT_TRUE(temporaryWhileMade);
+  EXPECT_EQ(Slurp(path), "old");
+  EXPECT_FALSE(kit::WriteFileReplacing(path, [](std::vector<unsigned char>& bytes) {
+    bytes = {'n', 'e', 'w'};
+    return false;
+  }));
+  EXPECT_EQ(Slurp(path), "old");
+  EXPECT_FALSE(fs::exists(kit::TemporaryNameFor(path)));
+  EXPECT_FALSE(kit::WriteFileReplacing((folder_ / "missing" / "frame.png").string(),
+                                       [](std::vector<unsigned char>&) { return true; }));
 }
 
 TEST_F(FileHelpers, ToFileSystemPathGivesAnAbsoluteUtf8Path) {
