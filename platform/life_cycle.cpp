@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/kit_heap.h"
 #include "platform/kit_phase.h"
+#include "platform/row_blend.h"
 #include "platform/sound.h"
 #include "platform/still_frame.h"
 #include "platform/stream_table.h"
@@ -90,6 +91,7 @@ int StartupKit() {
     return -1;
   }
   kit::SetPhase(kit::Phase::Running);
+  kit::StartBlendCheck();  // runs while the game loads
   kit::ForgetFrames();
   kit::ResetInput();
   kit::StartHeadlessRun();

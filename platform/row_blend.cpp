@@ -16,8 +16,11 @@
 // renderer's slower tinted copy (a background fading in from dark). The check covers both.
 #include "platform/row_blend.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -27,6 +30,8 @@
 #define KIT_ROW_BLEND_AVX2 1
 #endif
 
+#include "platform/kit_phase.h"
+#include "platform/software_compositing.h"
 #include "platform/window.h"
 
 namespace kit {
@@ -385,21 +390,45 @@ SDL_Texture* CheckTexture(SDL_Renderer* renderer, int access, int width) {
   return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, kCheckHeight);
 }
 
-// Makes the check's textures, runs it (for the tinted blend, or the others) and puts the render
-// target and clip back.
-bool CheckRenderer(SDL_Renderer* renderer, bool tinted) {
-  SDL_Texture* source = CheckTexture(renderer, SDL_TEXTUREACCESS_STATIC, kCheckWidth);
-  SDL_Texture* prepared = CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kCheckWidth);
-  SDL_Texture* target = CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kTargetWidth);
-  bool matches = false;
-  if (source != nullptr && prepared != nullptr && target != nullptr) {
-    const TargetForAMoment into(target);
-    matches = tinted ? PreparedMatches(renderer, source, prepared, target, true)
-                     : RendererMatches(renderer, source, target) &&
-                           PreparedMatches(renderer, source, prepared, target, false);
-  }
-  for (SDL_Texture* texture : {source, prepared, target})
+// The check's three pictures on one renderer.
+struct CheckPictures {
+  SDL_Texture* source = nullptr;
+  SDL_Texture* prepared = nullptr;
+  SDL_Texture* target = nullptr;
+  bool Made() const { return source != nullptr && prepared != nullptr && target != nullptr; }
+};
+
+CheckPictures MakeCheckPictures(SDL_Renderer* renderer) {
+  return {CheckTexture(renderer, SDL_TEXTUREACCESS_STATIC, kCheckWidth),
+          CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kCheckWidth),
+          CheckTexture(renderer, SDL_TEXTUREACCESS_TARGET, kTargetWidth)};
+}
+
+void DestroyCheckPictures(const CheckPictures& pictures) {
+  for (SDL_Texture* texture : {pictures.source, pictures.prepared, pictures.target})
     if (texture != nullptr) SDL_DestroyTexture(texture);
+}
+
+// Runs the check (for the tinted blend, or the others) with the pictures' target as the
+// renderer's target.
+bool RunCheck(SDL_Renderer* renderer, const CheckPictures& pictures, bool tinted) {
+  return tinted
+             ? PreparedMatches(renderer, pictures.source, pictures.prepared, pictures.target, true)
+             : RendererMatches(renderer, pictures.source, pictures.target) &&
+                   PreparedMatches(renderer, pictures.source, pictures.prepared, pictures.target,
+                                   false);
+}
+
+// Makes the check's textures, runs it on the renderer in use and puts the render target and clip
+// back.
+bool CheckRenderer(SDL_Renderer* renderer, bool tinted) {
+  const CheckPictures pictures = MakeCheckPictures(renderer);
+  bool matches = false;
+  if (pictures.Made()) {
+    const TargetForAMoment into(pictures.target);
+    matches = RunCheck(renderer, pictures, tinted);
+  }
+  DestroyCheckPictures(pictures);
   return matches;
 }
 
@@ -499,11 +528,54 @@ void BlendTintedFadedRow(const Uint32* source, Uint32* target, int count, Uint8 
 
 namespace {
 
+// The check for the software renderer, run on a thread of its own while start-up loads, so that
+// the first frame does not wait for it. Every software renderer blends by the same code, so it
+// draws through a software renderer of its own, on a surface of its own: nothing it touches is
+// shared with the kit's renderer. Its objects are made and freed on the kit's thread; the thread
+// only draws and reads back.
+struct SoftwareCheck {
+  SDL_Surface* surface = nullptr;  // the private renderer's screen, never drawn
+  SDL_Renderer* renderer = nullptr;
+  CheckPictures pictures;
+  std::future<std::array<bool, 2>> holds;  // the plain blends, the tinted one
+};
+
+SoftwareCheck* softwareCheck = nullptr;  // while the thread may still run
+bool softwareChecked = false;
+std::array<bool, 2> softwareHolds{false, false};
+
+void FreeSoftwareCheck() {
+  DestroyCheckPictures(softwareCheck->pictures);
+  if (softwareCheck->renderer != nullptr) SDL_DestroyRenderer(softwareCheck->renderer);
+  if (softwareCheck->surface != nullptr) SDL_FreeSurface(softwareCheck->surface);
+  delete softwareCheck;
+  softwareCheck = nullptr;
+}
+
+// The answer of the check started at the kit's start, waited for if it still runs; false when no
+// such check ran (the renderer in use is then checked itself).
+bool SoftwareCheckAnswered() {
+  if (softwareCheck != nullptr) {
+    softwareHolds = softwareCheck->holds.get();
+    softwareChecked = true;
+    FreeSoftwareCheck();
+  }
+  return softwareChecked;
+}
+
+void EndSoftwareCheck() {
+  SoftwareCheckAnswered();
+  softwareChecked = false;  // a kit started again checks again
+}
+
+const bool registered = (RegisterShutdownStep(&EndSoftwareCheck), true);
+
 bool BlendsHold(bool tinted) {
   static SDL_Renderer* checked[2] = {nullptr, nullptr};
   static bool holds[2] = {false, false};
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return false;
+  if (SoftwareRenderer() && SoftwareCheckAnswered()) return softwareHolds[tinted];
   if (renderer != checked[tinted]) {
     holds[tinted] = CheckRenderer(renderer, tinted);
     checked[tinted] = renderer;
@@ -512,6 +584,27 @@ bool BlendsHold(bool tinted) {
 }
 
 }  // namespace
+
+void StartBlendCheck() {
+  if (softwareCheck != nullptr || softwareChecked || !SoftwareRenderer()) return;
+  softwareCheck = new SoftwareCheck;
+  SoftwareCheck& check = *softwareCheck;
+  check.surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (check.surface != nullptr) check.renderer = SDL_CreateSoftwareRenderer(check.surface);
+  if (check.renderer != nullptr) check.pictures = MakeCheckPictures(check.renderer);
+  if (!check.pictures.Made() || SDL_SetRenderTarget(check.renderer, check.pictures.target) != 0) {
+    FreeSoftwareCheck();  // the renderer in use is checked when a blend first asks
+    return;
+  }
+  try {
+    check.holds = std::async(std::launch::async, [&check] {
+      return std::array<bool, 2>{RunCheck(check.renderer, check.pictures, false),
+                                 RunCheck(check.renderer, check.pictures, true)};
+    });
+  } catch (const std::system_error&) {
+    FreeSoftwareCheck();  // no thread: the check runs when a blend first asks
+  }
+}
 
 bool ExactBlendsHold() { return BlendsHold(false); }
 

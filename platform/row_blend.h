@@ -34,4 +34,9 @@ bool ExactBlendsHold();
 // keeps the other blends.
 bool TintedBlendsHold();
 
+// Starts the check for the software renderer, when that is the renderer in use, on a thread of
+// its own at the kit's start; the first blend that asks waits for its answer, and the kit's end
+// waits for it too.
+void StartBlendCheck();
+
 }  // namespace kit
