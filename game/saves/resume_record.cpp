@@ -13,7 +13,7 @@
 
 #include "game/core/core.h"
 #include "game/saves/save_data.h"
-#include "game/scene/settle.h"
+#include "game/scene/scene.h"
 #include "game/script/script.h"
 #include "game/story/story.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/core/text_field.h"
+#include "game/core/core.h"
 #include "game/script/script.h"
 #include "platform/kit.h"
 

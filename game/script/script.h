@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/script_buffer.h"
+#include "game/core/core.h"
 #include "platform/kit.h"
 
 // Replaces the buffer with the script at path (CP932, relative). 0 when the file was read;
