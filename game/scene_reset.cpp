@@ -18,7 +18,7 @@ void ResetScene() {
   UnhideWindow();
   ReleaseEveryWait();
   EndCentreModes();
-  SlideDirection = 1;
+  StopSlideTransition();
   ClearChoice();
   if (BacklogHead) ClearBacklog();
   HaltSound(BgmHandle);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kLastScreenEffect = 8;
 // "@@attack" takes 0 to 6: 1 is none, 2 to 5 slide the curtain off, 0 and 6 hold it still over
 // the picture.
 constexpr int kFirstSlideDirection = 0;
@@ -46,51 +45,33 @@ void ClearScene() {
   ClearChoice();
 }
 
-void ShowLamp(KitHandle& lamp, bool on, KitHandle onImage, KitHandle offImage) {
-  lamp = on ? onImage : offImage;
-}
-
 void RestoreOverlay(const SlotRows& h) {
   ResetBattleOverlay();
   if (!IsOne(h.arm_flg)) {
-    OverlayActive = 0;
-    Trace("USAちゃんは起動しないのかい？\n");
+    Trace("USAちゃんは起動しないのかい？\n");  // the reset left it off
     return;
   }
   Trace("USAちゃんを起動するんだね\n");
-  OverlayActive = 1;
-  ScreenEffect = 2;
-  FinishOverlayBoot();
-  LoadBattleOverlayImages();  // started: the start-up's own pictures are not needed
-  BattleOverlay& o = usaArmer;
+  RestoreStartedOverlay();
   const bool suppression = IsOne(h.sp_flg);
-  o.SuppressionOn = suppression;
-  ShowLamp(o.SuppressionLamp, suppression, o.SuppressionOnImage, o.SuppressionOffImage);
+  SwitchOverlayMode(OverlayMode::kSuppression, suppression);
   Trace(suppression ? "サプレッションモードを起動\n" : "サプレッションモードを終了するよ\n");
-  ShowLamp(o.StandbyLamp, IsOne(h.sb_flg), o.StandbyOnImage, o.StandbyOffImage);
+  SwitchOverlayMode(OverlayMode::kStandby, IsOne(h.sb_flg));
   const bool highFration = IsOne(h.hf_flg);
-  o.HighFrationOn = highFration;
-  ShowLamp(o.HighFrationLamp, highFration, o.HighFrationOnImage, o.HighFrationOffImage);
+  SwitchOverlayMode(OverlayMode::kHighFration, highFration);
   Trace(highFration ? "ハイフレーションモードを起動\n限界時間に注意してね\n"
                     : "ハイフレーションモードを終了するよ\nあとでちゃんと整備しなきゃね\n");
   const bool ecm = IsOne(h.ecm_flg);
-  o.EcmOn = ecm;
-  ShowLamp(o.RadarPanel, ecm, o.RadarOnImage, o.RadarOffImage);
-  ShowLamp(o.EcmLamp, ecm, o.EcmOnImage, o.EcmOffImage);
+  SwitchOverlayMode(OverlayMode::kEcm, ecm);
   Trace(ecm ? "us1.ecmを起動\n専用回線を開くよ\n" : "ECMを解除したよ\n");
   // A zoom window on a stage rectangle is reopened once the stage stands again.
   if (IsOne(h.zw_flg) && h.zh == 0) ShowZoomImage(h.zoomTag.c_str());
   if (IsOne(h.cw_flg)) ShowCommImage(h.com_char.c_str());
   const bool enemy = IsOne(h.eum_flg);
-  o.EnemyRotation = enemy ? h.enm_rot : 0;
-  o.EnemyCount = enemy ? h.enmNum : 0;
-  o.EnemyFlag = 1;
-  if (o.EnemyImage > 0) ReleaseHandle(o.EnemyImage);
-  o.EnemyImage = OpenImage("./06/rader1enemy.png");
   const std::int32_t tags[] = {h.tag1, h.tag2, h.tag3, h.tag4, h.tag5};
-  std::memcpy(o.Tags, tags, sizeof o.Tags);
+  RestoreOverlayEnemies(enemy ? h.enm_rot : 0, enemy ? h.enmNum : 0, tags);
   if (IsOne(h.alartFlg)) {
-    o.AlertOn = 1;
+    SetOverlayAlert(true);
     Trace("損傷甚大……これ以上はまずいね\n");
   }
 }
@@ -133,7 +114,7 @@ void RestoreWindowAndScript(const SlotRows& h, ScriptBuffer& buffer, ScriptBuffe
     Trace("%d行目！:%s\n", i, MessageLinesOf(h)[i]->c_str());
   }
   RestoreSlide(h);
-  ScreenEffect = h.Effect >= 0 && h.Effect <= kLastScreenEffect ? h.Effect : 0;
+  RestoreScreenEffect(h.Effect);
   Trace("読み込んだBGM名は%sだね　あってるかな？\n", h.BGM.c_str());
   const bool centre = IsOne(h.centerFlg);
   RestoreCentreModes(centre, centre && h.centerWhiteFlg == 1);
@@ -185,18 +166,12 @@ void RestoreDisplaySlots(GameDatabase& database, int slotId) {
     const int kind = mode == kSlotFadeIn       ? kEntryFadeIn
                      : mode == kSlotBlurFadeIn ? kEntryBlurFadeIn
                                                : kEntryKeepMode;
-    ShowOnStage(imageId, slotNumber, row.x, row.y, kind);
-    DisplaySlot& slot = DisplaySlots[slotNumber - 1];
-    if (row.bright != 0) slot.bright = 255;
-    orgx[slotNumber - 1] = row.orgx;
-    orgy[slotNumber - 1] = row.orgy;
-    if (imageId != 1) OnStageCount += 1;  // the background does not count
+    PutBackOnStage(imageId, slotNumber, kind, {row.x, row.y, row.orgx, row.orgy, row.bright != 0});
   }
 }
 
 void RestoreStage(GameDatabase& database, int slotId, const SlotRows& h) {
-  Trace("reset Counter is %d now Exists is %d\n", OnStageCount, 0);
-  OnStageCount = 0;
+  Trace("reset Counter is %d now Exists is %d\n", OnStageCount, 0);  // ClearScene emptied the stage
   RestoreRegistry(database, slotId);
   RestoreDisplaySlots(database, slotId);
   Trace("Load ended  now Exists is %d\n", OnStageCount);
@@ -216,27 +191,7 @@ void RestoreLastingEffects(GameDatabase& database, int slotId) {
   RowSelect<SlotRows> select(database, kEffectSelect);
   SlotRows flags;  // without a row every flag reads 0
   select.Read(slotId, flags);
-  if (IsOne(flags.dash)) {
-    ScreenEffect = 6;
-    SpeedLineTime = MillisecondClock();
-    SpeedLineFrame = 0;
-    RunActive = 1;
-  } else {
-    RunActive = 0;
-  }
-  if (IsOne(flags.past)) {
-    PastActive = 1;
-    ScreenEffect = 1;
-  } else {
-    PastActive = 0;
-  }
-  if (IsOne(flags.blue)) {
-    BlueActive = 1;
-    ScreenEffect = 8;
-  } else {
-    BlueActive = 0;
-    if (!IsEffectActive()) ScreenEffect = 0;
-  }
+  RestoreEffectsFromSave(IsOne(flags.dash), IsOne(flags.past), IsOne(flags.blue));
 }
 
 // A save made while a choice waited holds the "@@select" line as its last line run: the choice

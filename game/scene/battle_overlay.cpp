@@ -23,6 +23,7 @@
 #include "game/scene/stage.h"
 
 BattleOverlay usaArmer = {};
+std::uint8_t OverlayActive = 0;
 std::int32_t AlertStep = 5;
 KitHandle BlackFilter = 0;
 
@@ -467,33 +468,10 @@ void CompleteStartupWhenReady() {
   Trace("スタンバイモード起動確認......これでいけるね\n");
   u.StandbyLamp = u.StandbyOnImage;
   ReleaseBootWait();
-  ScreenEffect = kEffectNone;
+  ClearScreenEffect();
 }
 
 // ---- Zoom capture ----
-
-// The stage drawn as it stands, without stepping any animation (the frame's own pass steps them):
-// the slots' modes are held still for one stage pass. A leaving slot, never drawn while it
-// leaves, stays invisible; a pending all-clear waits for the frame's pass.
-void DrawStageAsItStands() {
-  std::int32_t modes[kStageSize];
-  std::int32_t brights[kStageSize];
-  for (int i = 0; i < kStageSize; ++i) {
-    DisplaySlot& slot = DisplaySlots[i];
-    modes[i] = slot.mode;
-    brights[i] = slot.bright;
-    if (slot.mode == kSlotLeave) slot.bright = 0;
-    if (slot.mode != kSlotZoom) slot.mode = kSlotStatic;
-  }
-  const std::uint8_t allClear = AllClearPending;
-  AllClearPending = 0;
-  UpdateStage();
-  AllClearPending = allClear;
-  for (int i = 0; i < kStageSize; ++i) {
-    DisplaySlots[i].mode = modes[i];
-    DisplaySlots[i].bright = brights[i];
-  }
-}
 
 void OpenZoomWindowIfClosed() {
   BattleOverlay& u = usaArmer;
@@ -562,12 +540,74 @@ void SetBattleOverlay(bool on) {
     // Switching on again opens a fresh set; the windows' pictures stay, as the windows do.
     ReleaseBootImages();
     ReleaseShownSet();
+    usaArmer.StartupComplete = 0;
     return;
   }
   // A start-up that already completed completes again, so the wait just set always ends.
   usaArmer.StartupComplete = 0;
   LoadBattleOverlayImages();
-  ScreenEffect = kEffectOverlayBoot;
+  StartScreenEffect(kEffectOverlayBoot);
+}
+
+namespace {
+
+struct ModeLamp {
+  KitHandle BattleOverlay::*lamp;  // nullptr in an unused one
+  KitHandle BattleOverlay::*offImage;
+  KitHandle BattleOverlay::*onImage;
+};
+
+struct ModeLamps {
+  std::uint8_t BattleOverlay::*flag;  // nullptr: the lamp alone shows the mode
+  ModeLamp lamps[2];
+};
+
+// By OverlayMode.
+const ModeLamps kModeLamps[] = {
+    {nullptr,
+     {{&BattleOverlay::StandbyLamp, &BattleOverlay::StandbyOffImage,
+       &BattleOverlay::StandbyOnImage}}},
+    {&BattleOverlay::HighFrationOn,
+     {{&BattleOverlay::HighFrationLamp, &BattleOverlay::HighFrationOffImage,
+       &BattleOverlay::HighFrationOnImage}}},
+    {&BattleOverlay::SuppressionOn,
+     {{&BattleOverlay::SuppressionLamp, &BattleOverlay::SuppressionOffImage,
+       &BattleOverlay::SuppressionOnImage}}},
+    {&BattleOverlay::EcmOn,
+     {{&BattleOverlay::EcmLamp, &BattleOverlay::EcmOffImage, &BattleOverlay::EcmOnImage},
+      {&BattleOverlay::RadarPanel, &BattleOverlay::RadarOffImage, &BattleOverlay::RadarOnImage}}},
+};
+
+}  // namespace
+
+void SwitchOverlayMode(OverlayMode mode, bool on) {
+  BattleOverlay& u = usaArmer;
+  const ModeLamps& lamps = kModeLamps[static_cast<int>(mode)];
+  if (lamps.flag) u.*lamps.flag = on ? 1 : 0;
+  for (const ModeLamp& lamp : lamps.lamps) {
+    if (lamp.lamp) u.*lamp.lamp = u.*(on ? lamp.onImage : lamp.offImage);
+  }
+}
+
+void SetOverlayAlert(bool on) { usaArmer.AlertOn = on ? 1 : 0; }
+
+void CloseCommWindow() { usaArmer.CommOpen = 0; }
+
+void RestoreStartedOverlay() {
+  OverlayActive = 1;
+  StartScreenEffect(kEffectOverlayBoot);
+  FinishOverlayBoot();
+  LoadBattleOverlayImages();  // started: the start-up's own pictures are not needed
+}
+
+void RestoreOverlayEnemies(std::int32_t rotation, std::int32_t count, const std::int32_t* tags) {
+  BattleOverlay& u = usaArmer;
+  u.EnemyRotation = rotation;
+  u.EnemyCount = count;
+  u.EnemyFlag = 1;
+  if (u.EnemyImage > 0) ReleaseHandle(u.EnemyImage);
+  u.EnemyImage = OpenImage("./06/rader1enemy.png");
+  std::copy(tags, tags + std::size(u.Tags), u.Tags);
 }
 
 void OpenZoomWindow(int x, int y, int w, int h) {
@@ -663,7 +703,7 @@ void SettleBattleOverlay() {
   if (!u.StartupComplete) {
     FinishOverlayBoot();
     u.StandbyLamp = u.StandbyOnImage;
-    ScreenEffect = kEffectNone;
+    ClearScreenEffect();
   }
   if (u.ZoomOpen) {
     while (u.ZoomWidth < kZoomOpenWidth) u.ZoomWidth += kZoomStep;

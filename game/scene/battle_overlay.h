@@ -53,6 +53,8 @@ struct BattleOverlay {
   double RingAngle;        // rotation of the start-up ring (radians)
 };
 extern BattleOverlay usaArmer;
+// The overlay is switched on.
+extern std::uint8_t OverlayActive;
 extern std::int32_t AlertStep;  // the alert's signed alpha step per pass
 extern KitHandle BlackFilter;   // the start-up darkening, held while the start-up runs
 
@@ -60,8 +62,19 @@ extern KitHandle BlackFilter;   // the start-up darkening, held while the start-
 // its first phase is still to run, shows the five lamps' off images and enables the main monitor.
 void LoadBattleOverlayImages();
 // Switches the overlay on (start-up with ScreenEffect 2, the story waiting) or off; off lets its
-// images go but for the windows' pictures.
+// images go but for the windows' pictures, and the next switch on starts up again.
 void SetBattleOverlay(bool on);
+// The modes the lamps show. A mode switched on or off shows its lamp's on or off image (the ECM
+// its radar panel's as well) and sets its flag; the standby mode has its lamp alone.
+enum class OverlayMode { kStandby, kHighFration, kSuppression, kEcm };
+void SwitchOverlayMode(OverlayMode mode, bool on);
+void SetOverlayAlert(bool on);  // the alert pulses while it is on
+void CloseCommWindow();
+// A loaded save's overlay, switched on as it stood: started (ScreenEffect 2 until its next pass),
+// with its images loaded and its lamps off.
+void RestoreStartedOverlay();
+// A loaded save's enemies on the radar: their rotation, count and tags (carried to the next save).
+void RestoreOverlayEnemies(std::int32_t rotation, std::int32_t count, const std::int32_t* tags);
 // Opens the zoom window on a rectangle of the stage (design px) as the stage stands now.
 void OpenZoomWindow(int x, int y, int w, int h);
 // Reopens the zoom window of a save on that rectangle without a wait. Its picture is taken in

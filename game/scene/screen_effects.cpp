@@ -16,8 +16,6 @@ std::int32_t ScreenEffect = kEffectNone;
 std::uint8_t PastActive = 0;
 std::uint8_t BlueActive = 0;
 std::uint8_t RunActive = 0;
-std::uint8_t CircleWipeActive = 0;
-std::uint8_t OverlayActive = 0;
 
 std::int32_t SpeedLineFrame = 0;
 std::int32_t SpeedLineTime = 0;
@@ -47,6 +45,7 @@ constexpr int kSpeedLineInterval = 200;  // ms between the two frames of the spe
 constexpr int kFlashStep = 10;
 constexpr int kBloodFade = 3;
 constexpr int kSoundNameLimit = 300;
+constexpr std::int32_t kLastScreenEffect = kEffectBlue;
 
 // The sequence (kEffectBlood or kEffectShooting) that holds the flash's wait, while it is held.
 std::int32_t FlashWaitOwner = kEffectNone;
@@ -234,6 +233,77 @@ void StartBlood() {
   FlashStep = kFlashStep;
   HoldWaitFor(kEffectBlood);
   HoldEffectImages();  // the blood picture decodes during the 25 passes of the red flash
+}
+
+void StartScreenEffect(std::int32_t effect) { ScreenEffect = effect; }
+void ClearScreenEffect() { ScreenEffect = kEffectNone; }
+
+void StartPastEffect() {
+  PastActive = 1;
+  ScreenEffect = kEffectPast;
+}
+
+void StopPastEffect() {
+  ScreenEffect = kEffectNone;
+  PastActive = 0;
+}
+
+void StartBlueEffect() {
+  BlueActive = 1;
+  ScreenEffect = kEffectBlue;
+}
+
+void StopBlueEffect() {
+  if (!BlueActive) return;
+  ScreenEffect = kEffectNone;
+  BlueActive = 0;
+}
+
+void AddBlueTint() {
+  BlueActive = 1;
+  if (ScreenEffect == kEffectNone) ScreenEffect = kEffectBlue;
+}
+
+void StartRunEffect() {
+  ScreenEffect = kEffectRun;
+  SpeedLineTime = MillisecondClock();
+  SpeedLineFrame = 0;
+  RunActive = 1;
+}
+
+void StopRunEffect() {
+  RunActive = 0;
+  ScreenEffect = kEffectNone;
+}
+
+void StopScreenEffects() {
+  ScreenEffect = kEffectNone;
+  PastActive = 0;
+  BlueActive = 0;
+  RunActive = 0;
+}
+
+void RestoreScreenEffect(std::int32_t saved) {
+  ScreenEffect = saved >= kEffectNone && saved <= kLastScreenEffect ? saved : kEffectNone;
+}
+
+void RestoreEffectsFromSave(bool run, bool past, bool blue) {
+  if (run) {
+    StartRunEffect();
+  } else {
+    RunActive = 0;
+  }
+  if (past) {
+    StartPastEffect();
+  } else {
+    PastActive = 0;
+  }
+  if (blue) {
+    StartBlueEffect();
+  } else {
+    BlueActive = 0;
+    if (!IsEffectActive()) ScreenEffect = kEffectNone;
+  }
 }
 
 bool FlashHoldsWait() { return WaitIsHeld(WaitHolder::kFlash); }

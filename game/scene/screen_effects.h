@@ -22,12 +22,34 @@ enum ScreenEffectValue : std::int32_t {
 extern std::int32_t ScreenEffect;
 
 // The lasting effects. A tint or the speed lines are drawn while their flag is set or while
-// ScreenEffect holds their value.
+// ScreenEffect holds their value. (The circle wipe's and the overlay's flags are their modules'.)
 extern std::uint8_t PastActive;
 extern std::uint8_t BlueActive;
 extern std::uint8_t RunActive;
-extern std::uint8_t CircleWipeActive;
-extern std::uint8_t OverlayActive;
+
+// An effect takes ScreenEffect over (whatever held it stops where it is), or none is in progress.
+void StartScreenEffect(std::int32_t effect);
+void ClearScreenEffect();
+// The past, blue and run effects switch on with their flag and take ScreenEffect over. Stopping
+// the past or the run ends whatever effect is in progress with it; the blue stops only while its
+// flag is set, and then does the same.
+void StartPastEffect();
+void StopPastEffect();
+void StartBlueEffect();
+void StopBlueEffect();
+void StartRunEffect();  // the speed lines start with their first frame
+void StopRunEffect();
+// The blue tint of a background line: its flag is set, and it takes ScreenEffect only where no
+// effect is in progress.
+void AddBlueTint();
+// No effect in progress and no past, blue or run left on.
+void StopScreenEffects();
+// A loaded save's effect in progress; a value no effect has (outside 0..8) reads as none.
+void RestoreScreenEffect(std::int32_t saved);
+// A loaded save's lasting effects, run, past and blue in that order, each taking ScreenEffect
+// over when it is on. With the blue off, ScreenEffect is cleared unless an effect still has to be
+// stepped (IsEffectActive).
+void RestoreEffectsFromSave(bool run, bool past, bool blue);
 
 // The effect pictures. Each is held only while its effect is on (0 while it is not, -1 while it
 // is on but its file failed), so full-screen pictures nobody draws take no memory.

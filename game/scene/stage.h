@@ -56,7 +56,7 @@ extern DisplaySlot DisplaySlots[kStageSize];          // slot number n is slot n
 extern std::int32_t orgx[kStageSize];                 // base x of each slot; a shake returns to it
 extern std::int32_t orgy[kStageSize];  // carried from a loaded save to the next save only
 extern std::int32_t OnStageCount;      // characters on stage, as the commands count them
-extern std::uint8_t AllClearPending;   // the next UpdateStage empties slots 3..20
+extern std::uint8_t AllClearPending;   // the next UpdateStage empties slots 3..20 (RequestAllClear)
 
 // Animation state shared by all slots (see UpdateStage).
 extern std::int32_t ShakeCount;     // reversals of the running shake
@@ -81,8 +81,25 @@ void UnregisterImage(int id);
 int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind);
 // The slot that holds number n: slot n itself when it does, otherwise the first that does.
 DisplaySlot* FindSlotByNumber(int slotNumber);
-// Empties every slot (and ends the shake and fall counts with them).
+// Empties every slot (and ends the shake and fall counts with them): no one is on stage.
 void ClearDisplaySlots();
+// A character entered or left the stage, as the commands count them.
+void CountCharacterOnStage();
+void CountCharacterOffStage();
+// The slot stands at full brightness at once, its fade-in or other animation over.
+void ShowSlotAtOnce(int slotNumber);
+// Where a loaded save's slot stood: its place, the base x and y a shake returns to, and whether
+// it was lit.
+struct SavedSlotPlace {
+  std::int32_t x, y, orgx, orgy;
+  bool lit;
+};
+// Puts a loaded save's image back on stage as ShowOnStage does, with its base and, when it was
+// lit, at full brightness; any id but the background's (1) counts as a character on stage.
+void PutBackOnStage(int id, int slotNumber, int entryKind, const SavedSlotPlace& place);
+// The all-clear of a sprite slot: the slot is emptied, the registry entry of its image (ids
+// 3..20) freed, and no one counts as on stage.
+void EmptySlotForAllClear(DisplaySlot& slot);
 // Releases the images the registry loaded that no entry and no slot refers to any more. The
 // stage calls it itself; code that clears the tables directly may call it too.
 void ReleaseUnusedStageImages();
@@ -104,6 +121,18 @@ void ClearStageAndEffects();
 // ---- Animation and drawing ----
 // Steps every slot's animation once and draws the stage; once per pass.
 void UpdateStage();
+// Draws the stage as it stands without stepping any animation and without a pending all-clear.
+void DrawStageAsItStands();
+// The next UpdateStage empties slots 3..20.
+void RequestAllClear();
+// The running shake's and fall's counts end (the slots are emptied with them).
+void EndShakeAndFall();
+// Reversals after which the next shake ends.
+void SetShakeLimit(int reversals);
+// The background's eyelids close and open count + 1 times by step design px per pass.
+void StartBlink(DisplaySlot& background, int step, int count);
+// The divisor of the background's zoom.
+void SetZoomFactor(int factor);
 // Puts every slot where its animation ends (fades, leaves, shakes, moves, falls, the blink and a
 // pending all-clear) without drawing, and ends the fall's and the blink's waits.
 void SettleStage();

@@ -13,6 +13,7 @@ std::int32_t BlinkPosition = 0;
 double BlinkStep = 0.0;
 std::int32_t BlinksLeft = 0;
 std::int32_t ZoomFactor = 1;
+std::uint8_t AllClearPending = 0;
 
 namespace {
 
@@ -35,21 +36,6 @@ void EmptySlot(DisplaySlot& slot) {
   slot.image = 0;
   slot.slotNumber = 0;
   slot.x = slot.y = slot.w = slot.h = 0;
-  slot.mode = kSlotStatic;
-}
-
-// The all-clear empties a sprite slot and frees the registry entry of its image (ids 3..20).
-void ClearForAllClear(DisplaySlot& slot) {
-  OnStageCount = 0;
-  for (int id = 3; id <= kStageSize; ++id) {
-    ImageRegistryEntry& entry = ImageRegistry[id - 1];
-    if (entry.image != slot.image) continue;
-    entry.imageId = 0;
-    entry.image = 0;
-    entry.fileName[0] = '\0';
-    break;
-  }
-  slot.slotNumber = slot.image = slot.x = slot.y = slot.w = slot.h = slot.bright = 0;
   slot.mode = kSlotStatic;
 }
 
@@ -302,7 +288,7 @@ void SettleStage() {
     DisplaySlot& slot = DisplaySlots[n - 1];
     if (slot.slotNumber == 0) continue;
     if (AllClearPending && n >= 3) {
-      ClearForAllClear(slot);
+      EmptySlotForAllClear(slot);
       continue;
     }
     SettleSlot(slot, n);
@@ -315,12 +301,51 @@ void SettleStage() {
   ReleaseWait(WaitHolder::kBlink);
 }
 
+void RequestAllClear() { AllClearPending = 1; }
+
+void EndShakeAndFall() {
+  ShakeCount = 0;
+  FallCount = 0;
+}
+
+void SetShakeLimit(int reversals) { ShakeLimit = reversals; }
+
+void StartBlink(DisplaySlot& background, int step, int count) {
+  BlinkStep = step;
+  BlinksLeft = count;
+  background.mode = kSlotBlink;
+}
+
+void SetZoomFactor(int factor) { ZoomFactor = factor; }
+
+// The slots' modes are held still for one stage pass. A leaving slot, never drawn while it
+// leaves, stays invisible; a pending all-clear waits for the next pass.
+void DrawStageAsItStands() {
+  std::int32_t modes[kStageSize];
+  std::int32_t brights[kStageSize];
+  for (int i = 0; i < kStageSize; ++i) {
+    DisplaySlot& slot = DisplaySlots[i];
+    modes[i] = slot.mode;
+    brights[i] = slot.bright;
+    if (slot.mode == kSlotLeave) slot.bright = 0;
+    if (slot.mode != kSlotZoom) slot.mode = kSlotStatic;
+  }
+  const std::uint8_t allClear = AllClearPending;
+  AllClearPending = 0;
+  UpdateStage();
+  AllClearPending = allClear;
+  for (int i = 0; i < kStageSize; ++i) {
+    DisplaySlots[i].mode = modes[i];
+    DisplaySlots[i].bright = brights[i];
+  }
+}
+
 void UpdateStage() {
   for (int n = 1; n <= kStageSize; ++n) {
     DisplaySlot& slot = DisplaySlots[n - 1];
     if (slot.slotNumber == 0) continue;
     if (AllClearPending && n >= 3) {
-      ClearForAllClear(slot);
+      EmptySlotForAllClear(slot);
       continue;
     }
     if (StepSlot(slot, n)) DrawSlot(slot, n);

@@ -16,7 +16,6 @@ DisplaySlot DisplaySlots[kStageSize] = {};
 std::int32_t orgx[kStageSize] = {};
 std::int32_t orgy[kStageSize] = {};
 std::int32_t OnStageCount = 0;
-std::uint8_t AllClearPending = 0;
 
 namespace {
 
@@ -172,9 +171,41 @@ DisplaySlot* FindSlotByNumber(int slotNumber) {
 
 void ClearDisplaySlots() {
   std::memset(DisplaySlots, 0, sizeof DisplaySlots);
-  ShakeCount = 0;
-  FallCount = 0;
+  EndShakeAndFall();
   ReleaseUnusedStageImages();
+  OnStageCount = 0;
+}
+
+void CountCharacterOnStage() { OnStageCount += 1; }
+void CountCharacterOffStage() { OnStageCount -= 1; }
+
+void ShowSlotAtOnce(int slotNumber) {
+  DisplaySlot& slot = DisplaySlots[slotNumber - 1];
+  slot.mode = kSlotStatic;
+  slot.bright = 255;
+}
+
+void PutBackOnStage(int id, int slotNumber, int entryKind, const SavedSlotPlace& place) {
+  ShowOnStage(id, slotNumber, place.x, place.y, entryKind);
+  DisplaySlot& slot = DisplaySlots[slotNumber - 1];
+  if (place.lit) slot.bright = 255;
+  orgx[slotNumber - 1] = place.orgx;
+  orgy[slotNumber - 1] = place.orgy;
+  if (id != 1) OnStageCount += 1;  // the background does not count
+}
+
+void EmptySlotForAllClear(DisplaySlot& slot) {
+  OnStageCount = 0;
+  for (int id = 3; id <= kStageSize; ++id) {
+    ImageRegistryEntry& entry = ImageRegistry[id - 1];
+    if (entry.image != slot.image) continue;
+    entry.imageId = 0;
+    entry.image = 0;
+    entry.fileName[0] = '\0';
+    break;
+  }
+  slot.slotNumber = slot.image = slot.x = slot.y = slot.w = slot.h = slot.bright = 0;
+  slot.mode = kSlotStatic;
 }
 
 // The overlay's and the effects' pictures are opened when they start, not with every scene; an
@@ -188,15 +219,10 @@ void ReloadSceneImages() {
 void EmptyStage() {
   ReloadSceneImages();
   ClearDisplaySlots();
-  OnStageCount = 0;
 }
 
 void ClearStageAndEffects() {
   EmptyStage();
-  ScreenEffect = 0;
-  PastActive = 0;
-  BlueActive = 0;
-  RunActive = 0;
-  CircleWipeActive = 0;
-  ReleaseCircleImage();
+  StopScreenEffects();
+  StopCircleWipe();
 }

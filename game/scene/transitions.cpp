@@ -27,6 +27,7 @@ std::int32_t SlideStartTime = 0;
 std::uint8_t SlideFinished = 0;
 char EffectImage[kEffectImageSize] = {};
 
+std::uint8_t CircleWipeActive = 0;
 std::uint8_t CircleOpening = 0;
 double CircleStart = 0.0;
 double CircleEnd = 0.0;
@@ -133,6 +134,8 @@ void StartSlideTransition(const char* fileName, int direction, int time) {
   SlideDirection = direction;
 }
 
+void StopSlideTransition() { SlideDirection = kSlideNone; }
+
 void DrawSlideTransition() {
   const double width = kDesignWidth * ScaleX;
   const double height = kDesignHeight * ScaleY;
@@ -155,7 +158,7 @@ void StartCircleWipe(const char* fileName) {
   CircleEnd = 0.0;
   PrepareCircleImage();
   HoldWait(WaitHolder::kWipe);
-  if (ScreenEffect == kEffectNone) ScreenEffect = kEffectCircleWipe;
+  if (ScreenEffect == kEffectNone) StartScreenEffect(kEffectCircleWipe);
 }
 
 void SettleTransitions() {
@@ -169,7 +172,7 @@ void SettleTransitions() {
   CircleStart = kWipeEnd - 1;
   CircleWipeActive = 0;
   ReleaseWait(WaitHolder::kWipe);
-  if (ScreenEffect == kEffectCircleWipe) ScreenEffect = kEffectNone;
+  if (ScreenEffect == kEffectCircleWipe) ClearScreenEffect();
   ReleaseCircleImage();
 }
 
@@ -197,4 +200,9 @@ void StepCircleWipe() {
 void ReleaseCircleImage() {
   if (CircleImage > 0) ReleaseHandle(CircleImage);
   CircleImage = -1;
+}
+
+void StopCircleWipe() {
+  CircleWipeActive = 0;
+  ReleaseCircleImage();
 }

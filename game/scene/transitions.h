@@ -23,8 +23,11 @@ extern char EffectImage[kEffectImageSize];  // the slide's picture; "null" while
 void StartSlideTransition(const char* fileName, int direction, int time);
 // One pass of the slide (while SlideDirection is not 1), right after the stage.
 void DrawSlideTransition();
+// Stops drawing the slide at once (its picture is kept until the next slide).
+void StopSlideTransition();
 
 inline constexpr int kCircleNextBackgroundSize = 200;
+extern std::uint8_t CircleWipeActive;  // a wipe runs (set by StartCircleWipe until its end)
 extern std::uint8_t CircleOpening;
 extern double CircleStart;  // the covered sector, in percent clockwise from twelve
 extern double CircleEnd;
@@ -41,3 +44,5 @@ void SettleTransitions();
 // releases the disc.
 void StepCircleWipe();
 void ReleaseCircleImage();
+// Ends a circle wipe where it is, without swapping its background in, and releases the disc.
+void StopCircleWipe();

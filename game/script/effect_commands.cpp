@@ -16,28 +16,21 @@ constexpr int kShootWaitSlots = 10;
 // One of the overlay's mode lamps as "@@usaMode" switches it.
 struct ModeLamp {
   const char* name;
-  KitHandle BattleOverlay::*lamp;
-  KitHandle BattleOverlay::*offImage;
-  KitHandle BattleOverlay::*onImage;
-  std::uint8_t BattleOverlay::*flag;  // nullptr: the lamp alone changes
-  const char* onTrace;                // nullptr: no trace
+  OverlayMode mode;
+  const char* onTrace;  // nullptr: no trace
   const char* offTrace;
   const char* badValueTrace;
 };
 
 const ModeLamp kModeLamps[] = {
-    {"standBy", &BattleOverlay::StandbyLamp, &BattleOverlay::StandbyOffImage,
-     &BattleOverlay::StandbyOnImage, nullptr, nullptr, nullptr,
+    {"standBy", OverlayMode::kStandby, nullptr, nullptr,
      "スタンバイモードの指定がおかしいかもしれないね\n"},
-    {"highFration", &BattleOverlay::HighFrationLamp, &BattleOverlay::HighFrationOffImage,
-     &BattleOverlay::HighFrationOnImage, &BattleOverlay::HighFrationOn,
+    {"highFration", OverlayMode::kHighFration,
      "ハイフレーションモードを起動\n限界時間に注意してね\n",
      "ハイフレーションモードを終了するよ\nあとでちゃんと整備しなきゃね\n",
      "ハイフレーションモードの指定がおかしいかもしれないね\n"},
-    {"supression", &BattleOverlay::SuppressionLamp, &BattleOverlay::SuppressionOffImage,
-     &BattleOverlay::SuppressionOnImage, &BattleOverlay::SuppressionOn,
-     "サプレッションモードを起動\n", "サプレッションモードを終了するよ\n",
-     "サプレッションモードの指定がおかしいかもしれないね\n"},
+    {"supression", OverlayMode::kSuppression, "サプレッションモードを起動\n",
+     "サプレッションモードを終了するよ\n", "サプレッションモードの指定がおかしいかもしれないね\n"},
 };
 
 const ModeLamp* FindModeLamp(const char* name) {
@@ -48,16 +41,9 @@ const ModeLamp* FindModeLamp(const char* name) {
 }
 
 void SwitchModeLamp(const ModeLamp& mode, bool on) {
-  if (mode.flag) usaArmer.*mode.flag = on ? 1 : 0;
-  usaArmer.*mode.lamp = usaArmer.*(on ? mode.onImage : mode.offImage);
+  SwitchOverlayMode(mode.mode, on);
   const char* trace = on ? mode.onTrace : mode.offTrace;
   if (trace) Trace("%s", trace);
-}
-
-void SwitchEcm(bool on) {
-  usaArmer.EcmOn = on ? 1 : 0;
-  usaArmer.EcmLamp = on ? usaArmer.EcmOnImage : usaArmer.EcmOffImage;
-  usaArmer.RadarPanel = on ? usaArmer.RadarOnImage : usaArmer.RadarOffImage;
 }
 
 }  // namespace
@@ -109,22 +95,16 @@ int CommandFilter(const ScriptTokens& tokens) {
     return -1;
   }
   if (TokenIs(tokens, 1, "past")) {
-    PastActive = 1;
+    StartPastEffect();
     Trace("振り返ってみよう\n");
-    ScreenEffect = kEffectPast;
   } else if (TokenIs(tokens, 1, "blue")) {
-    ScreenEffect = kEffectBlue;
-    BlueActive = 1;
+    StartBlueEffect();
     Trace("鬱だ、シズメヨウ\n");
   } else if (TokenIs(tokens, 1, "UnBlue")) {
-    if (BlueActive) {
-      ScreenEffect = kEffectNone;
-      BlueActive = 0;
-    }
+    StopBlueEffect();
     Trace("もう欝々とした雰囲気はごめんだね\n");
   } else if (TokenIs(tokens, 1, "normal")) {
-    ScreenEffect = kEffectNone;
-    PastActive = 0;
+    StopPastEffect();
     Trace("現在かな\n");
   } else {
     return -1;
@@ -141,14 +121,10 @@ int CommandTimePassed(const ScriptTokens& tokens) {
 
 int CommandRun(const ScriptTokens& tokens) {
   if (Token(tokens, 1)) {
-    RunActive = 0;
-    ScreenEffect = kEffectNone;
+    StopRunEffect();
     return 1;
   }
-  ScreenEffect = kEffectRun;
-  SpeedLineTime = MillisecondClock();
-  SpeedLineFrame = 0;
-  RunActive = 1;
+  StartRunEffect();
   return 1;
 }
 
@@ -165,18 +141,17 @@ int CommandArmerOn(const ScriptTokens&) {
 int CommandArmerOff(const ScriptTokens&) {
   SetBattleOverlay(false);
   SetViewpoint(0);
-  usaArmer.StartupComplete = 0;
   return 1;
 }
 
 int CommandEcm(const ScriptTokens& tokens) {
   if (!Token(tokens, 1) || TokenIs(tokens, 1, "off")) {
-    SwitchEcm(false);
+    SwitchOverlayMode(OverlayMode::kEcm, false);
     Trace("ECMを解除したよ\n");
     return 1;
   }
   if (TokenIs(tokens, 1, "on")) {
-    SwitchEcm(true);
+    SwitchOverlayMode(OverlayMode::kEcm, true);
     Trace("us1.ecmを起動\n専用回線を開くよ\n");
     return 1;
   }
@@ -216,7 +191,7 @@ int CommandComWindow(const ScriptTokens& tokens) {
     return -1;
   }
   if (TokenIs(tokens, 1, "off")) {
-    usaArmer.CommOpen = 0;
+    CloseCommWindow();
     Trace("以上、通信終わり......回線を閉じるね\n");
     return 0;
   }
@@ -247,12 +222,12 @@ int CommandZoomWin(const ScriptTokens& tokens) {
 
 int CommandUsaAlart(const ScriptTokens& tokens) {
   if (TokenIs(tokens, 1, "off")) {
-    usaArmer.AlertOn = 0;
+    SetOverlayAlert(false);
     Trace("アラート解除、通常状態ってことでいいのかな\n");
     return 0;
   }
   if (TokenIs(tokens, 1, "on")) {
-    usaArmer.AlertOn = 1;
+    SetOverlayAlert(true);
     Trace("損傷甚大……これ以上はまずいね\n");
     return 0;
   }

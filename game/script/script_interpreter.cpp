@@ -172,7 +172,7 @@ int CommandNeScript(const ScriptTokens& tokens) {
   Trace("シナリオファイル%s に移動するよ\n", path);
   StartSlideTransition("", 1, 0);
   EndCentreModeKeepingWhitePage();
-  ScreenEffect = 0;
+  ClearScreenEffect();
   SetViewpoint(0);
   ResetBattleOverlay();
   // The tokens point into their own copy of the line, which the load does not touch.
@@ -186,7 +186,7 @@ int CommandEnd(const ScriptTokens& tokens) {
   ClearMessageWindow();
   StopMusic();
   ReleaseEveryWait();
-  ScreenEffect = 0;
+  ClearScreenEffect();
   RunningBuffer->lineIndex = -1;
   if (Token(tokens, 1)) {
     if (PrepareEndMovie()) {

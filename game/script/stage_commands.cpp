@@ -43,16 +43,11 @@ void StopMusicIfPlaying() {
 // The filter word at the end of a background line of three or more tokens.
 void ApplyBackgroundFilter(const char* word) {
   if (std::strcmp(word, "now") == 0) {
-    if (ScreenEffect == 1) {
-      PastActive = 0;
-      ScreenEffect = 0;
-    }
+    if (ScreenEffect == kEffectPast) StopPastEffect();
   } else if (std::strcmp(word, "past") == 0) {
-    PastActive = 1;
-    ScreenEffect = 1;
+    StartPastEffect();
   } else if (std::strcmp(word, "blue") == 0) {
-    BlueActive = 1;
-    if (ScreenEffect == 0) ScreenEffect = 8;
+    AddBlueTint();
   }
 }
 
@@ -89,7 +84,7 @@ int CommandChara(const ScriptTokens& tokens) {
   Trace("立ち絵: %s を座標(%d,%d)に表示するよ\n", file, x, y);
   RegisterImage(id, file);
   ShowOnStage(id, slot, x, y, kEntryFadeIn);
-  OnStageCount += 1;
+  CountCharacterOnStage();
   return 1;
 }
 
@@ -99,7 +94,7 @@ int CommandCharaLoad(const ScriptTokens& tokens) {
   const int slot = TokenNumber(tokens, 2);
   if (!ValidIdAndSlot(id, slot)) return 1;
   ShowOnStage(id, slot, TokenNumber(tokens, 3), TokenNumber(tokens, 4), kEntryFadeIn);
-  OnStageCount += 1;
+  CountCharacterOnStage();
   return 1;
 }
 
@@ -111,7 +106,6 @@ int CommandBack(const ScriptTokens& tokens) {
   } else if (OnStageCount != 0) {
     Trace("%d人･･････誰かいるみたいだね、退場してもらおうか\n", OnStageCount);
     ClearDisplaySlots();
-    OnStageCount = 0;
   }
   const char* file = Token(tokens, 1);
   bool fileLoaded = false;
@@ -131,19 +125,16 @@ int CommandBack(const ScriptTokens& tokens) {
     ShowOnStage(kBackgroundId, kBackgroundSlot, 0, 0, kEntryFadeIn);
   }
   // While skipping a new background is there at once.
-  if (SkipActive && fileLoaded) {
-    DisplaySlots[kBackgroundSlot - 1].mode = kSlotStatic;
-    DisplaySlots[kBackgroundSlot - 1].bright = 255;
-  }
+  if (SkipActive && fileLoaded) ShowSlotAtOnce(kBackgroundSlot);
   return 1;
 }
 
 int CommandQuake(const ScriptTokens& tokens) {
   if (TokenIs(tokens, 1, "s")) {
-    ShakeLimit = 2;
+    SetShakeLimit(2);
     Trace("揺れは小さくて大丈夫？\n");
   } else {
-    ShakeLimit = 6;
+    SetShakeLimit(6);
     Trace(TokenIs(tokens, 1, "l") ? "揺れは大きくてもいいのかな･･･？\n"
                                   : "指定されてないみたいだけど大丈夫？\n");
   }
@@ -229,7 +220,7 @@ int CommandDelChara(const ScriptTokens& tokens) {
     Trace("%d行目　もしかすると%dの完全削除に失敗しているかもしれない\n",
           TheScriptBuffer.lineIndex + 1, n);
   }
-  OnStageCount -= 1;
+  CountCharacterOffStage();
   UnregisterImage(imageId);
   return 1;
 }
@@ -239,13 +230,13 @@ int CommandHide(const ScriptTokens& tokens) {
   const int n = TokenNumber(tokens, 1);
   Trace("ID %d のキャラを退場させるね\n", n);
   if (DisplaySlot* slot = FindSlotByNumber(n)) slot->mode = kSlotLeave;
-  OnStageCount -= 1;
+  CountCharacterOffStage();
   return 1;
 }
 
 int CommandAllDel(const ScriptTokens&) {
   Trace("キャラを全員退場させるね\n");
-  AllClearPending = 1;
+  RequestAllClear();
   return 1;
 }
 
@@ -262,9 +253,7 @@ int CommandBlink(const ScriptTokens& tokens) {
   if (FrameDelay != 0) step /= FrameDelay;
   // A step of 0 would leave half-closed eyelids standing for ever.
   if (step == 0) step = 1;
-  BlinkStep = step;
-  BlinksLeft = count;
-  background->mode = kSlotBlink;
+  StartBlink(*background, step, count);
   if (TokenIs(tokens, 3, "true")) HoldWait(WaitHolder::kBlink);
   return 1;
 }
@@ -278,10 +267,10 @@ int CommandZoom(const ScriptTokens& tokens) {
     const int factor = TokenNumber(tokens, 2);
     if (!NumberInRange("ズーム倍率", factor, 1, 1 << 30)) return 1;
     if (background) background->mode = kSlotZoom;
-    ZoomFactor = factor;
+    SetZoomFactor(factor);
   } else {
     if (background) background->mode = kSlotStatic;
-    ZoomFactor = 1;
+    SetZoomFactor(1);
   }
   return 1;
 }
