@@ -297,65 +297,95 @@ void DrawFirstPhase() {
 
 // ---- Second phase: the panels ----
 
-void OpenMonitor() {
-  BattleOverlay& u = usaArmer;
-  if (!u.MonitorEnabled) return;
-  if (u.MonitorReveal <= 320 * ScaleY) {
-    u.MonitorReveal += AtLeastOne(DesignY(16));
-  } else if (!u.MonitorStarted) {
-    u.MonitorStarted = 1;
-    Trace("メインモニター正常起動\n");
-  }
-  SetBlendState(1, WindowAlpha);
-  SetClipRect(0, DesignY(770), ScreenWidth, TruncToInt(u.MonitorReveal + 770 * ScaleY));
-  if (!WindowHidden)
-    BlitImageStretched(0, DesignY(770), ScreenWidth, DesignY(1090), u.MonitorImage, 1);
+// The panels open one after another, each once the one before is ready: the main monitor, the
+// mode lamps, the radar with its ECM lamp, the body gauge and the cartridge gauge. A reveal grows
+// by its step while it is at most its width, and the panel is ready (with its trace) in the pass
+// the reveal stands at readyAt before the step; the monitor, with readyAt kOnceOpen, is ready in
+// the first pass after it opened.
+//
+// The gauges' reveals count design px; the monitor's and the mode lamps' count screen px, their
+// widths and steps scaled from design px, and their clip edges are rounded from screen px.
+enum class RevealUnit { kDesign, kScreenX, kScreenY };
+
+// A length of design px in the reveal's unit.
+int InRevealUnit(RevealUnit unit, int designPx) {
+  if (unit == RevealUnit::kScreenX) return DesignX(designPx);
+  if (unit == RevealUnit::kScreenY) return DesignY(designPx);
+  return designPx;
 }
 
-void OpenModeLamps() {
-  BattleOverlay& u = usaArmer;
-  if (!u.MonitorStarted) return;
-  SetBlendState(1, 255);
-  if (u.ModePanelReveal <= DesignX(406)) {
-    if (u.ModePanelReveal >= DesignX(140) && !u.ModesReady) {
-      u.ModesReady = 1;
-      Trace("……各種モード設定確認\n");
-    }
-    u.ModePanelReveal += AtLeastOne(DesignX(20));
-  }
-  SetClipRect(DesignX(757), DesignY(59), TruncToInt(u.ModePanelReveal + 757 * ScaleX), DesignY(87));
-  BlitDesign(757, 59, 879, 87, u.StandbyLamp);
-  BlitDesign(899, 59, 1021, 87, u.SuppressionLamp);
-  BlitDesign(1041, 59, 1163, 87, u.HighFrationLamp);
+// The clip's moving edge (px): the reveal from start (design px) on.
+int RevealEdge(RevealUnit unit, int reveal, int start) {
+  if (unit == RevealUnit::kScreenX) return TruncToInt(reveal + start * ScaleX);
+  if (unit == RevealUnit::kScreenY) return TruncToInt(reveal + start * ScaleY);
+  return DesignX(reveal + static_cast<double>(start));
 }
 
-// The three gauges open left to right in design pixels, each once the one before is ready: the
-// reveal grows by its step while it is at most its width, and the gauge is ready (with its
-// trace) in the pass the reveal stands at readyAt before the step.
-struct GaugeReveal {
+constexpr int kOnceOpen = -1;
+constexpr std::int32_t kOpaque = 255;
+
+struct PanelReveal {
   std::uint8_t BattleOverlay::*after;  // opens once this is set
   std::int32_t BattleOverlay::*reveal;
+  RevealUnit unit;
   int width;
   int step;
   int readyAt;
   std::uint8_t BattleOverlay::*ready;
   const char* readyTrace;
-  int left, top, bottom;  // the clip: from left to left + reveal
+  const std::int32_t* alpha;  // nullptr: drawn with the blend the panel before set
+  bool hiddenWithWindow;      // the monitor is the message window's ground
+  // The clip runs from left to left + reveal, between top and bottom; one that opens downward
+  // (the monitor) spans the screen's width from top to top + reveal, and so do its pictures.
+  int left, top, bottom;
   struct Picture {
     DesignRect rect;
     KitHandle BattleOverlay::*image;
   };
-  Picture pictures[2];  // an unused one has no image
+  Picture pictures[3];  // an unused one has no image
 };
 
-const GaugeReveal kGaugeReveals[] = {
+const PanelReveal kPanelReveals[] = {
+    {&BattleOverlay::MonitorEnabled,
+     &BattleOverlay::MonitorReveal,
+     RevealUnit::kScreenY,
+     320,
+     16,
+     kOnceOpen,
+     &BattleOverlay::MonitorStarted,
+     "メインモニター正常起動\n",
+     &WindowAlpha,
+     true,
+     0,
+     770,
+     1090,
+     {{{0, 770, kDesignWidth, 1090}, &BattleOverlay::MonitorImage}}},
+    {&BattleOverlay::MonitorStarted,
+     &BattleOverlay::ModePanelReveal,
+     RevealUnit::kScreenX,
+     406,
+     20,
+     140,
+     &BattleOverlay::ModesReady,
+     "……各種モード設定確認\n",
+     &kOpaque,
+     false,
+     757,
+     59,
+     87,
+     {{{757, 59, 879, 87}, &BattleOverlay::StandbyLamp},
+      {{899, 59, 1021, 87}, &BattleOverlay::SuppressionLamp},
+      {{1041, 59, 1163, 87}, &BattleOverlay::HighFrationLamp}}},
     {&BattleOverlay::ModesReady,
      &BattleOverlay::RadarReveal,
+     RevealUnit::kDesign,
      402,
      26,
      182,
      &BattleOverlay::RadarStarted,
      "……全方位電探起動\n",
+     nullptr,
+     false,
      28,
      212,
      776,
@@ -363,11 +393,14 @@ const GaugeReveal kGaugeReveals[] = {
       {{28, 282, 430, 564}, &BattleOverlay::RadarPanel}}},
     {&BattleOverlay::RadarStarted,
      &BattleOverlay::BodyGaugeReveal,
+     RevealUnit::kDesign,
      330,
      16,
      112,
      &BattleOverlay::BodyPowerReady,
      "……本体電源チェック\n",
+     nullptr,
+     false,
      60,
      80,
      136,
@@ -375,34 +408,61 @@ const GaugeReveal kGaugeReveals[] = {
     // Ready with the step that opens it whole.
     {&BattleOverlay::BodyPowerReady,
      &BattleOverlay::WeaponGaugeReveal,
+     RevealUnit::kDesign,
      330,
      16,
      330 - 16,
      &BattleOverlay::WeaponPowerReady,
      "……武装電源チェック\n",
+     nullptr,
+     false,
      60,
      136,
      192,
      {{{60, 136, 390, 192}, &BattleOverlay::WeaponGauge}}},
 };
 
-void OpenGauge(const GaugeReveal& gauge) {
+void MarkPanelReady(const PanelReveal& panel) {
   BattleOverlay& u = usaArmer;
-  if (!(u.*gauge.after)) return;
-  std::int32_t& reveal = u.*gauge.reveal;
-  if (reveal <= gauge.width) {
-    if (reveal >= gauge.readyAt && !(u.*gauge.ready)) {
-      u.*gauge.ready = 1;
-      Trace("%s", gauge.readyTrace);
+  if (u.*panel.ready) return;
+  u.*panel.ready = 1;
+  Trace("%s", panel.readyTrace);
+}
+
+void StepPanelReveal(const PanelReveal& panel) {
+  std::int32_t& reveal = usaArmer.*panel.reveal;
+  if (reveal <= InRevealUnit(panel.unit, panel.width)) {
+    if (panel.readyAt != kOnceOpen && reveal >= InRevealUnit(panel.unit, panel.readyAt)) {
+      MarkPanelReady(panel);
     }
-    reveal += gauge.step;
+    reveal += AtLeastOne(InRevealUnit(panel.unit, panel.step));
+  } else if (panel.readyAt == kOnceOpen) {
+    MarkPanelReady(panel);
   }
-  SetClipRect(DesignX(gauge.left), DesignY(gauge.top),
-              DesignX(reveal + static_cast<double>(gauge.left)), DesignY(gauge.bottom));
-  for (const GaugeReveal::Picture& picture : gauge.pictures) {
+}
+
+void OpenPanel(const PanelReveal& panel) {
+  const BattleOverlay& u = usaArmer;
+  if (!(u.*panel.after)) return;
+  StepPanelReveal(panel);
+  if (panel.alpha) SetBlendState(1, *panel.alpha);
+  const std::int32_t reveal = u.*panel.reveal;
+  const bool downward = panel.unit == RevealUnit::kScreenY;
+  if (downward) {
+    SetClipRect(0, DesignY(panel.top), ScreenWidth, RevealEdge(panel.unit, reveal, panel.top));
+  } else {
+    SetClipRect(DesignX(panel.left), DesignY(panel.top), RevealEdge(panel.unit, reveal, panel.left),
+                DesignY(panel.bottom));
+  }
+  if (panel.hiddenWithWindow && WindowHidden) return;
+  for (const PanelReveal::Picture& picture : panel.pictures) {
     if (picture.image == nullptr) continue;
     const DesignRect& r = picture.rect;
-    BlitDesign(r.left, r.top, r.right, r.bottom, u.*picture.image);
+    if (downward) {
+      BlitImageStretched(0, DesignY(r.top), ScreenWidth, DesignY(r.bottom), u.*picture.image, 1);
+    } else {
+      BlitDesign(r.left, r.top, r.right, r.bottom, u.*picture.image);
+    }
   }
 }
 
@@ -451,9 +511,7 @@ void DrawAlert() {
 }
 
 void DrawPanels() {
-  OpenMonitor();
-  OpenModeLamps();
-  for (const GaugeReveal& gauge : kGaugeReveals) OpenGauge(gauge);
+  for (const PanelReveal& panel : kPanelReveals) OpenPanel(panel);
   FullClip();
   DrawZoomWindow();
   DrawCommWindow();
