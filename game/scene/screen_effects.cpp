@@ -1,7 +1,7 @@
 // Full-screen effects drawn over the stage: the past and blue tints, the speed lines, the white
 // flashes of a shooting sequence with their shot sound, and the blood flash.
 //
-// Shooting and blood hold the story's wait until they end. Another effect may take ScreenEffect
+// Shooting and blood hold the story's wait until they end. Another effect may take screenEffect
 // over while one of them runs, which stops it where it is; the wait it held is then given up in
 // the next pass, so the story never waits for a sequence that can no longer end.
 #include <cstring>
@@ -12,13 +12,21 @@
 #include "game/scene/stage.h"
 #include "game/scene/transitions.h"
 
-std::int32_t ScreenEffect = kEffectNone;
-std::uint8_t PastActive = 0;
-std::uint8_t BlueActive = 0;
-std::uint8_t RunActive = 0;
+namespace {
+std::int32_t screenEffect = kEffectNone;
+std::uint8_t pastActive = 0;
+std::uint8_t blueActive = 0;
+std::uint8_t runActive = 0;
+std::int32_t speedLineFrame = 0;
+std::int32_t speedLineTime = 0;
+}  // namespace
 
-std::int32_t SpeedLineFrame = 0;
-std::int32_t SpeedLineTime = 0;
+const std::int32_t& ScreenEffect = screenEffect;
+const std::uint8_t& PastActive = pastActive;
+const std::uint8_t& BlueActive = blueActive;
+const std::uint8_t& RunActive = runActive;
+const std::int32_t& SpeedLineFrame = speedLineFrame;
+const std::int32_t& SpeedLineTime = speedLineTime;
 
 std::int32_t FlashAlpha = 0;
 std::int32_t FlashStep = 0;
@@ -70,20 +78,20 @@ void EndFlashWait() {
   FlashWaitOwner = kEffectNone;
 }
 
-// A blood or shooting sequence whose ScreenEffect was taken over can no longer end by itself.
+// A blood or shooting sequence whose screenEffect was taken over can no longer end by itself.
 void GiveUpInterruptedFlashWait() {
-  if (!FlashHoldsWait() || ScreenEffect == FlashWaitOwner) return;
+  if (!FlashHoldsWait() || screenEffect == FlashWaitOwner) return;
   Trace("途中で止まった演出は待たないことにするね\n");
   EndFlashWait();
 }
 
 void DrawTints() {
-  if (ScreenEffect == kEffectPast || PastActive) {
+  if (screenEffect == kEffectPast || pastActive) {
     SetBlendState(1, kPastAlpha);
     DrawOverScreen(PastImage);
     CopyTextField(EffectImage, "null");
   }
-  if (ScreenEffect == kEffectBlue || BlueActive) {
+  if (screenEffect == kEffectBlue || blueActive) {
     SetBlendState(1, kBlueAlpha);
     DrawOverScreen(BlueImage);
     CopyTextField(EffectImage, "null");
@@ -92,13 +100,13 @@ void DrawTints() {
 
 // The lines keep whatever blend state the drawing before them left.
 void DrawSpeedLines() {
-  if (ScreenEffect != kEffectRun && !RunActive) return;
+  if (screenEffect != kEffectRun && !runActive) return;
   const int now = MillisecondClock();
-  if (now - SpeedLineTime > kSpeedLineInterval) {
-    SpeedLineFrame = SpeedLineFrame == 0 ? 1 : 0;
-    SpeedLineTime = now;
+  if (now - speedLineTime > kSpeedLineInterval) {
+    speedLineFrame = speedLineFrame == 0 ? 1 : 0;
+    speedLineTime = now;
   }
-  DrawOverScreen(SpeedLineImages[SpeedLineFrame == 0 ? 0 : 1]);
+  DrawOverScreen(SpeedLineImages[speedLineFrame == 0 ? 0 : 1]);
 }
 
 void StepFlash() {
@@ -110,7 +118,7 @@ void StepFlash() {
   }
   if (FlashAlpha > 0) return;
   if (ShotsLeft == 0) {
-    ScreenEffect = kEffectNone;
+    screenEffect = kEffectNone;
     EndFlashWait();
     Trace("射撃訓練終了\n");
   } else if (FlashStep < 0) {
@@ -130,7 +138,7 @@ void StepPause() {
 }
 
 void DrawShooting() {
-  if (ScreenEffect != kEffectShooting) return;
+  if (screenEffect != kEffectShooting) return;
   if (ShotPause) {
     StepPause();
     return;
@@ -140,7 +148,7 @@ void DrawShooting() {
 }
 
 void DrawBlood() {
-  if (ScreenEffect != kEffectBlood) return;
+  if (screenEffect != kEffectBlood) return;
   FlashAlpha += FlashStep;
   if (FlashAlpha >= 255) {
     FlashStep = -FlashStep;
@@ -154,15 +162,15 @@ void DrawBlood() {
     SetBlendState(0, BloodAlpha);
   }
   if (BloodAlpha <= 0) {
-    ScreenEffect = kEffectNone;
+    screenEffect = kEffectNone;
     EndFlashWait();
   }
 }
 
-bool PastShown() { return ScreenEffect == kEffectPast || PastActive; }
-bool BlueShown() { return ScreenEffect == kEffectBlue || BlueActive; }
-bool RunShown() { return ScreenEffect == kEffectRun || RunActive; }
-bool BloodShown() { return ScreenEffect == kEffectBlood; }
+bool PastShown() { return screenEffect == kEffectPast || pastActive; }
+bool BlueShown() { return screenEffect == kEffectBlue || blueActive; }
+bool RunShown() { return screenEffect == kEffectRun || runActive; }
+bool BloodShown() { return screenEffect == kEffectBlood; }
 
 struct EffectPicture {
   KitHandle* image;
@@ -180,7 +188,7 @@ const EffectPicture kEffectPictures[] = {
 };
 
 void StepWipe() {
-  if (ScreenEffect == kEffectCircleWipe && !CircleWipeActive) ScreenEffect = kEffectNone;
+  if (screenEffect == kEffectCircleWipe && !CircleWipeActive) screenEffect = kEffectNone;
   if (CircleWipeActive) StepCircleWipe();
 }
 
@@ -223,11 +231,11 @@ void StartShooting(int count, const int* waits, const char* soundName) {
     Trace("SE音量を%dに合わせたよ\n", volume);
     StartSound(ShotSound, kPlayOnce, 1);
   }
-  ScreenEffect = kEffectShooting;
+  screenEffect = kEffectShooting;
 }
 
 void StartBlood() {
-  ScreenEffect = kEffectBlood;
+  screenEffect = kEffectBlood;
   BloodAlpha = 255;
   FlashAlpha = 0;
   FlashStep = kFlashStep;
@@ -235,82 +243,82 @@ void StartBlood() {
   HoldEffectImages();  // the blood picture decodes during the 25 passes of the red flash
 }
 
-void StartScreenEffect(std::int32_t effect) { ScreenEffect = effect; }
-void ClearScreenEffect() { ScreenEffect = kEffectNone; }
+void StartScreenEffect(std::int32_t effect) { screenEffect = effect; }
+void ClearScreenEffect() { screenEffect = kEffectNone; }
 
 void StartPastEffect() {
-  PastActive = 1;
-  ScreenEffect = kEffectPast;
+  pastActive = 1;
+  screenEffect = kEffectPast;
 }
 
 void StopPastEffect() {
-  ScreenEffect = kEffectNone;
-  PastActive = 0;
+  screenEffect = kEffectNone;
+  pastActive = 0;
 }
 
 void StartBlueEffect() {
-  BlueActive = 1;
-  ScreenEffect = kEffectBlue;
+  blueActive = 1;
+  screenEffect = kEffectBlue;
 }
 
 void StopBlueEffect() {
-  if (!BlueActive) return;
-  ScreenEffect = kEffectNone;
-  BlueActive = 0;
+  if (!blueActive) return;
+  screenEffect = kEffectNone;
+  blueActive = 0;
 }
 
 void AddBlueTint() {
-  BlueActive = 1;
-  if (ScreenEffect == kEffectNone) ScreenEffect = kEffectBlue;
+  blueActive = 1;
+  if (screenEffect == kEffectNone) screenEffect = kEffectBlue;
 }
 
 void StartRunEffect() {
-  ScreenEffect = kEffectRun;
-  SpeedLineTime = MillisecondClock();
-  SpeedLineFrame = 0;
-  RunActive = 1;
+  screenEffect = kEffectRun;
+  speedLineTime = MillisecondClock();
+  speedLineFrame = 0;
+  runActive = 1;
 }
 
 void StopRunEffect() {
-  RunActive = 0;
-  ScreenEffect = kEffectNone;
+  runActive = 0;
+  screenEffect = kEffectNone;
 }
 
 void StopScreenEffects() {
-  ScreenEffect = kEffectNone;
-  PastActive = 0;
-  BlueActive = 0;
-  RunActive = 0;
+  screenEffect = kEffectNone;
+  pastActive = 0;
+  blueActive = 0;
+  runActive = 0;
 }
 
 void RestoreScreenEffect(std::int32_t saved) {
-  ScreenEffect = saved >= kEffectNone && saved <= kLastScreenEffect ? saved : kEffectNone;
+  screenEffect = saved >= kEffectNone && saved <= kLastScreenEffect ? saved : kEffectNone;
 }
 
 void RestoreEffectsFromSave(bool run, bool past, bool blue) {
   if (run) {
     StartRunEffect();
   } else {
-    RunActive = 0;
+    runActive = 0;
   }
   if (past) {
     StartPastEffect();
   } else {
-    PastActive = 0;
+    pastActive = 0;
   }
   if (blue) {
     StartBlueEffect();
   } else {
-    BlueActive = 0;
-    if (!IsEffectActive()) ScreenEffect = kEffectNone;
+    blueActive = 0;
+    if (!IsEffectActive()) screenEffect = kEffectNone;
   }
 }
 
 bool FlashHoldsWait() { return WaitIsHeld(WaitHolder::kFlash); }
 
 void SettleScreenEffects() {
-  if (ScreenEffect == kEffectShooting || ScreenEffect == kEffectBlood) {
-    ScreenEffect = kEffectNone;
+  if (screenEffect == kEffectShooting || screenEffect == kEffectBlood) {
+    screenEffect = kEffectNone;
     FlashAlpha = 0;
     BloodAlpha = 0;
     ShotsLeft = 0;
@@ -320,7 +328,7 @@ void SettleScreenEffects() {
 }
 
 bool IsEffectActive() {
-  return BlueActive || OverlayActive || PastActive || RunActive || CircleWipeActive ||
+  return blueActive || OverlayActive || pastActive || runActive || CircleWipeActive ||
          FlashHoldsWait();
 }
 

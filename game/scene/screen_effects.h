@@ -19,13 +19,13 @@ enum ScreenEffectValue : std::int32_t {
   kEffectShooting = 7,     // ends by itself after the last flash
   kEffectBlue = 8,         // until the blue filter is switched off
 };
-extern std::int32_t ScreenEffect;
+extern const std::int32_t& ScreenEffect;
 
 // The lasting effects. A tint or the speed lines are drawn while their flag is set or while
 // ScreenEffect holds their value. (The circle wipe's and the overlay's flags are their modules'.)
-extern std::uint8_t PastActive;
-extern std::uint8_t BlueActive;
-extern std::uint8_t RunActive;
+extern const std::uint8_t& PastActive;
+extern const std::uint8_t& BlueActive;
+extern const std::uint8_t& RunActive;
 
 // An effect takes ScreenEffect over (whatever held it stops where it is), or none is in progress.
 void StartScreenEffect(std::int32_t effect);
@@ -63,8 +63,8 @@ extern KitHandle BlueImage;
 void HoldEffectImages();
 
 // The speed lines: the frame shown (0 or 1) and the clock of its last change.
-extern std::int32_t SpeedLineFrame;
-extern std::int32_t SpeedLineTime;
+extern const std::int32_t& SpeedLineFrame;
+extern const std::int32_t& SpeedLineTime;
 
 // The flash shared by shooting and blood: its alpha and signed step per pass, the colours, and
 // the blood image's alpha.

@@ -56,17 +56,18 @@ extern DisplaySlot DisplaySlots[kStageSize];          // slot number n is slot n
 extern std::int32_t orgx[kStageSize];                 // base x of each slot; a shake returns to it
 extern std::int32_t orgy[kStageSize];  // carried from a loaded save to the next save only
 extern std::int32_t OnStageCount;      // characters on stage, as the commands count them
-extern std::uint8_t AllClearPending;   // the next UpdateStage empties slots 3..20 (RequestAllClear)
+// The next UpdateStage empties slots 3..20 (RequestAllClear).
+extern const std::uint8_t& AllClearPending;
 
 // Animation state shared by all slots (see UpdateStage).
-extern std::int32_t ShakeCount;     // reversals of the running shake
-extern std::int32_t ShakeLimit;     // reversals after which a shake ends
-extern std::int32_t ShakeStep;      // signed step per pass; keeps its sign between shakes
-extern std::int32_t FallCount;      // passes of the running fall
-extern std::int32_t BlinkPosition;  // height of each black band, 0 open .. 540 closed
-extern double BlinkStep;            // change of BlinkPosition per pass
-extern std::int32_t BlinksLeft;     // band ends still to pass
-extern std::int32_t ZoomFactor;     // divisor of the background zoom
+extern const std::int32_t& ShakeCount;  // reversals of the running shake
+extern const std::int32_t& ShakeLimit;  // reversals after which a shake ends
+extern std::int32_t ShakeStep;          // signed step per pass; keeps its sign between shakes
+extern const std::int32_t& FallCount;   // passes of the running fall
+extern std::int32_t BlinkPosition;      // height of each black band, 0 open .. 540 closed
+extern const double& BlinkStep;         // change of BlinkPosition per pass
+extern const std::int32_t& BlinksLeft;  // band ends still to pass
+extern const std::int32_t& ZoomFactor;  // divisor of the background zoom
 
 // ---- Registry and slots ----
 // Loads the file under the id: 0, or -1 when the image failed to load (the entry is then free

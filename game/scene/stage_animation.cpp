@@ -5,15 +5,26 @@
 #include "game/core/core.h"
 #include "game/scene/stage.h"
 
-std::int32_t ShakeCount = 0;
-std::int32_t ShakeLimit = 2;
 std::int32_t ShakeStep = 50;
-std::int32_t FallCount = 0;
 std::int32_t BlinkPosition = 0;
-double BlinkStep = 0.0;
-std::int32_t BlinksLeft = 0;
-std::int32_t ZoomFactor = 1;
-std::uint8_t AllClearPending = 0;
+
+namespace {
+std::int32_t shakeCount = 0;
+std::int32_t shakeLimit = 2;
+std::int32_t fallCount = 0;
+double blinkStep = 0.0;
+std::int32_t blinksLeft = 0;
+std::int32_t zoomFactor = 1;
+std::uint8_t allClearPending = 0;
+}  // namespace
+
+const std::int32_t& ShakeCount = shakeCount;
+const std::int32_t& ShakeLimit = shakeLimit;
+const std::int32_t& FallCount = fallCount;
+const double& BlinkStep = blinkStep;
+const std::int32_t& BlinksLeft = blinksLeft;
+const std::int32_t& ZoomFactor = zoomFactor;
+const std::uint8_t& AllClearPending = allClearPending;
 
 namespace {
 
@@ -68,25 +79,25 @@ bool StepFadeOutUnregister(DisplaySlot& slot, int slotNumber) {
 void StepShake(DisplaySlot& slot, int slotNumber) {
   slot.bright = 255;
   const int base = orgx[slotNumber - 1];
-  if (ShakeCount >= ShakeLimit) {
+  if (shakeCount >= shakeLimit) {
     slot.x = base;
     slot.mode = kSlotStatic;
-    ShakeCount = 0;
+    shakeCount = 0;
     ReleaseWait(WaitHolder::kFall);  // a fall's wait ends with the shake it started
     return;
   }
   const int bound = DesignX(kShakeBound);
   if (slot.x > base + bound) {
-    ShakeCount += 1;
-    Trace("今%d回目+だよ\n", ShakeCount);
+    shakeCount += 1;
+    Trace("今%d回目+だよ\n", shakeCount);
     ShakeStep = -ShakeStep;
   } else if (slot.x < base - bound) {
-    ShakeCount += 1;
-    Trace("今%d回目-だよ\n", ShakeCount);
+    shakeCount += 1;
+    Trace("今%d回目-だよ\n", shakeCount);
     ShakeStep = -ShakeStep;
   }
   slot.x += ShakeStep;
-  Trace("今%d回目の振動で座標は%dだよ\n", ShakeCount, slot.x);
+  Trace("今%d回目の振動で座標は%dだよ\n", shakeCount, slot.x);
 }
 
 void StepMove(DisplaySlot& slot) {
@@ -111,13 +122,13 @@ double FallSpeed() {
 void StepFall(DisplaySlot& slot) {
   if (!ReplayActive) HoldWait(WaitHolder::kFall);
   const double speed = FallSpeed();
-  FallCount += 1;
+  fallCount += 1;
   slot.bright = 255;
-  if (FallCount * speed <= slot.h + kDesignHeight) {
-    slot.y = TruncToInt(FallCount * speed);
+  if (fallCount * speed <= slot.h + kDesignHeight) {
+    slot.y = TruncToInt(fallCount * speed);
     return;
   }
-  ShakeLimit = 3;
+  shakeLimit = 3;
   UnregisterImage(slot.imageId);
   PlayFallSound();
   slot.mode = kSlotStatic;
@@ -128,7 +139,7 @@ void StepFall(DisplaySlot& slot) {
     ReleaseWait(WaitHolder::kFall);  // no background to shake: nothing else would end the wait
   }
   Trace("%f\n", speed);
-  FallCount = 0;
+  fallCount = 0;
 }
 
 // Answers whether the slot is drawn this pass.
@@ -169,7 +180,7 @@ void RestoreFullClip() { SetClipRect(0, 0, DesignX(kDesignWidth), DesignY(kDesig
 
 // The eyelids: two black bands of BlinkPosition design px close and open over the stage.
 void StepBlink(DisplaySlot& background) {
-  BlinkPosition = TruncToInt(BlinkPosition + BlinkStep);
+  BlinkPosition = TruncToInt(BlinkPosition + blinkStep);
   bool atEnd = false;
   if (BlinkPosition <= 1) {
     BlinkPosition = 0;
@@ -179,10 +190,10 @@ void StepBlink(DisplaySlot& background) {
     atEnd = true;
   }
   if (atEnd) {
-    BlinkStep = -BlinkStep;
-    if (BlinksLeft > 0) {
-      BlinksLeft -= 1;
-      Trace("残り瞬き回数は%d回だよ\n", BlinksLeft);
+    blinkStep = -blinkStep;
+    if (blinksLeft > 0) {
+      blinksLeft -= 1;
+      Trace("残り瞬き回数は%d回だよ\n", blinksLeft);
     } else {
       background.mode = kSlotStatic;
       RestoreFullClip();
@@ -198,7 +209,7 @@ void StepBlink(DisplaySlot& background) {
 
 void DrawBackground(DisplaySlot& slot) {
   if (slot.mode == kSlotZoom) {
-    const int f = ZoomFactor > 0 ? ZoomFactor : 1;
+    const int f = zoomFactor > 0 ? zoomFactor : 1;
     BlitImageStretched(slot.x - TruncToInt(static_cast<double>(slot.w) / f * ScaleX),
                        slot.y - TruncToInt(static_cast<double>(slot.h) / f * ScaleX),
                        slot.x + DesignX(static_cast<double>(kDesignWidth) / f + kDesignWidth),
@@ -233,8 +244,8 @@ void DrawSlot(DisplaySlot& slot, int slotNumber) {
 // ----
 
 void SettleFall(DisplaySlot& slot) {
-  FallCount = 0;
-  ShakeLimit = 3;
+  fallCount = 0;
+  shakeLimit = 3;
   UnregisterImage(slot.imageId);
   slot.bright = 255;
   slot.y = slot.h + kDesignHeight;  // below the screen, where a fall leaves it
@@ -263,7 +274,7 @@ void SettleSlot(DisplaySlot& slot, int slotNumber) {
       slot.bright = 255;
       slot.x = orgx[slotNumber - 1];
       slot.mode = kSlotStatic;
-      ShakeCount = 0;
+      shakeCount = 0;
       break;
     case kSlotMove:
       // A move steps towards its band from either side; enough steps cross the whole design width.
@@ -287,7 +298,7 @@ void SettleStage() {
   for (int n = 1; n <= kStageSize; ++n) {
     DisplaySlot& slot = DisplaySlots[n - 1];
     if (slot.slotNumber == 0) continue;
-    if (AllClearPending && n >= 3) {
+    if (allClearPending && n >= 3) {
       EmptySlotForAllClear(slot);
       continue;
     }
@@ -295,28 +306,28 @@ void SettleStage() {
   }
   // A fall's end shakes the background, which ends at once as well.
   if (DisplaySlots[0].slotNumber != 0) SettleSlot(DisplaySlots[0], 1);
-  AllClearPending = 0;
+  allClearPending = 0;
   BlinkPosition = 0;
   ReleaseWait(WaitHolder::kFall);
   ReleaseWait(WaitHolder::kBlink);
 }
 
-void RequestAllClear() { AllClearPending = 1; }
+void RequestAllClear() { allClearPending = 1; }
 
 void EndShakeAndFall() {
-  ShakeCount = 0;
-  FallCount = 0;
+  shakeCount = 0;
+  fallCount = 0;
 }
 
-void SetShakeLimit(int reversals) { ShakeLimit = reversals; }
+void SetShakeLimit(int reversals) { shakeLimit = reversals; }
 
 void StartBlink(DisplaySlot& background, int step, int count) {
-  BlinkStep = step;
-  BlinksLeft = count;
+  blinkStep = step;
+  blinksLeft = count;
   background.mode = kSlotBlink;
 }
 
-void SetZoomFactor(int factor) { ZoomFactor = factor; }
+void SetZoomFactor(int factor) { zoomFactor = factor; }
 
 // The slots' modes are held still for one stage pass. A leaving slot, never drawn while it
 // leaves, stays invisible; a pending all-clear waits for the next pass.
@@ -330,10 +341,10 @@ void DrawStageAsItStands() {
     if (slot.mode == kSlotLeave) slot.bright = 0;
     if (slot.mode != kSlotZoom) slot.mode = kSlotStatic;
   }
-  const std::uint8_t allClear = AllClearPending;
-  AllClearPending = 0;
+  const std::uint8_t allClear = allClearPending;
+  allClearPending = 0;
   UpdateStage();
-  AllClearPending = allClear;
+  allClearPending = allClear;
   for (int i = 0; i < kStageSize; ++i) {
     DisplaySlots[i].mode = modes[i];
     DisplaySlots[i].bright = brights[i];
@@ -344,7 +355,7 @@ void UpdateStage() {
   for (int n = 1; n <= kStageSize; ++n) {
     DisplaySlot& slot = DisplaySlots[n - 1];
     if (slot.slotNumber == 0) continue;
-    if (AllClearPending && n >= 3) {
+    if (allClearPending && n >= 3) {
       EmptySlotForAllClear(slot);
       continue;
     }
@@ -353,9 +364,9 @@ void UpdateStage() {
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);
   if (DisplaySlots[0].slotNumber != 0 && DisplaySlots[0].mode == kSlotBlink) RestoreFullClip();
-  if (AllClearPending) {
+  if (allClearPending) {
     Trace("全消し解除！・・・どう、かな？\n");
-    AllClearPending = 0;
+    allClearPending = 0;
   }
   ReleaseUnusedStageImages();
 }

@@ -16,7 +16,14 @@
 #include "game/scene/stage.h"
 #include "game/scene/transitions.h"
 
-std::int32_t SlideDirection = 1;
+namespace {
+std::int32_t slideDirection = 1;
+std::uint8_t circleWipeActive = 0;
+}  // namespace
+
+const std::int32_t& SlideDirection = slideDirection;
+const std::uint8_t& CircleWipeActive = circleWipeActive;
+
 KitHandle SlideImage = -1;
 KitHandle CurtainImage = -1;  // asked for before the kit starts, which cannot load it
 double SlidePasses = 0.0;
@@ -27,7 +34,6 @@ std::int32_t SlideStartTime = 0;
 std::uint8_t SlideFinished = 0;
 char EffectImage[kEffectImageSize] = {};
 
-std::uint8_t CircleWipeActive = 0;
 std::uint8_t CircleOpening = 0;
 double CircleStart = 0.0;
 double CircleEnd = 0.0;
@@ -63,7 +69,7 @@ double CurtainTravel(double screenSide, int n) { return screenSide * n / SlidePa
 
 void MoveCurtain(double width, double height) {
   if (SlidePasses <= 0.0) return;
-  switch (SlideDirection) {
+  switch (slideDirection) {
     case kSlideLeft:
       if (SlideOffsetX < width) SlideOffsetX = -CurtainTravel(width, SlideCount);
       break;
@@ -131,10 +137,10 @@ void StartSlideTransition(const char* fileName, int direction, int time) {
   if (SlideImage > 0) ReleaseHandle(SlideImage);
   SlideImage = direction == kSlideNone ? -1 : OpenImage(fileName ? fileName : "");
   CopyTextField(EffectImage, fileName ? fileName : "");
-  SlideDirection = direction;
+  slideDirection = direction;
 }
 
-void StopSlideTransition() { SlideDirection = kSlideNone; }
+void StopSlideTransition() { slideDirection = kSlideNone; }
 
 void DrawSlideTransition() {
   const double width = kDesignWidth * ScaleX;
@@ -151,7 +157,7 @@ void DrawSlideTransition() {
 }
 
 void StartCircleWipe(const char* fileName) {
-  CircleWipeActive = 1;
+  circleWipeActive = 1;
   CopyTextField(CircleNextBackground, MeansNoBackground(fileName) ? "null" : fileName);
   CircleOpening = 0;
   CircleStart = 0.0;
@@ -162,15 +168,15 @@ void StartCircleWipe(const char* fileName) {
 }
 
 void SettleTransitions() {
-  if (SlideDirection != kSlideNone && SlidePasses > 0.0) {
+  if (slideDirection != kSlideNone && SlidePasses > 0.0) {
     SlideCount = std::max(SlideCount, static_cast<std::int32_t>(std::ceil(SlidePasses)));
   }
-  if (!CircleWipeActive) return;
+  if (!circleWipeActive) return;
   if (!CircleOpening) SwapBackgroundUnderCover();
   CircleOpening = 1;
   CircleEnd = kWipeEnd;
   CircleStart = kWipeEnd - 1;
-  CircleWipeActive = 0;
+  circleWipeActive = 0;
   ReleaseWait(WaitHolder::kWipe);
   if (ScreenEffect == kEffectCircleWipe) ClearScreenEffect();
   ReleaseCircleImage();
@@ -188,12 +194,12 @@ void StepCircleWipe() {
     CircleStart += 1;
     if (CircleStart >= kWipeEnd) {
       CircleStart = kWipeEnd - 1;
-      CircleWipeActive = 0;
+      circleWipeActive = 0;
       ReleaseWait(WaitHolder::kWipe);
     }
   }
   PaintImageArc(ScreenWidth / 2, ScreenHeight / 2, CircleStart, CircleEnd, CircleImage);
-  if (!CircleWipeActive) ReleaseCircleImage();
+  if (!circleWipeActive) ReleaseCircleImage();
 }
 
 // The disc is larger than the screen; it is painted again by the next wipe.
@@ -203,6 +209,6 @@ void ReleaseCircleImage() {
 }
 
 void StopCircleWipe() {
-  CircleWipeActive = 0;
+  circleWipeActive = 0;
   ReleaseCircleImage();
 }

@@ -6,7 +6,7 @@
 #include "platform/kit.h"
 
 // 1 none, 2 the curtain slides left, 3 right, 4 up, 5 down.
-extern std::int32_t SlideDirection;
+extern const std::int32_t& SlideDirection;
 extern KitHandle SlideImage;
 extern KitHandle CurtainImage;
 extern double SlidePasses;  // passes in which the curtain travels a screen; 0: no curtain
@@ -27,7 +27,7 @@ void DrawSlideTransition();
 void StopSlideTransition();
 
 inline constexpr int kCircleNextBackgroundSize = 200;
-extern std::uint8_t CircleWipeActive;  // a wipe runs (set by StartCircleWipe until its end)
+extern const std::uint8_t& CircleWipeActive;  // a wipe runs (set by StartCircleWipe until its end)
 extern std::uint8_t CircleOpening;
 extern double CircleStart;  // the covered sector, in percent clockwise from twelve
 extern double CircleEnd;

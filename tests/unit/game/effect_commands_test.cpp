@@ -70,15 +70,15 @@ TEST_F(EffectCommandsTest, FilterRunBloodAndShoot) {
          EXPECT_EQ(ScreenEffect, 8);
        }},
       {"@@filter,UnBlue", 0, u8"もう欝々とした雰囲気はごめんだね\n",
-       [] { BlueActive = 1, ScreenEffect = 8; },
+       [] { StartBlueEffect(); },
        [] {
          EXPECT_EQ(BlueActive, 0);
          EXPECT_EQ(ScreenEffect, 0);
        }},
-      {"@@filter,UnBlue", 0, u8"もう欝々とした雰囲気はごめんだね\n", [] { ScreenEffect = 6; },
+      {"@@filter,UnBlue", 0, u8"もう欝々とした雰囲気はごめんだね\n", [] { StartScreenEffect(6); },
        [] { EXPECT_EQ(ScreenEffect, 6) << "without a blue tint nothing changes"; }},
       {"@@filter,normal", 0, u8"現在かな\n",
-       [] { PastActive = 1, BlueActive = 1, ScreenEffect = 1; },
+       [] { StartBlueEffect(), StartPastEffect(); },
        [] {
          EXPECT_EQ(PastActive, 0);
          EXPECT_EQ(BlueActive, 1) << "the blue tint stays";
@@ -93,7 +93,7 @@ TEST_F(EffectCommandsTest, FilterRunBloodAndShoot) {
          EXPECT_EQ(SpeedLineFrame, 0);
          EXPECT_EQ(SpeedLineTime, MillisecondClock());
        }},
-      {"@@run,stop", 1, u8"", [] { RunActive = 1, ScreenEffect = 6; },
+      {"@@run,stop", 1, u8"", [] { StartRunEffect(); },
        [] {
          EXPECT_EQ(RunActive, 0);
          EXPECT_EQ(ScreenEffect, 0);
@@ -167,7 +167,7 @@ TEST_F(EffectCommandsTest, AttackAndTimePassed) {
          EXPECT_EQ(ScreenEffect, 4);
        }},
       {"@@timePassed,./back/evening.png", 1, u8"時間経過エフェクトをやってみよう\n",
-       [] { ScreenEffect = 8; },
+       [] { StartScreenEffect(8); },
        [] {
          EXPECT_STREQ(CircleNextBackground, "./back/evening.png");
          EXPECT_EQ(ScreenEffect, 8) << "another effect keeps its value";

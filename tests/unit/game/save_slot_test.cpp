@@ -48,8 +48,7 @@ class SaveSlotTest : public SaveFixture {
     OnStageCount = 1;
     ShowMessage("リコ", "三行目", "続きの行");
     CopyTextField(BgmName, "./bgm/none.mp3");
-    PastActive = 1;
-    ScreenEffect = 1;
+    StartPastEffect();
     SetViewpoint(3);
     OverlayActive = 1;
     BattleOverlay& o = usaArmer;
@@ -69,8 +68,7 @@ class SaveSlotTest : public SaveFixture {
     std::memset(ImageRegistry, 0, sizeof ImageRegistry);
     ShowMessage("誰か", "別の話");
     CopyTextField(BgmName, "NULL");
-    PastActive = 0;
-    ScreenEffect = 0;
+    StopPastEffect();
     OverlayActive = 0;
     usaArmer = BattleOverlay{};
     TheScriptBuffer.lineIndex = 1;

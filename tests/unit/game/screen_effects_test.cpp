@@ -128,8 +128,8 @@ TEST_F(ScreenEffectsTest, PastUnderBlueTintBothShowAndClearTheSlideImageName) {
   Start();
   SolidBackground(0, 200, 0);
   CopyTextField(EffectImage, "./back/cutin.png");
-  PastActive = 1;
-  BlueActive = 1;
+  StartPastEffect();
+  AddBlueTint();  // ScreenEffect stays the past's
   TakeJournal();
   Pass();
   EXPECT_STREQ(EffectImage, "null");
@@ -145,7 +145,7 @@ TEST_F(ScreenEffectsTest, PastUnderBlueTintBothShowAndClearTheSlideImageName) {
                      Blend(afterPast.b, 255, 180)};
   EXPECT_TRUE(Near(PixelAt(960, 540), expected)) << PixelAt(960, 540) << " vs " << expected;
 
-  BlueActive = 0;
+  StopBlueEffect();  // the past keeps showing by its flag
   Pass();
   EXPECT_TRUE(Near(PixelAt(100, 100), afterPast)) << PixelAt(100, 100);
 }
@@ -153,7 +153,7 @@ TEST_F(ScreenEffectsTest, PastUnderBlueTintBothShowAndClearTheSlideImageName) {
 TEST_F(ScreenEffectsTest, PastTintShowsWhileScreenEffectHoldsItWithoutTheFlag) {
   Start();
   SolidBackground(0, 0, 0);
-  ScreenEffect = 1;
+  StartScreenEffect(1);
   Pass();
   EXPECT_TRUE(Near(PixelAt(10, 10), {Blend(0, 200, 85), Blend(0, 100, 85), 0})) << PixelAt(10, 10);
 }
@@ -194,7 +194,7 @@ TEST_F(ScreenEffectsTest, CutOffSequenceGivesItsWaitUpButNotAnotherEffectsWait) 
   Run("@@filter,normal");
   StartShooting(0, nullptr, "null");
   Passes(3);
-  ScreenEffect = 0;  // cut off with nothing left that would draw the effects
+  ClearScreenEffect();  // cut off with nothing left that would draw the effects
   Pass();
   EXPECT_EQ(WaitFlag, 0);
   EXPECT_FALSE(IsEffectActive());

@@ -521,8 +521,8 @@ TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
   ShowScreen(1);
   SetClickWait();
   HoldWait(WaitHolder::kBlink);
-  SlideDirection = 3;
-  PastActive = 1;
+  StartSlideTransition("", 3, 0);
+  StartPastEffect();
   ChoicePending = 1;
   ResetScene();
   EXPECT_EQ(ClickWait, keepsClickWait ? 1 : 0);
