@@ -69,16 +69,14 @@ TEST_F(EffectCommandsTest, FilterRunBloodAndShoot) {
          EXPECT_EQ(BlueActive, 1);
          EXPECT_EQ(ScreenEffect, 8);
        }},
-      {"@@filter,UnBlue", 0, u8"もう欝々とした雰囲気はごめんだね\n",
-       [] { StartBlueEffect(); },
+      {"@@filter,UnBlue", 0, u8"もう欝々とした雰囲気はごめんだね\n", [] { StartBlueEffect(); },
        [] {
          EXPECT_EQ(BlueActive, 0);
          EXPECT_EQ(ScreenEffect, 0);
        }},
       {"@@filter,UnBlue", 0, u8"もう欝々とした雰囲気はごめんだね\n", [] { StartScreenEffect(6); },
        [] { EXPECT_EQ(ScreenEffect, 6) << "without a blue tint nothing changes"; }},
-      {"@@filter,normal", 0, u8"現在かな\n",
-       [] { StartBlueEffect(), StartPastEffect(); },
+      {"@@filter,normal", 0, u8"現在かな\n", [] { StartBlueEffect(), StartPastEffect(); },
        [] {
          EXPECT_EQ(PastActive, 0);
          EXPECT_EQ(BlueActive, 1) << "the blue tint stays";

@@ -207,6 +207,37 @@ TEST_F(ScreenEffectsTest, CutOffSequenceGivesItsWaitUpButNotAnotherEffectsWait) 
   EXPECT_EQ(WaitFlag, 1);
 }
 
+// A load puts back the saved effect in progress, then the lasting effects in the order run, past,
+// blue; with the blue off, the saved effect is kept only while something still steps it.
+TEST_F(ScreenEffectsTest, ALoadedSavesEffectsTakeOverInOrderAndAnUnheldEffectIsDropped) {
+  Start();
+  struct Case {
+    std::int32_t saved;
+    bool run, past, blue;
+    bool bloodRuns;  // a flash still holds its wait
+    std::int32_t effect;
+  } const cases[] = {
+      {9, false, false, false, true, 0},  // no effect has 9, whatever still runs
+      {-1, false, false, false, true, 0},
+      {5, false, false, false, false, 0},  // a saved blood flash is not restarted
+      {5, false, false, false, true, 5},
+      {4, true, false, false, false, 6},
+      {4, true, true, false, false, 1},
+      {2, false, true, true, false, 8},
+  };
+  for (const Case& c : cases) {
+    if (c.bloodRuns) StartBlood();
+    RestoreScreenEffect(c.saved);
+    RestoreEffectsFromSave(c.run, c.past, c.blue);
+    EXPECT_EQ(ScreenEffect, c.effect) << c.saved << " " << c.run << c.past << c.blue;
+    EXPECT_EQ(RunActive, c.run ? 1 : 0);
+    EXPECT_EQ(PastActive, c.past ? 1 : 0);
+    EXPECT_EQ(BlueActive, c.blue ? 1 : 0);
+    SettleScreenEffects();
+    StopScreenEffects();
+  }
+}
+
 // Each effect's full-screen picture is held only while the effect is on: opened where it starts
 // (the blood picture with the command, ahead of its first draw at the peak of the flash) and let
 // go in the first pass after it ends.
