@@ -70,8 +70,8 @@ enum class OverlayMode { kStandby, kHighFration, kSuppression, kEcm };
 void SwitchOverlayMode(OverlayMode mode, bool on);
 void SetOverlayAlert(bool on);  // the alert pulses while it is on
 void CloseCommWindow();
-// A loaded save's overlay, switched on as it stood: started (ScreenEffect 2 until its next pass),
-// with its images loaded and its lamps off.
+// A loaded save's overlay, switched on already started, with its images loaded and its lamps
+// off. It takes ScreenEffect (2) as a start-up does; the load then puts the saved effect back.
 void RestoreStartedOverlay();
 // A loaded save's enemies on the radar: their rotation, count and tags (carried to the next save).
 void RestoreOverlayEnemies(std::int32_t rotation, std::int32_t count, const std::int32_t* tags);
