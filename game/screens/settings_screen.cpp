@@ -23,12 +23,12 @@ KitHandle SegmentShown[kSettingsBarCount][kBarSegments];
 
 namespace {
 std::int32_t settingsPage = kGeneralPage;
-std::uint8_t leaveSettings = 0;
+std::int32_t leaveSettings = kStayInSettings;
 std::uint8_t fontListOpen = 0;
 }  // namespace
 
 const std::int32_t& SettingsPage = settingsPage;
-const std::uint8_t& LeaveSettings = leaveSettings;
+const std::int32_t& LeaveSettings = leaveSettings;
 const std::uint8_t& FontListOpen = fontListOpen;
 
 namespace {
@@ -244,12 +244,12 @@ bool PointerOnExit() {
 void TakeInput() {
   const int buttons = ReadMouseButtons();
   if (buttons & kRightButton) {
-    leaveSettings = 1;
+    leaveSettings = kBackToCaller;
   } else if (PointerOnExit()) {
     if (MenuKeys[kScanEnter] == 1 || (buttons & kLeftButton)) {
       ShowExitButton(kMenuOn);
       LockInput();
-      leaveSettings = 1;
+      leaveSettings = kBackToCaller;
     } else {
       ShowExitButton(kMenuOver);
       MarkMenuHover(kHoverExit);
@@ -267,7 +267,7 @@ int LeaveWithoutStoring(int returnTo) {
 
 int LeaveNormally(int returnTo) {
   ClearTarget(0);
-  const bool leavingTheStory = ScreenState == kTitleState || ScreenState == kQuitState;
+  const bool leavingTheStory = LeaveSettings == kTitleState || LeaveSettings == kQuitState;
   if (!leavingTheStory) StoreSettings();
   settingsPage = kGeneralPage;
   LockInput();
@@ -277,9 +277,7 @@ int LeaveNormally(int returnTo) {
   NoteAction();
   ShowSystemCursor(CustomCursor ? 0 : 1);
   Trace("やあ、ただいま\n");
-  if (ScreenState == kTitleState) return kTitleState;
-  if (ScreenState == kQuitState) return kQuitState;
-  return returnTo;
+  return leavingTheStory ? LeaveSettings : returnTo;
 }
 
 // What a hovered control shows once the pointer has moved on: a choice shows on while its setting
@@ -312,8 +310,8 @@ constexpr HoverRestore kHoverControls[] = {
     {kHoverSpeed2, kSpeed2, kKeptWhileHeld, [] { return TextSpeed == 2; }},
     {kHoverSpeed3, kSpeed3, kKeptWhileHeld, [] { return TextSpeed == 3; }},
     {kHoverReturnToTitle, kReturnToTitle, kKeptWhileHeld,
-     [] { return ScreenState == kTitleState; }},
-    {kHoverGameEnd, kGameEnd, kKeptWhileHeld, [] { return ScreenState == kQuitState; }},
+     [] { return LeaveSettings == kTitleState; }},
+    {kHoverGameEnd, kGameEnd, kKeptWhileHeld, [] { return LeaveSettings == kQuitState; }},
     {kHoverFontField, kFontField, kKeptWhileHeld, [] { return FontListOpen != 0; }},
     {kHoverReset, kResetButton, kAlwaysOff, Never},
 };
@@ -379,10 +377,7 @@ void ShowSettingsPage(std::int32_t page) { settingsPage = page; }
 void OpenFontList() { fontListOpen = 1; }
 void CloseFontList() { fontListOpen = 0; }
 
-void LeaveSettingsFor(std::int32_t state) {
-  ShowScreen(state);
-  leaveSettings = 1;
-}
+void LeaveSettingsFor(std::int32_t state) { leaveSettings = state; }
 
 const char* FontListRowFace(int row) {
   const int index = slider.divNum - slider.position + row;
@@ -391,7 +386,7 @@ const char* FontListRowFace(int row) {
 }
 
 void LoadSettingsImages() {
-  leaveSettings = 0;
+  leaveSettings = kStayInSettings;
   LoadImageSets();
   settingsPage = kGeneralPage;
   ShowSizeButtons();
@@ -454,7 +449,7 @@ int RunSettingsScreen() {
     Sleep(FrameDelay);
     PresentFrame();
     if (MenuHoverPending) AnimateSettingsButtons();
-    if (LeaveSettings) return LeaveNormally(returnTo);
+    if (LeaveSettings != kStayInSettings) return LeaveNormally(returnTo);
     if (PumpMessages() != 0) return LeaveWithoutStoring(returnTo);
   }
 }

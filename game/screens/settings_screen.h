@@ -81,9 +81,14 @@ inline constexpr int kFontNameSize = 64;
 inline constexpr int kFontListRows = 3;
 
 // The screen's own state, read-only here; its actions change it through the verbs below.
-extern const std::int32_t& SettingsPage;   // a SettingsPageNumber
-extern const std::uint8_t& LeaveSettings;  // the screen is left at the end of this pass
-extern const std::uint8_t& FontListOpen;   // kept from one opening of the screen to the next
+extern const std::int32_t& SettingsPage;  // a SettingsPageNumber
+// The screen is left at the end of this pass unless this is kStayInSettings: for the screen
+// that opened it (kBackToCaller), or for the title or the game's end, which the screen answers
+// to the main loop.
+inline constexpr std::int32_t kStayInSettings = -1;
+inline constexpr std::int32_t kBackToCaller = -2;
+extern const std::int32_t& LeaveSettings;
+extern const std::uint8_t& FontListOpen;  // kept from one opening of the screen to the next
 extern char FontList[kFontListCapacity][kFontNameSize];  // CP932 face names
 extern std::int32_t FontListCount;
 // The levels the mute buttons took away, given back by un-muting.
@@ -113,6 +118,6 @@ const char* FontListRowFace(int row);
 void ShowSettingsPage(std::int32_t page);
 void OpenFontList();
 void CloseFontList();
-// Return to title or game end: the main loop runs the state next, and the screen is left at the
-// end of this pass.
+// Return to title or game end: the screen is left at the end of this pass and answers the state
+// to the main loop.
 void LeaveSettingsFor(std::int32_t state);

@@ -390,16 +390,16 @@ TEST_F(SettingsActions, ReturnToTitleClearsTheSceneAndGameEndAsksToQuit) {
   SeRing[0] = OpenSound("./se/none.ogg", 3, -1);
   SeRing[3] = 77;
   ActOn(kReturnToTitle);
-  EXPECT_EQ(ScreenState, 0);
-  EXPECT_EQ(LeaveSettings, 1);
+  EXPECT_EQ(ScreenState, 0);  // the scene reset's title
+  EXPECT_EQ(LeaveSettings, kTitleState);
   EXPECT_EQ(Showing(kReturnToTitle), kImageOn);
   for (KitHandle sound : SeRing) EXPECT_EQ(sound, -1);
 
   ShowScreen(6);
   LoadSettingsImages();  // opened again
   ActOn(kGameEnd);
-  EXPECT_EQ(ScreenState, 9999);
-  EXPECT_EQ(LeaveSettings, 1);
+  EXPECT_EQ(ScreenState, 6);  // the screen answers its end; the main loop runs it
+  EXPECT_EQ(LeaveSettings, kQuitState);
 }
 
 // ---- Gaps and hovering ----
