@@ -150,6 +150,7 @@ TEST_F(SaveLoadScreenTest, RightClickReturnsWhereTheScreenWasOpenedFrom) {
 // The exit button, clicked or with Enter: the save screen goes back to the story after its wait;
 // the load screen goes back at once to where it was opened from.
 struct ExitCase {
+  const char* name;
   int state, returnTo;
   const char* press;
   int next;
@@ -172,10 +173,12 @@ TEST_P(ExitButton, AnswersWhereTheScreenGoes) {
   EXPECT_EQ(InputLock, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(SaveOrLoad, ExitButton,
-                         testing::Values(ExitCase{4, 1, "f5 mouse click left\n", 1, true},
-                                         ExitCase{4, 1, "f5 key press Return\n", 1, true},
-                                         ExitCase{5, 0, "f5 mouse click left\n", 0, false},
-                                         ExitCase{5, 1, "f5 key press Return\n", 1, false}));
+INSTANTIATE_TEST_SUITE_P(
+    SaveOrLoad, ExitButton,
+    testing::Values(ExitCase{"SaveClicked", 4, 1, "f5 mouse click left\n", 1, true},
+                    ExitCase{"SaveByEnter", 4, 1, "f5 key press Return\n", 1, true},
+                    ExitCase{"LoadClickedFromTitle", 5, 0, "f5 mouse click left\n", 0, false},
+                    ExitCase{"LoadByEnterFromStory", 5, 1, "f5 key press Return\n", 1, false}),
+    [](const testing::TestParamInfo<ExitCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
