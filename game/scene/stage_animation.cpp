@@ -292,9 +292,10 @@ void SettleSlot(DisplaySlot& slot, int slotNumber) {
   }
 }
 
-}  // namespace
-
-void SettleStage() {
+// Every slot in use, in order: a pending all-clear empties those from the third on, and each
+// other one goes to act with its number.
+template <class Act>
+void ForEachStandingSlot(Act act) {
   for (int n = 1; n <= kStageSize; ++n) {
     DisplaySlot& slot = DisplaySlots[n - 1];
     if (slot.slotNumber == 0) continue;
@@ -302,8 +303,14 @@ void SettleStage() {
       EmptySlotForAllClear(slot);
       continue;
     }
-    SettleSlot(slot, n);
+    act(slot, n);
   }
+}
+
+}  // namespace
+
+void SettleStage() {
+  ForEachStandingSlot(SettleSlot);
   // A fall's end shakes the background, which ends at once as well.
   if (DisplaySlots[0].slotNumber != 0) SettleSlot(DisplaySlots[0], 1);
   allClearPending = 0;
@@ -352,15 +359,9 @@ void DrawStageAsItStands() {
 }
 
 void UpdateStage() {
-  for (int n = 1; n <= kStageSize; ++n) {
-    DisplaySlot& slot = DisplaySlots[n - 1];
-    if (slot.slotNumber == 0) continue;
-    if (allClearPending && n >= 3) {
-      EmptySlotForAllClear(slot);
-      continue;
-    }
+  ForEachStandingSlot([](DisplaySlot& slot, int n) {
     if (StepSlot(slot, n)) DrawSlot(slot, n);
-  }
+  });
   SetColourScale(255, 255, 255);
   SetBlendState(0, 255);
   if (DisplaySlots[0].slotNumber != 0 && DisplaySlots[0].mode == kSlotBlink) RestoreFullClip();
