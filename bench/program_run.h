@@ -1,8 +1,9 @@
-// What the benchmarks that run the whole velquor program share: starting it (alone or under
-// xvfb-run) with an environment of their own, finding its process and reading its CPU time and
-// resident set from /proc.
+// What the benchmarks that run the whole velquor program share: a fresh copy of the demo tree to
+// run it in, starting it (alone or under xvfb-run) with an environment of their own, finding its
+// process and reading its CPU time and resident set from /proc, and the main that cleans up.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +12,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "tests/support/scratch_folder.h"
 
 namespace program_run {
 
@@ -19,6 +23,31 @@ namespace fs = std::filesystem;
 
 inline fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
 inline std::string Binary() { return (BuildDir() / "game" / "velquor").string(); }
+
+// A fresh copy of the build's demo tree as <scratch>/tree, so that no run starts from another's
+// saves; the scratch folder (/tmp/velquor-<name>-XXXXXX) is made by the first call. The tree, or
+// empty when there is none.
+inline fs::path FreshDemoTree(fs::path& scratch, const char* name) {
+  const fs::path demo = BuildDir() / "demo-data";
+  if (!fs::is_directory(demo)) return {};
+  if (scratch.empty()) scratch = test_support::MakeScratchFolder(name);
+  if (scratch.empty()) return {};
+  const fs::path tree = scratch / "tree";
+  std::error_code ignored;
+  fs::remove_all(tree, ignored);
+  fs::copy(demo, tree, fs::copy_options::recursive);
+  return tree;
+}
+
+// The benchmarks' main: runs them, then removes the scratch folder.
+inline int RunBenchmarks(int argc, char** argv, const fs::path& scratch) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  if (!scratch.empty()) fs::remove_all(scratch, ignored);
+  return 0;
+}
 
 // This process's environment without the kit's own variables, which each run sets afresh.
 inline std::vector<std::string> EnvironmentWithoutKitVariables() {

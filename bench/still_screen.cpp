@@ -23,7 +23,6 @@
 
 #include "bench/goal.h"
 #include "bench/program_run.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -31,23 +30,16 @@ namespace fs = std::filesystem;
 constexpr unsigned kWarmUpSeconds = 12;
 constexpr unsigned kMeasuredSeconds = 20;
 
-using program_run::BuildDir;
 using program_run::CpuSeconds;
 using program_run::ProgramOf;
 using program_run::ResidentMegabytes;
 
 fs::path scratch;
 
-// A fresh copy of the demo tree for each run, so that no run starts from another's saves.
+// A fresh copy of the demo tree for each run, with its input script.
 bool PrepareTree() {
-  const fs::path demo = BuildDir() / "demo-data";
-  if (!fs::is_directory(demo)) return false;
-  if (scratch.empty()) scratch = test_support::MakeScratchFolder("bench-still");
-  if (scratch.empty()) return false;
-  const fs::path tree = scratch / "tree";
-  std::error_code ignored;
-  fs::remove_all(tree, ignored);
-  fs::copy(demo, tree, fs::copy_options::recursive);
+  const fs::path tree = program_run::FreshDemoTree(scratch, "bench-still");
+  if (tree.empty()) return false;
   std::ofstream(tree / "click-wait.input") << "f5 mouse move 1500 525\nf10 mouse click left\n";
   return true;
 }
@@ -158,11 +150,4 @@ BENCHMARK(ClickWaitMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  if (!scratch.empty()) fs::remove_all(scratch, ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return program_run::RunBenchmarks(argc, argv, scratch); }

@@ -26,12 +26,10 @@
 
 #include "bench/goal.h"
 #include "bench/program_run.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using program_run::BuildDir;
 
 constexpr double kSampleSeconds = 0.05;
 constexpr double kStartClickSeconds = 4.0;  // on the kit's clock: the title is up by then
@@ -51,16 +49,10 @@ struct Sample {
 
 fs::path scratch;
 
-// A fresh copy of the demo tree for each run, so that no run starts from another's saves.
+// A fresh copy of the demo tree for each run, with its input script.
 bool PrepareTree(Screen screen) {
-  const fs::path demo = BuildDir() / "demo-data";
-  if (!fs::is_directory(demo)) return false;
-  if (scratch.empty()) scratch = test_support::MakeScratchFolder("bench-present");
-  if (scratch.empty()) return false;
-  const fs::path tree = scratch / "tree";
-  std::error_code ignored;
-  fs::remove_all(tree, ignored);
-  fs::copy(demo, tree, fs::copy_options::recursive);
+  const fs::path tree = program_run::FreshDemoTree(scratch, "bench-present");
+  if (tree.empty()) return false;
   // Back-buffer pixels: the window's back buffer is 1280x720, full screen's 1920x1080.
   const double scale = screen == kWindow1280 ? 2.0 / 3.0 : 1.0;
   std::ofstream input(tree / "messages.input");
@@ -220,11 +212,4 @@ BENCHMARK(BackgroundFadeCpu)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  if (!scratch.empty()) fs::remove_all(scratch, ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return program_run::RunBenchmarks(argc, argv, scratch); }
