@@ -1,12 +1,21 @@
 #!/usr/bin/python3
 """The player's folder for one data tree, the checks of the tree, and the start of the game.
 
-    player_folder.py check TREE
-    player_folder.py start TREE GAME [GAME ARGUMENTS]
+    player_folder.py [--name NAME] check TREE
+    player_folder.py [--name NAME] start TREE GAME [GAME ARGUMENTS]
+    player_folder.py [--name NAME] folder TREE
+    player_folder.py [--name NAME] carry-over TREE
 
 `check` names everything the tree lacks or holds damaged, one line each, and exits 1 when
 there is any. `start` checks the tree, puts the game's working folder together in
-$XDG_DATA_HOME/velquor/<tree name>/ and runs GAME there, its trace lines in velquor.log.
+$XDG_DATA_HOME/velquor-players/<tree name>/ and runs GAME there, its trace lines in
+velquor.log. `folder` prints that folder. `carry-over`, run by an install before it writes the
+tree, carries the player's things out of the tree when the earlier layout kept them there.
+Every line said begins with NAME (the command the player typed; run-game by default).
+
+Players' folders have a folder of their own that no install writes, so an install, a
+reinstall, an upgrade or an uninstall never touches them, whatever the prefix; a folder that
+would be the tree, inside it or around it is refused.
 
 The working folder links to every entry of the tree except what the player keeps there: the
 "Description" database, save/ and saved_screen/ (each may be the player's own link, which is
@@ -28,6 +37,8 @@ import sys
 import time
 import urllib.parse
 
+import old_folders
+
 DATABASE = "Description"
 PLAYER_FOLDERS = ("save", "saved_screen")
 PLAYER_ENTRIES = (DATABASE,) + PLAYER_FOLDERS
@@ -40,6 +51,9 @@ SIDE_SUFFIXES = ("-journal", "-wal", "-shm")
 LOG = "velquor.log"
 KEPT_LOGS = 5  # velquor.log and velquor.log.1 .. .4
 UNCHANGED = "your saves and settings are as they were"
+PLAYERS = "velquor-players"  # $XDG_DATA_HOME/velquor-players/<tree name>/: no install writes it
+EARLIER = "velquor"  # where players' folders were, beside a tree installed into ~/.local
+name_typed = ["run-game"]  # the command the player typed, which begins every line said
 
 
 class Stop(Exception):
@@ -71,7 +85,7 @@ def shown(path):
 def say(text, stream=None):
     stream = stream or sys.stderr
     stream.flush()
-    stream.buffer.write(f"run-game: {text}\n".encode("utf-8", "surrogateescape"))
+    stream.buffer.write(f"{name_typed[0]}: {text}\n".encode("utf-8", "surrogateescape"))
     stream.buffer.flush()
 
 
@@ -524,15 +538,65 @@ def prepare(tree, folder):
 # The start
 
 
+def data_home():
+    home = os.environ.get("XDG_DATA_HOME", "")
+    if home.startswith("/"):  # unset or relative is not XDG's: the default then
+        return home
+    home = os.environ.get("HOME", "")
+    if not home.startswith("/"):
+        raise Stop("neither HOME nor XDG_DATA_HOME names a folder, so there is no place for "
+                   "your saves: set HOME and start again")
+    return os.path.join(home, ".local", "share")
+
+
 def player_folder(tree):
-    data_home = os.environ.get("XDG_DATA_HOME", "")
-    if not data_home.startswith("/"):  # unset or relative: not XDG's
-        home = os.environ.get("HOME", "")
-        if not home.startswith("/"):
-            raise Stop("neither HOME nor XDG_DATA_HOME names a folder, so there is no place for "
-                       "your saves: set HOME and start again")
-        data_home = os.path.join(home, ".local", "share")
-    return os.path.join(data_home, "velquor", os.path.basename(tree))
+    return os.path.join(data_home(), PLAYERS, os.path.basename(tree))
+
+
+def earlier_folder(tree):
+    return os.path.join(data_home(), EARLIER, os.path.basename(tree))
+
+
+def keep_apart(folder, tree):
+    """Stops when the player's folder is the tree, inside it or around it: installing or
+    removing the tree would then write or remove the player's files."""
+    mine, trees = os.path.realpath(folder), os.path.realpath(tree)
+    common = os.path.commonpath([mine, trees])
+    if mine == trees:
+        where = "the same folder as"
+    elif common in (mine, trees):
+        where = "inside" if common == trees else "around"
+    else:
+        return
+    raise Stop(f"your saves' folder {shown(folder)} would be {where} the data tree "
+               f"{shown(tree)}, where installing or removing the game would reach your files: "
+               f"set XDG_DATA_HOME to a folder outside the tree (or move the tree) and start "
+               f"again; nothing was changed")
+
+
+def carry_over(tree, folder):
+    """A player's folder of the earlier layout, carried once into folder."""
+    earlier = earlier_folder(tree)
+    try:
+        old_folders.clear(folder)
+        if old_folders.carry(earlier, folder):
+            say(f"your saves, settings, screenshots and logs were moved from {shown(earlier)} "
+                f"to {shown(folder)}", sys.stdout)
+    except old_folders.Busy:
+        raise Stop(f"the game is already running in {shown(earlier)}") from None
+    except OSError as error:
+        raise failure(error, "move your saves from", error.filename or earlier) from None
+
+
+def carry_out_of(tree):
+    """Before an install writes the tree: the player's things go to their own folder when the
+    earlier layout kept them in the tree itself (a ~/.local install)."""
+    try:
+        earlier = earlier_folder(tree)
+    except Stop:
+        return  # nobody's home: nothing of theirs can be in the tree
+    if os.path.isdir(tree) and os.path.realpath(earlier) == os.path.realpath(tree):
+        carry_over(tree, player_folder(tree))
 
 
 def lock(folder):
@@ -580,6 +644,12 @@ def start(tree, game, arguments):
         return 1
     tree, game = os.path.realpath(tree), os.path.abspath(game)
     folder = player_folder(tree)
+    keep_apart(folder, tree)
+    try:
+        os.makedirs(os.path.dirname(folder), exist_ok=True)
+    except OSError as error:
+        raise failure(error, "create", os.path.dirname(folder)) from None
+    carry_over(tree, folder)
     try:
         os.makedirs(folder, exist_ok=True)
     except OSError as error:
@@ -598,9 +668,17 @@ def start(tree, game, arguments):
 
 
 def main(argv):
+    if len(argv) >= 2 and argv[0] == "--name":
+        name_typed[0], argv = argv[1], argv[2:]
     try:
         if len(argv) == 2 and argv[0] == "check":
             return 0 if tree_is_playable(argv[1]) else 1
+        if len(argv) == 2 and argv[0] == "folder":
+            print(player_folder(os.path.realpath(argv[1])))
+            return 0
+        if len(argv) == 2 and argv[0] == "carry-over":
+            carry_out_of(argv[1])
+            return 0
         if len(argv) >= 3 and argv[0] == "start":
             return start(argv[1], argv[2], argv[3:])
         print(__doc__.split("\n\n")[1], file=sys.stderr)

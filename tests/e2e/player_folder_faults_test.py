@@ -20,6 +20,7 @@ SOURCE = os.environ.get("VELQUOR_SOURCE_DIR", "")
 DEMO_TREE = os.environ.get("VELQUOR_DEMO_TREE", "")
 SHIM = os.environ.get("VELQUOR_FAULT_SHIM", "")
 HELPER = os.path.join(SOURCE, "scripts", "player_folder.py")
+HELPERS = (HELPER, os.path.join(SOURCE, "scripts", "old_folders.py"))
 RUN_GAME = os.path.join(SOURCE, "scripts", "run-game")
 # What the player made before the start: a slot and a setting.
 PLAYERS_SAVES = [(42, "player's slot"), (7,)]
@@ -79,7 +80,7 @@ class Scratch:
         shutil.rmtree(self.root, ignore_errors=True)
 
     def folder(self, home, tree_name="tree"):
-        return os.path.join(home, "velquor", tree_name)
+        return os.path.join(home, "velquor-players", tree_name)
 
     def new_home(self):
         """A copy of the player's data, for one case."""
@@ -87,6 +88,24 @@ class Scratch:
         home = os.path.join(self.root, f"case{self.cases}")
         shutil.copytree(self.template, home, symlinks=True)
         return home
+
+    def install(self, prefix):
+        """The launcher installed as <prefix>/bin/velquor, beside <prefix>/lib/velquor/ (its
+        helpers, the stand-in program and its version) and <prefix>/share/velquor/demo-data;
+        returns the launcher."""
+        lib = os.path.join(prefix, "lib", "velquor")
+        for folder in ("bin", lib, os.path.join("share", "velquor")):
+            os.makedirs(os.path.join(prefix, folder), exist_ok=True)
+        shutil.copy(RUN_GAME, os.path.join(prefix, "bin", "velquor"))
+        for helper in HELPERS:
+            shutil.copy(helper, lib)
+        shutil.copy(os.path.join(self.root, "build", "game", "velquor.version"), lib)
+        if not os.path.lexists(os.path.join(lib, "velquor")):
+            os.symlink(shutil.which("true"), os.path.join(lib, "velquor"))
+        tree = os.path.join(prefix, "share", "velquor", "demo-data")
+        shutil.rmtree(tree, ignore_errors=True)
+        shutil.copytree(self.tree, tree)
+        return os.path.join(prefix, "bin", "velquor")
 
     def start(self, home, tree=None, fault=None, run_game=False, environment=None):
         """One start on the tree (the helper itself, or scripts/run-game on the stand-in build)."""
@@ -330,7 +349,7 @@ class PlayersFiles(unittest.TestCase):
             shutil.copytree(self.scratch.tree, os.fsdecode(tree), symlinks=True)
             result = self.scratch.start(home, tree=os.fsdecode(tree), run_game=True)
             self.assertEqual(result.returncode, 0, result.stderr)
-            folder = os.path.join(os.fsencode(home), b"velquor", name)
+            folder = os.path.join(os.fsencode(home), b"velquor-players", name)
             self.assertEqual(os.readlink(os.path.join(folder, b"script")),
                              os.path.join(tree, b"script"))
             with open(os.path.join(folder, b"velquor.log"), "rb") as log:
@@ -394,22 +413,13 @@ class Installed(unittest.TestCase):
             raise unittest.SkipTest("no demo data tree")
         scratch = Scratch()
         try:
-            prefix = os.path.join(scratch.root, "prefix")
-            lib = os.path.join(prefix, "lib", "velquor")
-            for folder in ("bin", lib, os.path.join(prefix, "share", "velquor")):
-                os.makedirs(os.path.join(prefix, folder), exist_ok=True)
-            shutil.copy(RUN_GAME, os.path.join(prefix, "bin", "velquor"))
-            shutil.copy(HELPER, lib)
-            shutil.copy(os.path.join(scratch.root, "build", "game", "velquor.version"), lib)
-            os.symlink(shutil.which("true"), os.path.join(lib, "velquor"))
-            shutil.copytree(scratch.tree, os.path.join(prefix, "share", "velquor", "demo-data"))
+            launcher = scratch.install(os.path.join(scratch.root, "prefix"))
             home = os.path.join(scratch.root, "home")
-            launcher = os.path.join(prefix, "bin", "velquor")
             for words, folder in (([], "demo-data"), (["--tree", scratch.tree], "tree")):
                 result = subprocess.run([launcher] + words, capture_output=True, timeout=60,
                                         env=dict(os.environ, XDG_DATA_HOME=home))
                 self.assertEqual(result.returncode, 0, result.stderr)
-                with open(os.path.join(home, "velquor", folder, "velquor.log")) as log:
+                with open(os.path.join(home, "velquor-players", folder, "velquor.log")) as log:
                     self.assertRegex(log.readline(), r"velquor 9\.8\.7$")
             refused = subprocess.run([launcher, "build/release"], capture_output=True,
                                      timeout=60, env=dict(os.environ, XDG_DATA_HOME=home))

@@ -47,7 +47,7 @@ class GameRun {
   const std::filesystem::path& Tree() const { return tree_; }
   GameRunOptions& Options() { return options_; }  // to change before the next Run
   // Where the launcher keeps the player's files for the tree (throughLauncher runs).
-  std::filesystem::path PlayerFolder() const { return root_ / "data" / "velquor" / "tree"; }
+  std::filesystem::path PlayerFolder() const { return root_ / "data" / "velquor-players" / "tree"; }
   // Runs the program in the tree; may be called again (a second start on the same data).
   GameRunResult Run();
 
