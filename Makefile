@@ -5,9 +5,10 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 PACKAGE_DIR := build/package
+PREFIX ?= $(HOME)/.local
 
-.PHONY: deps deps-run deps-test deps-bench deps-package configure run build test test-unit \
-	test-tsan test-fuzz check-layers bench package clean
+.PHONY: deps deps-run deps-test deps-bench deps-package configure run build install uninstall \
+	test test-unit test-tsan test-fuzz check-layers bench package clean
 
 # Each command installs only the packages it needs (scripts/install-deps); `make deps` all of them.
 deps:
@@ -21,6 +22,16 @@ configure: deps-run
 
 build: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# Installs what `make build` built into $(PREFIX) (`sudo make install PREFIX=/usr/local` for all
+# users); `make uninstall` removes it again, with the folders the install made.
+install:
+	@test -f $(RELEASE_DIR)/build.ninja || \
+	  { echo "make install: nothing is built yet; run make build first" >&2; exit 1; }
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+uninstall:
+	scripts/uninstall $(RELEASE_DIR)
 
 # Builds only the game, its tools and the demo data tree (no benchmarks), then plays it.
 run: configure
