@@ -45,6 +45,65 @@ def with_alpha(colour, alpha):
     return tuple(colour[:3]) + (alpha,)
 
 
+def over(top, alpha, bottom):
+    """The colour seen where top, at alpha (0..255), is laid over bottom."""
+    return mix(bottom[:3], top[:3], alpha / 255)
+
+
+# ---- Legibility ----------------------------------------------------------------------------------
+
+# Every text the player reads must stand out this much from what is behind it (WCAG's ratio of
+# relative luminances for normal text).
+MIN_CONTRAST = 4.5
+# Surfaces are made a little clearer than the floor, so scaling and JPEG noise keep them above it.
+SURFACE_CONTRAST = 5.0
+
+
+def relative_luminance(colour):
+    def linear(value):
+        value /= 255
+        return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in colour[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, 1 (the same) to 21 (black and white)."""
+    light, dark = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+def require_contrast(what, text, *behind):
+    """Stops the build when the text colour does not stand out from every colour behind it."""
+    for colour in behind:
+        ratio = contrast(text, colour)
+        if ratio < MIN_CONTRAST:
+            raise ValueError(f"{what}: text {_hex(text)} on {_hex(colour)} has a contrast of "
+                             f"{ratio:.2f}:1, under {MIN_CONTRAST}:1")
+
+
+def deepened(colour, text, ratio=SURFACE_CONTRAST, seen=lambda c: (c,)):
+    """colour, darkened (for light text) or lightened (for dark text) in small steps until text
+    reaches ratio on every colour seen(candidate) gives (the surface itself, its gloss, or the
+    surface laid over a backdrop): the surface keeps its hue and gets only as deep as it must."""
+    shade = darker if relative_luminance(text) > relative_luminance(colour) else lighter
+    for step in range(21):
+        candidate = shade(colour[:3], step / 20)
+        if all(contrast(text, c) >= ratio for c in seen(candidate)):
+            return candidate
+    return shade(colour[:3], 1)
+
+
+def readable_text(fill, palette):
+    """Paper or ink, whichever stands out more from fill."""
+    paper, ink = palette.rgb("paper"), palette.rgb("ink")
+    return paper if contrast(paper, fill) >= contrast(ink, fill) else ink
+
+
+def _hex(colour):
+    return "#" + "".join(f"{v:02x}" for v in colour[:3])
+
+
 # ---- Fonts ---------------------------------------------------------------------------------------
 
 @functools.lru_cache(maxsize=None)
@@ -226,19 +285,25 @@ def gradient_canvas(size, top, bottom):
 # ---- Control states --------------------------------------------------------------------------------
 
 def state_look(palette, state, base="steel"):
-    """(fill, text colour, border colour, alpha) of a control in one of its states.
+    """(fill, text colour, border colour) of a labelled control in one of its states.
 
     off: the control's own colour; over: gold under the pointer; on: pressed or selected, in coral
-    (in ink for controls that are coral already); out: greyed out.
+    (in ink for controls that are coral already); out: greyed out, dark grey with pale text. The
+    label is paper or ink, whichever reads better on the fill.
     """
     state = (state or "off").lower()
-    base_rgb = palette.rgb(base)
-    paper, ink = palette.rgb("paper"), palette.rgb("ink")
-    if state == "over":
-        return palette.rgb("gold"), ink, paper, 255
-    if state == "on":
-        pressed = ink if base == "coral" else palette.rgb("coral")
-        return pressed, paper, palette.rgb("gold"), 255
     if state == "out":
-        return palette.rgb("grey"), lighter(paper, 0.3), palette.rgb("grey"), 170
-    return base_rgb, paper, darker(base_rgb, 0.35), 255
+        grey = palette.rgb("grey")
+        return darker(grey, 0.45), lighter(grey, 0.6), grey
+    fill = {"over": palette.rgb("gold"),
+            "on": palette.rgb("ink" if base == "coral" else "coral")}.get(state, palette.rgb(base))
+    border = {"over": palette.rgb("paper"), "on": palette.rgb("gold")}.get(state,
+                                                                           darker(fill, 0.35))
+    return fill, readable_text(fill, palette), border
+
+
+def surface_look(palette, state, base="steel"):
+    """(fill, border) of a surface the game writes white text on (slot bars, choice rows), in
+    one of its states: the colours of state_look, deepened until white text reads on them."""
+    fill, _, border = state_look(palette, state, base)
+    return deepened(fill, (255, 255, 255)), border

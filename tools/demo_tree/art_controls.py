@@ -1,31 +1,43 @@
 """Menu controls and windows: buttons, tabs, bar segments, icons, message windows and panels."""
 
-from art_common import Canvas, darker, lighter, state_look, with_alpha
+from art_common import (Canvas, darker, deepened, lighter, over, require_contrast, state_look,
+                        surface_look, with_alpha)
+
+WHITE = (255, 255, 255)
+
+
+def labelled_fill(what, fill, text, gloss):
+    """The fill a label is painted on, deepened until the label reads on it and on its gloss
+    (the lighter band over its top half, which the label's upper part lies on)."""
+    body = deepened(fill, text, seen=lambda c: (c, gloss(c)))
+    require_contrast(what, text, body, gloss(body))
+    return body
 
 
 def button(spec, palette):
     """A rounded button with its label; the state decides fill, text and border."""
     width, height = spec["size"]
-    fill, text, border, alpha = state_look(palette, spec.get("state"), spec.get("colour", "steel"))
+    fill, text, border = state_look(palette, spec.get("state"), spec.get("colour", "steel"))
+    fill = labelled_fill(spec["path"], fill, text, lambda c: lighter(c, 0.18))
     canvas = Canvas((width, height))
     radius = max(6, height // 3)
     inset = 2 if height < 50 else 3
     pressed = 2 if (spec.get("state") or "").lower() == "on" else 0
-    canvas.rounded((1, 1 + pressed, width - 2, height - 2), radius,
-                   fill=with_alpha(darker(fill, 0.25), alpha))
-    canvas.rounded((1, pressed, width - 2, height - 4 + pressed), radius,
-                   fill=with_alpha(fill, alpha), outline=with_alpha(border, alpha), width=inset)
+    canvas.rounded((1, 1 + pressed, width - 2, height - 2), radius, fill=darker(fill, 0.25))
+    canvas.rounded((1, pressed, width - 2, height - 4 + pressed), radius, fill=fill,
+                   outline=border, width=inset)
     canvas.rounded((inset + 3, inset + 1 + pressed, width - inset - 4, height // 2 + pressed),
-                   radius // 2, fill=with_alpha(lighter(fill, 0.18), alpha))
-    canvas.centred((4, pressed, width - 4, height - 4 + pressed), spec["label"],
-                   with_alpha(text, alpha), fill_ratio=0.66 if height < 60 else 0.5)
+                   radius // 2, fill=lighter(fill, 0.18))
+    canvas.centred((4, pressed, width - 4, height - 4 + pressed), spec["label"], text,
+                   fill_ratio=0.66 if height < 60 else 0.5)
     return canvas.finish()
 
 
 def tab(spec, palette):
     """A round page tab with its number (save and load screens)."""
     width, height = spec["size"]
-    fill, text, border, _ = state_look(palette, spec.get("state"), spec.get("colour", "steel"))
+    fill, text, border = state_look(palette, spec.get("state"), spec.get("colour", "steel"))
+    fill = labelled_fill(spec["path"], fill, text, lambda c: over(lighter(c, 0.35), 110, c))
     canvas = Canvas((width, height))
     canvas.ellipse((3, 5, width - 3, height - 1), fill=darker(fill, 0.3))
     canvas.ellipse((3, 2, width - 3, height - 4), fill=fill, outline=border, width=3)
@@ -99,7 +111,7 @@ def _arrow(canvas, palette, size, state, direction):
 
 
 def _mute(canvas, palette, size, state):
-    fill, text, border, _ = state_look(palette, state, "steel")
+    fill, text, border = state_look(palette, state, "steel")
     canvas.rounded((1, 1, 30, 30), 7, fill=fill, outline=border, width=2)
     canvas.polygon([(7, 12), (12, 12), (18, 6), (18, 26), (12, 20), (7, 20)], fill=text)
     if state == "on":  # muted: the speaker is crossed out
@@ -112,7 +124,7 @@ def _mute(canvas, palette, size, state):
 
 def _player_face(canvas, palette, size, state):
     width, height = size
-    fill, text, border, _ = state_look(palette, state, "plum")
+    fill, text, border = state_look(palette, state, "plum")
     canvas.rounded((3, 3, width - 4, height - 4), 18, fill=darker(fill, 0.3))
     canvas.rounded((3, 1, width - 4, height - 7), 18, fill=fill, outline=border, width=3)
     return text
@@ -154,11 +166,17 @@ def icon(spec, palette):
 # ---- Windows and bars ----------------------------------------------------------------------------
 
 WINDOW_STYLES = {
-    # fill, fill alpha, border, name plate
-    "normal": ("ink", 215, "paper", "steel"),
-    "alt": ("#2f3b35", 225, "mint", "mint"),
-    "hud": ("#0b1f2a", 205, "hud", "hud"),
+    # fill, border, name plate
+    "normal": ("ink", "paper", "steel"),
+    "alt": ("#2f3b35", "mint", "mint"),
+    "hud": ("#0b1f2a", "hud", "hud"),
 }
+WINDOW_FILL_ALPHA = 240
+# The game writes the message and the name in white, or in this cyan for lines read before.
+READ_TEXT = (136, 255, 255)
+# The window's opacity the demo's settings row ships (level 8 of 10: drawn at 204 of 255). At it
+# the window holds the game's text even over a white stage.
+SHIPPED_WINDOW_ALPHA = 204
 
 
 def window(spec, palette):
@@ -168,14 +186,23 @@ def window(spec, palette):
     x 206, and the buttons on the right from x 1460.
     """
     width, height = spec["size"]
-    fill_name, alpha, border_name, plate_name = WINDOW_STYLES[spec["style"]]
-    fill, border, plate = palette.rgb(fill_name), palette.rgb(border_name), palette.rgb(plate_name)
+    fill_name, border_name, plate_name = WINDOW_STYLES[spec["style"]]
+    fill, border = palette.rgb(fill_name), palette.rgb(border_name)
+
+    def on_white_stage(colour, alpha=255):
+        return (over(colour, alpha * SHIPPED_WINDOW_ALPHA // 255, WHITE),)
+
+    plate = deepened(palette.rgb(plate_name), READ_TEXT, seen=on_white_stage)
+    for text in (WHITE, READ_TEXT):
+        require_contrast(f"{spec['path']} name plate", text, *on_white_stage(plate))
+        require_contrast(f"{spec['path']} message", text,
+                         *on_white_stage(fill, WINDOW_FILL_ALPHA))
     canvas = Canvas((width, height))
-    canvas.rounded((40, 14, width - 40, height + 30), 28, fill=with_alpha(fill, alpha),
+    canvas.rounded((40, 14, width - 40, height + 30), 28, fill=with_alpha(fill, WINDOW_FILL_ALPHA),
                    outline=with_alpha(border, 230), width=4)
     canvas.rounded((56, 28, width - 56, height + 30), 20, outline=with_alpha(border, 70), width=2)
     # The name, as tall as the message text, inks about 40..80 down: the plate holds it whole.
-    canvas.rounded((76, 18, 420, 88), 14, fill=with_alpha(plate, 200))
+    canvas.rounded((76, 18, 420, 88), 14, fill=plate, outline=with_alpha(border, 110), width=2)
     canvas.line([(180, 96), (1400, 96)], fill=with_alpha(border, 60), width=2)
     if spec["style"] == "hud":
         for x in range(1440, 1880, 24):
@@ -183,13 +210,22 @@ def window(spec, palette):
     return canvas.finish()
 
 
+# The backlog's lines are grey; the stage under the backlog is drawn at half its brightness.
+BACKLOG_TEXT = (155, 155, 155)
+DIMMED_STAGE = (127, 127, 127)
+BACKLOG_ALPHA = 180
+
+
 def backlog(spec, palette):
-    """The backlog's backdrop, drawn at alpha 180 over the dimmed stage."""
+    """The backlog's backdrop, drawn at alpha 180 over the dimmed stage; its panel, under the
+    game's grey lines, is nearly black so the lines read whatever the stage shows."""
     width, height = spec["size"]
     ink, paper = palette.rgb("ink"), palette.rgb("paper")
+    panel = darker(ink, 0.7)
+    require_contrast(spec["path"], BACKLOG_TEXT, over(panel, BACKLOG_ALPHA, DIMMED_STAGE))
     canvas = Canvas((width, height), background=with_alpha(darker(ink, 0.2), 235))
-    canvas.rounded((80, 70, 1330, 1010), 24, fill=with_alpha(ink, 255),
-                   outline=with_alpha(paper, 120), width=3)
+    canvas.rounded((80, 70, 1330, 1010), 24, fill=panel, outline=with_alpha(paper, 120),
+                   width=3)
     # The title ends at the panel's right edge: the top-left corner holds the stage's place tag.
     canvas.text((1330, 22), spec["label"], 34, with_alpha(paper, 230), weight="bold",
                 anchor="ra")
@@ -200,16 +236,22 @@ def backlog(spec, palette):
 
 
 def choice(spec, palette):
-    """A choice row: 1300 x 100 pixels, the text drawn by the game at (50, 30) inside it."""
+    """A choice row: 1300 x 100 pixels, the text drawn by the game at (50, 30) inside it.
+
+    The game draws the rows not under the pointer at half their opacity over the stage, so those
+    are nearly black and opaque; the row under the pointer is a deep gold.
+    """
     width, height = spec["size"]
-    fill, text, border, _ = state_look(palette, spec.get("state"), spec.get("colour", "steel"))
+    state = (spec.get("state") or "off").lower()
+    fill, border = surface_look(palette, state, spec.get("colour", "steel"))
+    if state == "off":
+        fill = darker(fill, 0.8)
     canvas = Canvas((width, height))
-    canvas.rounded((4, 8, width - 4, height - 6), 26, fill=with_alpha(darker(fill, 0.3), 240))
-    canvas.rounded((4, 4, width - 4, height - 10), 26, fill=with_alpha(fill, 235),
-                   outline=with_alpha(border, 255), width=3)
+    canvas.rounded((4, 8, width - 4, height - 6), 26, fill=darker(fill, 0.3))
+    canvas.rounded((4, 4, width - 4, height - 10), 26, fill=fill, outline=border, width=3)
     # The game's text stands about 35..85 down, as tall as the message text: the dot sits by its
     # middle and nothing is drawn under it.
-    canvas.ellipse((16, 50, 36, 70), fill=text)
+    canvas.ellipse((16, 50, 36, 70), fill=WHITE)
     return canvas.finish()
 
 
@@ -217,29 +259,30 @@ def slot_bar(spec, palette):
     """A save-slot bar: id badge on the left, the thumbnail frame, two lines for the texts.
 
     Inside the bar the game draws the id at (30, 67), the thumbnail over (139, 2)-(375, 131), the
-    speaker at (390, 60) and the message at (390, 100).
+    speaker at (390, 60) and the message at (390, 100), all in white: the bar is opaque and deep
+    enough in every state for white text.
     """
     width, height = spec["size"]
-    fill, text, border, _ = state_look(palette, spec.get("state"), "steel")
+    fill, border = surface_look(palette, spec.get("state"), "steel")
+    require_contrast(spec["path"], WHITE, fill)
     canvas = Canvas((width, height))
-    canvas.rounded((2, 4, width - 3, height - 2), 22, fill=with_alpha(darker(fill, 0.3), 230))
-    canvas.rounded((2, 2, width - 3, height - 5), 22, fill=with_alpha(fill, 230),
-                   outline=border, width=3)
+    canvas.rounded((2, 4, width - 3, height - 2), 22, fill=darker(fill, 0.3))
+    canvas.rounded((2, 2, width - 3, height - 5), 22, fill=fill, outline=border, width=3)
     canvas.rounded((14, 50, 122, 112), 14, fill=with_alpha(palette.rgb("ink"), 120))
     canvas.rect((137, 0, 377, 133), fill=with_alpha(palette.rgb("ink"), 160),
-                outline=with_alpha(text, 160), width=2)
+                outline=with_alpha(WHITE, 160), width=2)
     for y in (92, 128):
-        canvas.line([(392, y), (width - 30, y)], fill=with_alpha(text, 80), width=2)
+        canvas.line([(392, y), (width - 30, y)], fill=with_alpha(WHITE, 80), width=2)
     return canvas.finish()
 
 
 def music_bar(spec, palette):
     """A music-room row; the title is drawn by the game 30 px from the left, 10 px down."""
     width, height = spec["size"]
-    fill, text, border, _ = state_look(palette, spec.get("state"), "plum")
+    fill, border = surface_look(palette, spec.get("state"), "plum")
+    text = WHITE
     canvas = Canvas((width, height))
-    canvas.rounded((2, 2, width - 3, height - 3), 18, fill=with_alpha(fill, 225),
-                   outline=border, width=3)
+    canvas.rounded((2, 2, width - 3, height - 3), 18, fill=fill, outline=border, width=3)
     canvas.rounded((8, 10, 18, height - 10), 4, fill=palette.rgb("gold"))
     cx = width - 44
     canvas.ellipse((cx - 12, 32, cx + 2, 44), fill=text)

@@ -10,7 +10,7 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter
 
-from art_common import Canvas, darker, lighter, with_alpha
+from art_common import Canvas, darker, deepened, lighter, require_contrast, with_alpha
 
 
 def _corner_brackets(canvas, box, colour, length, width):
@@ -88,7 +88,8 @@ def _lamp(canvas, palette, spec):
     on = spec.get("state") == "on"
     colour = palette.rgb(spec["colours"][spec["name"]])
     fill = colour if on else (20, 34, 44)
-    text = palette.rgb("ink") if on else darker(colour, 0.3)
+    text = palette.rgb("ink") if on else colour
+    require_contrast(spec["path"], text, fill)
     canvas.rounded((1, 1, width - 2, height - 2), 8, fill=fill,
                    outline=lighter(colour, 0.2) if on else darker(colour, 0.4), width=2)
     canvas.centred((0, 0, width, height), spec["label"], text, size=16)
@@ -155,7 +156,8 @@ def _alert(canvas, palette, spec):
     for i in range(6):
         canvas.rect((i * 14, i * 14, width - i * 14, height - i * 14),
                     outline=with_alpha(red, 200 - i * 30), width=14)
-    canvas.rounded((width / 2 - 360, 110, width / 2 + 360, 250), 20, fill=with_alpha(red, 200))
+    plate = deepened(red, palette.rgb("paper"))
+    canvas.rounded((width / 2 - 360, 110, width / 2 + 360, 250), 20, fill=plate)
     canvas.text((width / 2, 160), spec["label"], 86, palette.rgb("paper"), weight="bold",
                 anchor="mm")
     canvas.text((width / 2, 226), spec["subtitle"], 34, palette.rgb("paper"), anchor="mm")

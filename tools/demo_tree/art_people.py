@@ -1,13 +1,15 @@
 """The story's people (stage sprites and communication portraits) and its one prop, a pudding.
 
 A person is drawn from the manifest's [people] table: hair colour and style, eye colour, outfit
-and accent colours, and a face (normal, smile, surprise). Sprites are 560 x 960 with alpha; the
-game places them in design pixels, their top-left corner at the script's position.
+and accent colours, and a face (normal, smile, surprise). Sprites are 560 x 990 with alpha; the
+game places them in design pixels, their top-left corner at the script's position. The scenario
+stands people 90 down, so their bodies run on to the bottom of the screen and no cut edge shows
+through the translucent message window.
 """
 
 from art_common import Canvas, darker, lighter, with_alpha
 
-SPRITE_SIZE = (560, 960)
+SPRITE_SIZE = (560, 990)
 
 
 def _back_hair(canvas, look):
@@ -25,7 +27,7 @@ def _body(canvas, look, palette):
     outfit, accent, ink = look["outfit"], look["accent"], palette.rgb("ink")
     canvas.rounded((62, 452, 150, 820), 42, fill=darker(outfit, 0.15), outline=ink, width=4)
     canvas.rounded((410, 452, 498, 820), 42, fill=darker(outfit, 0.15), outline=ink, width=4)
-    canvas.rounded((108, 412, 452, 1010), 96, fill=outfit, outline=ink, width=5)
+    canvas.rounded((108, 412, 452, 1040), 96, fill=outfit, outline=ink, width=5)
     canvas.rect((250, 360, 310, 430), fill=palette.rgb("skin"))
     canvas.polygon([(226, 414), (334, 414), (280, 486)], fill=palette.rgb("paper"), outline=ink,
                    width=3)

@@ -3,16 +3,22 @@
 import math
 import random
 
-from art_common import Canvas, darker, font, gradient_canvas, lighter, mix, with_alpha
+from art_common import (Canvas, darker, fitting_size, font, gradient_canvas, lighter, mix, over,
+                        readable_text, require_contrast, with_alpha)
 import art_people
+
+WHITE = (255, 255, 255)
+CAPTION_ALPHA = 225
 
 
 def _caption(canvas, palette, text):
     """The place's name in the top-left corner, small, so a tester knows where the story is."""
     if text:
+        ink, paper = palette.rgb("ink"), palette.rgb("paper")
+        require_contrast(f"caption {text}", paper, over(ink, CAPTION_ALPHA, WHITE))
         canvas.rounded((24, 20, 40 + 26 * len(text) + 24, 72), 16,
-                       fill=with_alpha(palette.rgb("ink"), 150))
-        canvas.text((44, 46), text, 28, palette.rgb("paper"), weight="bold", anchor="lm")
+                       fill=with_alpha(ink, CAPTION_ALPHA))
+        canvas.text((44, 46), text, 28, paper, weight="bold", anchor="lm")
 
 
 def _hills(canvas, width, horizon, colour, amplitude, seed):
@@ -253,11 +259,16 @@ def menu(spec, palette):
     what each row of controls does are part of the picture, at the rows' positions.
     """
     base, ink, paper = palette.rgb(spec["colour"]), palette.rgb("ink"), palette.rgb("paper")
-    canvas = gradient_canvas(spec["size"], darker(base, 0.55), darker(base, 0.15))
+    top, bottom = darker(base, 0.7), darker(base, 0.5)
+    bubble = with_alpha(lighter(base, 0.4), 26)
+    # The game's white texts (slot texts, names, the font's name) may stand on the bare
+    # background, even where two bubbles overlap.
+    require_contrast(f"{spec['path']} background", WHITE, over(bubble, 52, bottom))
+    canvas = gradient_canvas(spec["size"], top, bottom)
     rng = random.Random(len(spec["title"]))
     for _ in range(18):
         x, y, r = rng.randint(0, 1920), rng.randint(0, 1080), rng.randint(40, 160)
-        canvas.ellipse((x - r, y - r, x + r, y + r), fill=with_alpha(lighter(base, 0.4), 26))
+        canvas.ellipse((x - r, y - r, x + r, y + r), fill=bubble)
     for box in spec.get("panels", []):
         canvas.rounded(tuple(box), 28, fill=with_alpha(ink, 110), outline=with_alpha(paper, 60),
                        width=2)
@@ -273,18 +284,24 @@ def menu(spec, palette):
 
 
 def plain(spec, palette):
-    """A single colour, with an optional label in its middle (the missing-picture page)."""
+    """A single colour, with an optional label in its middle (the missing-picture page).
+
+    The save screens shrink the missing-picture page to a thumbnail of 236 x 129 (157 x 86
+    pixels at 1280 x 720), so its label fills most of the page and its subtitle is large.
+    """
     colour = palette.rgb(spec["colour"])
     canvas = Canvas(spec["size"], background=with_alpha(colour, 255))
     if spec.get("label"):
         width, height = spec["size"]
-        ink = palette.rgb("ink")
-        canvas.rounded((width / 2 - 420, height / 2 - 170, width / 2 + 420, height / 2 + 170), 40,
-                       fill=lighter(colour, 0.25), outline=ink, width=6)
-        canvas.centred((0, height / 2 - 150, width, height / 2 + 40), spec["label"], ink,
-                       size=120)
-        canvas.centred((0, height / 2 + 40, width, height / 2 + 140), spec["subtitle"], ink,
-                       size=48, weight="regular")
+        panel = darker(palette.rgb("ink"), 0.2)
+        text = readable_text(panel, palette)
+        require_contrast(spec["path"], text, panel)
+        canvas.rounded((90, 110, width - 90, height - 110), 60, fill=panel,
+                       outline=palette.rgb("paper"), width=12)
+        label_size = fitting_size(spec["label"], width - 360, 400, "bold")
+        canvas.centred((0, 150, width, 650), spec["label"], text, size=label_size)
+        subtitle_size = fitting_size(spec["subtitle"], width - 480, 190, "bold")
+        canvas.centred((0, 650, width, 930), spec["subtitle"], text, size=subtitle_size)
     return canvas.finish().convert("RGB")
 
 
@@ -295,9 +312,12 @@ def logo(spec, palette):
     canvas = Canvas((width, height))
     canvas.text((width / 2 + 6, 150), spec["label"], 170, with_alpha(ink, 110), weight="bold",
                 anchor="mm")
+    require_contrast("logo", paper, ink)
     canvas.text((width / 2, 144), spec["label"], 170, paper, weight="bold", anchor="mm",
-                stroke=7, stroke_fill=palette.rgb("steel"))
+                stroke=7, stroke_fill=ink)
+    ribbon_text = readable_text(coral, palette)
+    require_contrast("logo ribbon", ribbon_text, coral)
     canvas.rounded((70, 250, width - 70, 320), 34, fill=coral, outline=paper, width=4)
-    canvas.centred((70, 250, width - 70, 320), spec["subtitle"], paper, size=40)
+    canvas.centred((70, 250, width - 70, 320), spec["subtitle"], ribbon_text, size=40)
     return canvas.finish()
 

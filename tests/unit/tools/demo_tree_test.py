@@ -23,6 +23,7 @@ PACKER = os.environ.get("RVK5PACK", "")
 SCRAMBLER = os.environ.get("RVK5SCRIPT", "")
 
 sys.path.insert(0, os.path.join(REPOSITORY, "tools", "demo_tree"))
+import art_common  # noqa: E402
 import manifest  # noqa: E402
 import scripts  # noqa: E402
 
@@ -384,6 +385,125 @@ class Pictures(unittest.TestCase):
             # The stage pictures name their place within (24, 20)-(640, 72).
             corner = Image.open(path).convert("RGBA").crop((0, 0, 640, 66))
             self.assertEqual(len(corner.getcolors(1 << 16)), 1, "the corner is drawn on")
+
+
+def extracted(folder, out):
+    """Extracts folder.rvk5 into out once; returns a lookup of its files by lower-case path."""
+    run(PACKER, "extract", "--key", archive_key(), os.path.join(TREE, folder + ".rvk5"), out)
+    return {os.path.relpath(os.path.join(d, n), out).replace("\\", "/").lower():
+            os.path.join(d, n) for d, _, ns in os.walk(out) for n in ns}
+
+
+def tree_picture(folder, name, mode="RGB"):
+    from PIL import Image
+    with tempfile.TemporaryDirectory() as out:
+        files = extracted(folder, out)
+        with Image.open(files[name.lower()]) as picture:
+            return picture.convert(mode)
+
+
+def brightest(picture, box):
+    """The colour of the box with the highest relative luminance: the worst backdrop for light
+    text."""
+    return max(picture.crop(box).getdata(), key=art_common.relative_luminance)
+
+
+WHITE = (255, 255, 255)
+
+
+class Legibility(unittest.TestCase):
+    """Every text of the title, story, save, load, settings and backlog screens reaches 4.5:1
+    against what the game draws it on, measured on the built pictures."""
+
+    def assertReadable(self, text, behind, what):
+        ratio = art_common.contrast(text, behind)
+        self.assertGreaterEqual(ratio, art_common.MIN_CONTRAST,
+                                f"{what}: {text} on {behind} is {ratio:.2f}:1")
+
+    def test_contrast_is_the_ratio_of_relative_luminances(self):
+        for a, b, expected in ((WHITE, (0, 0, 0), 21.0), ((90, 90, 90), (90, 90, 90), 1.0),
+                               (WHITE, (0x76, 0x76, 0x76), 4.54)):
+            with self.subTest(a=a, b=b):
+                self.assertAlmostEqual(art_common.contrast(a, b), expected, places=2)
+                self.assertAlmostEqual(art_common.contrast(b, a), expected, places=2)
+
+    def test_the_builder_refuses_a_label_that_cannot_be_read(self):
+        import images
+        palette = dict(asset_manifest()["palette"], ink="#7a7a7a", paper="#8a8a8a")
+        spec = {"kind": "button", "path": "01/Grey_Off.png", "size": [186, 40],
+                "label": "セーブ", "state": "off"}
+        with tempfile.TemporaryDirectory() as out:
+            with self.assertRaisesRegex(ValueError, "01/Grey_Off.png.*under 4.5:1"):
+                images.render(spec, palette, out)
+
+    def test_slot_bars_and_the_menu_backgrounds_hold_the_slot_texts(self):
+        # The speaker and the message stand from x 390 of the bar, the message 100 down, past
+        # the bar's bottom edge onto the background.
+        for state in ("off", "on", "over"):
+            bar = tree_picture("04", f"bar_{state}.png")
+            self.assertReadable(WHITE, brightest(bar, (392, 30, 780, 90)), f"bar_{state}")
+        for folder in ("03", "04"):
+            background = tree_picture(folder, "bg.jpg")
+            for left in (96, 1008):
+                box = (left + 390, 230, left + 816, 1080 - 150)
+                self.assertReadable(WHITE, brightest(background, box), f"{folder}/bg.jpg")
+
+    def test_hovered_and_pressed_choice_rows_hold_the_white_choice_text(self):
+        for state in ("On", "Over"):
+            for suffix in ("", "2"):
+                row = tree_picture("01", f"Choice_{state}{suffix}.png")
+                self.assertReadable(WHITE, brightest(row, (50, 30, 1250, 80)),
+                                    f"Choice_{state}{suffix}")
+
+    def test_message_windows_hold_their_text_over_a_white_stage(self):
+        from PIL import Image
+        connection = sqlite3.connect(f"file:{os.path.join(TREE, 'Description')}?mode=ro",
+                                     uri=True)
+        level = connection.execute("SELECT window_pct FROM t_parameter").fetchone()[0]
+        connection.close()
+        window_alpha = int(level * 25.5)
+        read_text = (136, 255, 255)
+        for folder, name in (("01", "Window_Message.png"), ("01", "Window_Message2.png"),
+                             ("06", "messageWindow3.png")):
+            skin = tree_picture(folder, name, "RGBA")
+            faded = skin.getchannel("A").point(lambda a: a * window_alpha // 255)
+            skin.putalpha(faded)
+            seen = Image.alpha_composite(Image.new("RGBA", skin.size, WHITE + (255,)), skin)
+            for what, box in (("name plate", (100, 30, 400, 80)),
+                              ("message", (206, 110, 1400, 300))):
+                for text in (WHITE, read_text):
+                    self.assertReadable(text, brightest(seen.convert("RGB"), box),
+                                        f"{name} {what}")
+
+    def test_the_backlog_panel_holds_the_grey_lines_over_the_dimmed_stage(self):
+        from PIL import Image
+        panel = tree_picture("01", "Log_Back.png", "RGBA")
+        panel.putalpha(panel.getchannel("A").point(lambda a: a * 180 // 255))
+        stage = Image.new("RGBA", panel.size, (127, 127, 127, 255))
+        seen = Image.alpha_composite(stage, panel).convert("RGB")
+        self.assertReadable((155, 155, 155), brightest(seen, (116, 110, 1300, 990)), "backlog")
+
+    def test_the_missing_picture_reads_as_a_slot_thumbnail(self):
+        # The save screens shrink it to 236 x 129 of 1920 x 1080: 157 x 86 pixels at 1280 x 720.
+        thumbnail = tree_picture("back", "NoData.jpg").resize((157, 86))
+        grey = thumbnail.convert("L")
+        panel = thumbnail.getpixel((78, 12))
+        text_rows = [y for y in range(86)
+                     if any(grey.getpixel((x, y)) > 200 for x in range(20, 137))]
+        self.assertGreaterEqual(len(text_rows), 30, "the caption is too small to read")
+        self.assertReadable(brightest(thumbnail, (20, 10, 137, 76)), panel, "NoData.jpg")
+
+    def test_people_stand_on_the_bottom_of_the_screen(self):
+        standing = [line for s in scripts.load(os.path.join(SOURCE, "script"))
+                    for line in s.lines if line.startswith("@@chara,") and "/st_" in line]
+        self.assertTrue(standing)
+        for line in standing:
+            _, x, y, _, _, path = line.split(",")
+            sprite = tree_picture("back", path.removeprefix("./back/"), "RGBA")
+            with self.subTest(line=line):
+                self.assertGreaterEqual(int(y) + sprite.height, 1080)
+                bottom = [sprite.getpixel((x, sprite.height - 1))[3] for x in range(sprite.width)]
+                self.assertGreater(sum(a == 255 for a in bottom), 200, "the body ends above")
 
 
 class Rebuild(unittest.TestCase):
