@@ -239,13 +239,14 @@ def choice(spec, palette):
     """A choice row: 1300 x 100 pixels, the text drawn by the game at (50, 30) inside it.
 
     The game draws the rows not under the pointer at half their opacity over the stage, so those
-    are nearly black and opaque; the row under the pointer is a deep gold.
+    are black and opaque (the stage shows through at half its brightness); the row under the
+    pointer is a deep gold.
     """
     width, height = spec["size"]
     state = (spec.get("state") or "off").lower()
     fill, border = surface_look(palette, state, spec.get("colour", "steel"))
     if state == "off":
-        fill = darker(fill, 0.8)
+        fill = darker(fill, 0.95)
     canvas = Canvas((width, height))
     canvas.rounded((4, 8, width - 4, height - 6), 26, fill=darker(fill, 0.3))
     canvas.rounded((4, 4, width - 4, height - 10), 26, fill=fill, outline=border, width=3)

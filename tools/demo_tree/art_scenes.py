@@ -109,14 +109,15 @@ def _scene_title(canvas, palette, spec):
 def _scene_workshop(canvas, palette, spec):
     ink = palette.rgb("ink")
     wood = (176, 128, 86)
-    canvas.rect((0, 0, 1920, 760), fill=(236, 222, 196))
+    # The wall is a muted cream: the breakfast choice's rows, drawn half see-through, lie on it.
+    canvas.rect((0, 0, 1920, 760), fill=(212, 196, 168))
     for x in range(0, 1920, 160):
-        canvas.line([(x, 0), (x, 760)], fill=(224, 206, 176), width=6)
+        canvas.line([(x, 0), (x, 760)], fill=(200, 182, 152), width=6)
     canvas.rect((0, 760, 1920, 1080), fill=wood)
     for y in range(780, 1080, 46):
         canvas.line([(0, y), (1920, y)], fill=darker(wood, 0.15), width=4)
     # A window with morning light.
-    canvas.rect((180, 150, 720, 560), fill=(255, 224, 180), outline=darker(wood, 0.3), width=16)
+    canvas.rect((180, 150, 720, 560), fill=(240, 206, 160), outline=darker(wood, 0.3), width=16)
     canvas.line([(450, 150), (450, 560)], fill=darker(wood, 0.3), width=12)
     canvas.line([(180, 355), (720, 355)], fill=darker(wood, 0.3), width=12)
     canvas.polygon([(200, 560), (700, 560), (980, 1080), (20, 1080)],
