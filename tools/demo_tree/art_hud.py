@@ -10,7 +10,7 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter
 
-from art_common import Canvas, darker, deepened, lighter, require_contrast, with_alpha
+from art_common import Canvas, darker, deepened, lighter, over, require_contrast, with_alpha
 
 
 def _corner_brackets(canvas, box, colour, length, width):
@@ -95,11 +95,18 @@ def _lamp(canvas, palette, spec):
     canvas.centred((0, 0, width, height), spec["label"], text, size=16)
 
 
+HEADER_HEIGHT = 40
+JAMMING = (190, 120, 255)
+
+
 def _radar(canvas, palette, spec):
     width, height = spec["size"]
     on = spec.get("state") == "on"
     green, hud = (110, 240, 150), palette.rgb("hud")
-    canvas.rounded((1, 1, width - 2, height - 2), 16, fill=(6, 26, 20, 225), outline=hud, width=3)
+    glass = (6, 26, 20, 240)
+    for label in (hud, JAMMING):
+        require_contrast(spec["path"], label, over(glass, glass[3], (255, 255, 255)))
+    canvas.rounded((1, 1, width - 2, height - 2), 16, fill=glass, outline=hud, width=3)
     cx, cy = width / 2, height / 2 + 6
     for r in (40, 80, 120):
         canvas.ellipse((cx - r, cy - r, cx + r, cy + r), outline=with_alpha(green, 140), width=2)
@@ -110,9 +117,10 @@ def _radar(canvas, palette, spec):
         canvas.ellipse((bx - 6, by - 6, bx + 6, by + 6), fill=palette.rgb("alarm"))
     if on:
         rng = random.Random(7)
-        purple = (190, 120, 255)
+        purple = JAMMING
+        # The jamming streaks stay under the header, so they never cross its labels.
         for _ in range(26):
-            y = rng.randint(10, height - 14)
+            y = rng.randint(HEADER_HEIGHT, height - 14)
             x = rng.randint(0, width - 120)
             canvas.rect((x, y, x + rng.randint(40, 160), y + rng.randint(2, 6)),
                         fill=with_alpha(purple, 150))
