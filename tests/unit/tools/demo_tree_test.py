@@ -455,6 +455,29 @@ class Legibility(unittest.TestCase):
                 self.assertReadable(WHITE, brightest(row, (50, 30, 1250, 80)),
                                     f"Choice_{state}{suffix}")
 
+    def test_rows_off_the_pointer_hold_the_breakfast_choice_over_its_stage(self):
+        # The game draws them at half opacity over the stage (the workshop, Riko at (660, 90)),
+        # 1300 x 100 from (310, 200), and writes each choice 50 px in and 30 px down at the
+        # message text's size (about 42 design pixels a character): what lies under the texts
+        # must leave them readable.
+        from PIL import Image
+        select = next(line for s in scripts.load(os.path.join(SOURCE, "script"))
+                      for line in s.lines if line.startswith("@@select,"))
+        texts = [item.split("@@")[0] for item in select.removeprefix("@@select,").split(",")]
+        stage = tree_picture("back", "bg_workshop_morning.jpg", "RGBA")
+        stage.alpha_composite(tree_picture("back", "st_riko_smile.png", "RGBA"), (660, 90))
+        for suffix in ("", "2"):
+            row = tree_picture("01", f"Choice_Off{suffix}.png", "RGBA")
+            row.putalpha(row.getchannel("A").point(lambda a: a * 128 // 255))
+            seen = stage.copy()
+            for number, text in enumerate(texts, 1):
+                seen.alpha_composite(row, (310, 100 + 100 * number))
+            for number, text in enumerate(texts, 1):
+                top = 100 + 100 * number
+                box = (360, top + 30, 360 + art_common.text_size(text, 44)[0], top + 85)
+                self.assertReadable(WHITE, brightest(seen.convert("RGB"), box),
+                                    f"Choice_Off{suffix}: {text}")
+
     def test_message_windows_hold_their_text_over_a_white_stage(self):
         from PIL import Image
         connection = sqlite3.connect(f"file:{os.path.join(TREE, 'Description')}?mode=ro",
