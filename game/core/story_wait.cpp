@@ -20,7 +20,7 @@ const std::uint8_t& WaitFlag = anyWaitHeld;
 
 void HoldWait(WaitHolder holder) { Store(heldWaits | Bit(holder)); }
 
-void ReleaseWait(WaitHolder holder) { Store(heldWaits & ~Bit(holder)); }
+void ReleaseOwnWait(WaitHolder holder) { Store(heldWaits & ~Bit(holder)); }
 
 bool WaitIsHeld(WaitHolder holder) { return (heldWaits & Bit(holder)) != 0; }
 
@@ -28,7 +28,7 @@ void ReleaseEveryWait() { Store(0); }
 
 bool StoryIsWaiting() {
   if (WaitIsHeld(WaitHolder::kChime) && IsSoundPlaying(ChimeSound) != 1) {
-    ReleaseWait(WaitHolder::kChime);
+    ReleaseOwnWait(WaitHolder::kChime);
   }
   return WaitFlag != 0;
 }

@@ -189,17 +189,18 @@ void ReplaceImage(KitHandle& field, KitHandle image) {
 
 // ---- The story's wait ----
 
-void ReleaseBootWait() { ReleaseWait(WaitHolder::kOverlayBoot); }
+void ReleaseBootWait() { ReleaseOwnWait(WaitHolder::kOverlayBoot); }
 
-void ReleaseOverlayWaits() {
-  ReleaseWait(WaitHolder::kOverlayBoot);
-  ReleaseWait(WaitHolder::kZoom);
+// The overlay gives up what it holds and leaves the other waits held.
+void GiveUpOverlayWaits() {
+  ReleaseOwnWait(WaitHolder::kOverlayBoot);
+  ReleaseOwnWait(WaitHolder::kZoom);
 }
 
 // Not drawn, the overlay can neither finish starting nor open its zoom window.
 void GiveUpHiddenOverlayWaits() {
   if (!OverlayHoldsWait()) return;
-  ReleaseOverlayWaits();
+  GiveUpOverlayWaits();
   Trace("ウサちゃんが見えないから、起動を待つのはやめておくね\n");
 }
 
@@ -477,7 +478,7 @@ void DrawZoomWindow() {
   if (u.ZoomWidth < kZoomOpenWidth) {
     u.ZoomWidth += kZoomStep;
   } else {
-    ReleaseWait(WaitHolder::kZoom);
+    ReleaseOwnWait(WaitHolder::kZoom);
   }
   BlitDesign(1631 - u.ZoomWidth, 245, 1631 + u.ZoomWidth, 722, u.ZoomImage);
   BlitDesign(1667 - u.ZoomWidth, 245, 1595 + u.ZoomWidth, 722, u.ZoomFrame);
@@ -525,7 +526,7 @@ void CompleteStartupWhenReady() {
   Trace("……各部駆動系及び、伝送系異常なし\n");
   Trace("スタンバイモード起動確認......これでいけるね\n");
   u.StandbyLamp = u.StandbyOnImage;
-  ReleaseBootWait();
+  ReleaseEveryWait();  // the start-up's end clears the one wait flag, whoever set it
   ClearScreenEffect();
 }
 
@@ -594,7 +595,7 @@ void SetBattleOverlay(bool on) {
   usaArmer.CircleGrowY = 0;
   if (on) HoldWait(WaitHolder::kOverlayBoot);
   if (!on) {
-    ReleaseOverlayWaits();
+    ReleaseEveryWait();  // switched off, the overlay clears the wait flag
     // Switching on again opens a fresh set; the windows' pictures stay, as the windows do.
     ReleaseBootImages();
     ReleaseShownSet();
@@ -706,7 +707,7 @@ void ShowCommImage(const char* fileName) {
 void CloseZoomWindow() {
   usaArmer.ZoomOpen = 0;
   ZoomCapturePending = false;
-  ReleaseWait(WaitHolder::kZoom);
+  ReleaseOwnWait(WaitHolder::kZoom);
 }
 
 void ResetBattleOverlay() {
@@ -727,7 +728,7 @@ void ResetBattleOverlay() {
   u.EcmOn = u.SuppressionOn = u.HighFrationOn = 0;
   u.CommOpen = u.ZoomOpen = u.AlertOn = 0;
   OverlayActive = 0;
-  ReleaseOverlayWaits();
+  ReleaseEveryWait();
   ZoomCapturePending = false;
 }
 
@@ -755,7 +756,7 @@ void SettleBattleOverlay() {
   BattleOverlay& u = usaArmer;
   if (!OverlayActive) return;
   if (Viewpoint != kBattleViewpoint) {
-    ReleaseOverlayWaits();  // not drawn, it would give them up at its next pass
+    GiveUpOverlayWaits();  // not drawn, it would give them up at its next pass
     return;
   }
   if (!u.StartupComplete) {
@@ -766,7 +767,7 @@ void SettleBattleOverlay() {
   if (u.ZoomOpen) {
     while (u.ZoomWidth < kZoomOpenWidth) u.ZoomWidth += kZoomStep;
   }
-  ReleaseWait(WaitHolder::kZoom);
+  ReleaseOwnWait(WaitHolder::kZoom);
   if (u.CommOpen && u.CommWidth < kCommOpenWidth) u.CommWidth = kCommOpenWidth;
 }
 

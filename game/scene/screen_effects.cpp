@@ -73,8 +73,15 @@ void HoldWaitFor(std::int32_t effect) {
   FlashWaitOwner = effect;
 }
 
-void EndFlashWait() {
-  ReleaseWait(WaitHolder::kFlash);
+void GiveUpFlashWait() {
+  ReleaseOwnWait(WaitHolder::kFlash);
+  FlashWaitOwner = kEffectNone;
+}
+
+// The sequence's end clears the one wait flag, whoever set it.
+void EndFlash() {
+  screenEffect = kEffectNone;
+  ReleaseEveryWait();
   FlashWaitOwner = kEffectNone;
 }
 
@@ -82,7 +89,7 @@ void EndFlashWait() {
 void GiveUpInterruptedFlashWait() {
   if (!FlashHoldsWait() || screenEffect == FlashWaitOwner) return;
   Trace("途中で止まった演出は待たないことにするね\n");
-  EndFlashWait();
+  GiveUpFlashWait();
 }
 
 void DrawTints() {
@@ -118,8 +125,7 @@ void StepFlash() {
   }
   if (FlashAlpha > 0) return;
   if (ShotsLeft == 0) {
-    screenEffect = kEffectNone;
-    EndFlashWait();
+    EndFlash();
     Trace("射撃訓練終了\n");
   } else if (FlashStep < 0) {
     FlashStep = -FlashStep;
@@ -161,10 +167,7 @@ void DrawBlood() {
     DrawOverScreen(BloodImage);
     SetBlendState(0, BloodAlpha);
   }
-  if (BloodAlpha <= 0) {
-    screenEffect = kEffectNone;
-    EndFlashWait();
-  }
+  if (BloodAlpha <= 0) EndFlash();
 }
 
 bool PastShown() { return screenEffect == kEffectPast || pastActive; }
@@ -324,7 +327,7 @@ void SettleScreenEffects() {
     ShotsLeft = 0;
     ShotPause = 0;
   }
-  if (FlashHoldsWait()) EndFlashWait();
+  if (FlashHoldsWait()) GiveUpFlashWait();
 }
 
 bool IsEffectActive() {

@@ -83,7 +83,7 @@ void StepShake(DisplaySlot& slot, int slotNumber) {
     slot.x = base;
     slot.mode = kSlotStatic;
     shakeCount = 0;
-    ReleaseWait(WaitHolder::kFall);  // a fall's wait ends with the shake it started
+    ReleaseEveryWait();  // the one wait flag, whoever set it (a fall's, a flash's, ...)
     return;
   }
   const int bound = DesignX(kShakeBound);
@@ -136,7 +136,9 @@ void StepFall(DisplaySlot& slot) {
   if (background.slotNumber != 0) {
     background.mode = kSlotShake;  // the background's shake ends the wait
   } else {
-    ReleaseWait(WaitHolder::kFall);  // no background to shake: nothing else would end the wait
+    // No background to shake: the fall's end stands in for the shake's end, which would
+    // otherwise never come.
+    ReleaseEveryWait();
   }
   Trace("%f\n", speed);
   fallCount = 0;
@@ -198,7 +200,7 @@ void StepBlink(DisplaySlot& background) {
       background.mode = kSlotStatic;
       RestoreFullClip();
       Trace("瞬き終わり！\n");
-      ReleaseWait(WaitHolder::kBlink);
+      ReleaseEveryWait();
     }
   }
   if (background.mode == kSlotBlink) {
@@ -315,8 +317,8 @@ void SettleStage() {
   if (DisplaySlots[0].slotNumber != 0) SettleSlot(DisplaySlots[0], 1);
   allClearPending = 0;
   BlinkPosition = 0;
-  ReleaseWait(WaitHolder::kFall);
-  ReleaseWait(WaitHolder::kBlink);
+  ReleaseOwnWait(WaitHolder::kFall);
+  ReleaseOwnWait(WaitHolder::kBlink);
 }
 
 void RequestAllClear() { allClearPending = 1; }

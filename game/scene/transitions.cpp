@@ -177,7 +177,7 @@ void SettleTransitions() {
   CircleEnd = kWipeEnd;
   CircleStart = kWipeEnd - 1;
   circleWipeActive = 0;
-  ReleaseWait(WaitHolder::kWipe);
+  ReleaseOwnWait(WaitHolder::kWipe);
   if (ScreenEffect == kEffectCircleWipe) ClearScreenEffect();
   ReleaseCircleImage();
 }
@@ -195,7 +195,7 @@ void StepCircleWipe() {
     if (CircleStart >= kWipeEnd) {
       CircleStart = kWipeEnd - 1;
       circleWipeActive = 0;
-      ReleaseWait(WaitHolder::kWipe);
+      ReleaseEveryWait();  // the one wait flag, whoever set it
     }
   }
   PaintImageArc(ScreenWidth / 2, ScreenHeight / 2, CircleStart, CircleEnd, CircleImage);

@@ -158,10 +158,10 @@ TEST_F(ResumeReplayTest, AnAnsweredChoiceFollowsTheBranchOfTheRecordsLine) {
 TEST(StoryWait, TheStoryWaitsWhileAnySourceHoldsItsWait) {
   HoldWait(WaitHolder::kBlink);
   HoldWait(WaitHolder::kZoom);
-  ReleaseWait(WaitHolder::kBlink);
+  ReleaseOwnWait(WaitHolder::kBlink);
   EXPECT_TRUE(StoryIsWaiting()) << "the zoom window still holds it";
   EXPECT_FALSE(WaitIsHeld(WaitHolder::kBlink));
-  ReleaseWait(WaitHolder::kZoom);
+  ReleaseOwnWait(WaitHolder::kZoom);
   EXPECT_FALSE(StoryIsWaiting());
   HoldWait(WaitHolder::kFlash);
   HoldWait(WaitHolder::kWipe);

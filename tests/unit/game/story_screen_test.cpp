@@ -220,7 +220,7 @@ TEST_F(StoryScreenTest, ScriptLinesWaitForClicksWaitsAndTheHiddenWindow) {
   } cases[] = {
       {"click wait", [](bool on) { on ? SetClickWait() : ClearClickWait(); }},
       {"a held wait",
-       [](bool on) { on ? HoldWait(WaitHolder::kBlink) : ReleaseWait(WaitHolder::kBlink); }},
+       [](bool on) { on ? HoldWait(WaitHolder::kBlink) : ReleaseOwnWait(WaitHolder::kBlink); }},
       {"hidden window", [](bool on) { on ? HideWindow() : UnhideWindow(); }},
       {"returned to title", [](bool on) { on ? MarkReturnedToTitle() : ClearReturnedToTitle(); }}};
   for (const Case& c : cases) {
