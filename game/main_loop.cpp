@@ -76,7 +76,8 @@ void StepScreenState() {
       ShowScreen(RunTitleScreen());
       break;
     case kStoryState:
-      if (RunStoryPass()) RunNextScriptLine();
+      RunStoryPass();
+      RunNextScriptLine();
       break;
     case kBacklogState:
       RunBacklogPass();

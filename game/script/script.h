@@ -22,8 +22,8 @@ int ExecuteScriptLine(const char* line, ScriptBuffer& buffer);
 int FindScriptCommand(const char* command);
 // The index of the line "@@label <name>" with that name, or -1.
 int FindScriptLabel(const char* label, const ScriptBuffer& buffer);
-// The story's last step of a pass: runs the next line of the story's script unless a click,
-// a choice, the title or a hidden window holds it; a script past its last line waits there.
+// The story's last step of a pass: runs the next line of the story's script when the story may
+// run it (StoryMayRunNextLine); a script past its last line waits there.
 void RunNextScriptLine();
 
 // The end-of-route movie, played by the main loop's end-movie state.

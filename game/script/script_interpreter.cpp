@@ -246,8 +246,7 @@ bool AtScriptEnd() {
 }  // namespace
 
 void RunNextScriptLine() {
-  if (ClickWait == 1 || ChoicePending == 1 || ReturnedToTitle || WindowHidden) return;
-  if (ScreenState != kStoryState || AtScriptEnd()) return;
+  if (!StoryMayRunNextLine() || AtScriptEnd()) return;
   ScriptBuffer& buffer = TheScriptBuffer;
   ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
   buffer.lineIndex += 1;

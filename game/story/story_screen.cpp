@@ -1,5 +1,6 @@
 // One pass of the story screen: the pointer, the window buttons, clicks, Enter and the wheel, the
-// keys, a pending choice, the automatic advance, the music fade, and at most one script line.
+// keys, a pending choice, the automatic advance and the music fade; and the one question whether
+// the story may run its next script line.
 //
 // Every repeated action is spaced by the millisecond clock; after an advance, a toggle or a hide
 // the input lock holds until Enter and the buttons are up and 100 ms have passed.
@@ -265,7 +266,14 @@ void UpdateCursorVisibility() {
   NoteCursorShown();
 }
 
-bool RunStoryPass() {
+bool StoryMayRunNextLine() {
+  // A stopped chime gives up its wait here, before anything else is asked.
+  if (StoryIsWaiting()) return false;
+  return ClickWait != 1 && ChoicePending != 1 && !ReturnedToTitle && !WindowHidden &&
+         ScreenState == kStoryState;
+}
+
+void RunStoryPass() {
   UpdateCursorVisibility();
   if (!WindowHidden && !MessageState.centreMode && HandleWindowButtons() == 1) StampAction();
   if (InputLock) {
@@ -280,5 +288,4 @@ bool RunStoryPass() {
   if (ChoicePending) StepPendingChoice();
   StepAutoAdvance();
   StepMusicFade();
-  return !StoryIsWaiting();
 }

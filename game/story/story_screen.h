@@ -2,8 +2,13 @@
 // the automatic advance. The script's line step (RunNextScriptLine in script/) follows it.
 #pragma once
 
-// One pass of the story screen (ScreenState 1), before the frame; answers whether nothing holds
-// the story, so the main loop runs the script's next line after it.
-bool RunStoryPass();
+// One pass of the story screen (ScreenState 1), before the frame; the main loop then runs the
+// script's line step.
+void RunStoryPass();
+// Whether the story may run its next script line now: nothing holds it (an effect's wait, a
+// click wait, a pending choice), it has not gone back to the title, its window is shown and the
+// story screen is still the one shown. Asked once a pass, by the script's line step, after the
+// story pass; a chime that has stopped gives up its wait here.
+bool StoryMayRunNextLine();
 // The cursor's visibility; first step of the story and backlog passes.
 void UpdateCursorVisibility();

@@ -113,7 +113,8 @@ class StoryFixture : public ::testing::Test {
   static void Frame() {
     PumpMessages();
     ClearTarget(0);
-    if (RunStoryPass()) RunNextScriptLine();
+    RunStoryPass();
+    RunNextScriptLine();
     UpdateStage();
     UpdateMessageWindow();
     Sleep(FrameDelay);

@@ -5,6 +5,7 @@
 #include "game/core/script_buffer.h"
 #include "game/saves/saves.h"
 #include "game/story/backlog.h"
+#include "game/story/choices.h"
 #include "game/story/message_window.h"
 #include "game/story/story_screen.h"
 #include "tests/unit/game/story_fixture.h"
@@ -31,7 +32,8 @@ class StoryScreenTest : public StoryFixture {
     const int now = MillisecondClock() - start_;
     if (ms > now) Sleep(ms - now);
     PumpMessages();
-    if (RunStoryPass()) RunNextScriptLine();
+    RunStoryPass();
+    RunNextScriptLine();
   }
 
   // Passes every `step` ms from `from` to `to`; answers how many of them ended a click wait.
@@ -211,7 +213,7 @@ TEST_F(StoryScreenTest, InactiveWindowIgnoresInputButTheScriptGoesOn) {
   EXPECT_EQ(ClickWait, 1);
 }
 
-TEST_F(StoryScreenTest, ScriptLinesWaitForClicksWaitsAndTheHiddenWindow) {
+TEST_F(StoryScreenTest, ScriptLinesWaitForEverythingThatHoldsTheStory) {
   Start(kPointerInTheMiddle);
   ScriptLines({"@@name,a", "@@name,b"});
   struct Case {
@@ -221,14 +223,23 @@ TEST_F(StoryScreenTest, ScriptLinesWaitForClicksWaitsAndTheHiddenWindow) {
       {"click wait", [](bool on) { on ? SetClickWait() : ClearClickWait(); }},
       {"a held wait",
        [](bool on) { on ? HoldWait(WaitHolder::kBlink) : ReleaseOwnWait(WaitHolder::kBlink); }},
+      {"pending choice",
+       [](bool on) {
+         if (!on) return ClearChoice();
+         ChoiceEntry items[kChoiceCapacity] = {{"a", "L1"}};
+         OfferChoices(items, 1);
+       }},
       {"hidden window", [](bool on) { on ? HideWindow() : UnhideWindow(); }},
-      {"returned to title", [](bool on) { on ? MarkReturnedToTitle() : ClearReturnedToTitle(); }}};
+      {"returned to title", [](bool on) { on ? MarkReturnedToTitle() : ClearReturnedToTitle(); }},
+      {"another screen shown", [](bool on) { ShowScreen(on ? kSaveState : kStoryState); }}};
   for (const Case& c : cases) {
     c.set(true);
+    EXPECT_FALSE(StoryMayRunNextLine()) << c.name;
     PassAt(MillisecondClock() - start_ + 10);
     EXPECT_EQ(TheScriptBuffer.lineIndex, 0) << c.name;
     c.set(false);
   }
+  EXPECT_TRUE(StoryMayRunNextLine());
   PassAt(MillisecondClock() - start_ + 10);
   EXPECT_EQ(TheScriptBuffer.lineIndex, 1);
 }

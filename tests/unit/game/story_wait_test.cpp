@@ -43,7 +43,8 @@ class StoryWaitTest : public EffectsFixture {
 
   // One pass of the main loop in the story screen.
   static void StoryFrame() {
-    if (RunStoryPass()) RunNextScriptLine();
+    RunStoryPass();
+    RunNextScriptLine();
     ComposeFrame();
   }
 
