@@ -29,11 +29,8 @@ void ResetScene() {
 }
 
 void ConnectTopRequests() {
-  SetTopRequestHandlers(
-      &ResetScene,
-      [] {
-        SaveToSlot(kResumeSlotId);
-        return static_cast<const char*>(ResumeRecord.scriptPath);
-      },
-      [](const char* label) { return FindScriptLabel(label, TheScriptBuffer); });
+  SetTopRequestHandlers(&ResetScene, [] {
+    SaveToSlot(kResumeSlotId);
+    return static_cast<const char*>(ResumeRecord.scriptPath);
+  });
 }

@@ -4,15 +4,12 @@ namespace {
 
 SceneResetHandler sceneResetHandler = nullptr;
 ResumeSaveHandler resumeSaveHandler = nullptr;
-LabelLineHandler labelLineHandler = nullptr;
 
 }  // namespace
 
-void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave,
-                           LabelLineHandler labelLine) {
+void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave) {
   sceneResetHandler = sceneReset;
   resumeSaveHandler = resumeSave;
-  labelLineHandler = labelLine;
 }
 
 void RequestSceneReset() {
@@ -20,7 +17,3 @@ void RequestSceneReset() {
 }
 
 const char* RequestResumeSave() { return resumeSaveHandler != nullptr ? resumeSaveHandler() : ""; }
-
-int RequestLabelLine(const char* label) {
-  return labelLineHandler != nullptr ? labelLineHandler(label) : -1;
-}

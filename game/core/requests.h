@@ -1,7 +1,6 @@
 // What the folders below the top ask of it. The scene reset lives on top (it puts back every
-// folder), the resume save in saves/ and the label search in script/, which the folders below
-// them may not call; the top hands its handlers over before the first pass (ConnectTopRequests
-// in game/scene_reset.h).
+// folder) and the resume save in saves/, which the folders below them may not call; the top
+// hands its handlers over before the first pass (ConnectTopRequests in game/scene_reset.h).
 // A request is carried out at once, where it is made, as the call it stands for was: the rest
 // of a story pass already sees the reset scene, so frames and trace lines keep their order.
 #pragma once
@@ -9,16 +8,10 @@
 using SceneResetHandler = void (*)();
 // Writes the resume record; answers the script path the record now holds.
 using ResumeSaveHandler = const char* (*)();
-// The line of the story's script that holds a label, or -1.
-using LabelLineHandler = int (*)(const char* label);
 
-void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave,
-                           LabelLineHandler labelLine);
+void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave);
 // Puts the game back into the state of a fresh title screen (nothing before the top connected).
 void RequestSceneReset();
 // Writes the resume record from the story as it stands; answers the script path the record now
 // holds ("" before the top connected).
 const char* RequestResumeSave();
-// The line of the story's script whose label command names label (-1 when none, or before the
-// top connected); a picked choice goes on there.
-int RequestLabelLine(const char* label);

@@ -53,6 +53,9 @@ extern ScriptBuffer TheScriptBuffer;
 void UseLoadedScript(ScriptBuffer&& loaded);
 // The story pass runs the given line next (a picked choice's label).
 void JumpToScriptLine(std::int32_t line);
+// The index of the first stored line whose first two blank-separated words are "@@label" and the
+// label, or -1. The jump command, an answered choice and the resume's replay go on there.
+int FindScriptLabel(const char* label, const ScriptBuffer& buffer);
 // t_scenario.currentLine of the loaded script: lines up to it count as read. Read-only: the
 // loader sets it when it loads a script.
 extern const std::int32_t& ReadThroughLine;

@@ -20,8 +20,6 @@ int ExecuteScriptLine(const char* line, ScriptBuffer& buffer);
 // The number (1..41, in the order they are compared) of the command a line's first token
 // names, or 0 for no command.
 int FindScriptCommand(const char* command);
-// The index of the line "@@label <name>" with that name, or -1.
-int FindScriptLabel(const char* label, const ScriptBuffer& buffer);
 // The story's last step of a pass: runs the next line of the story's script when the story may
 // run it (StoryMayRunNextLine); a script past its last line waits there.
 void RunNextScriptLine();

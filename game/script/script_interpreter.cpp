@@ -131,24 +131,6 @@ int FindScriptCommand(const char* command) {
   return 0;
 }
 
-int FindScriptLabel(const char* label, const ScriptBuffer& buffer) {
-  if (!label) return -1;
-  for (std::int32_t i = 0; i < buffer.lineCount; ++i) {
-    const char* line = buffer.lines[i];
-    while (*line == ' ') ++line;
-    // Only a line whose first word is the label command can match; others need no split.
-    if (std::strncmp(line, kLabelCommand, kLabelCommandLength) != 0) continue;
-    char storage[kScriptLineSize];
-    char* words[kMaxTokens];
-    const int count = SplitInto(line, " ", storage, sizeof storage, words, kMaxTokens);
-    if (count >= 2 && std::strcmp(words[0], kLabelCommand) == 0 &&
-        std::strcmp(words[1], label) == 0) {
-      return i;
-    }
-  }
-  return -1;
-}
-
 int CommandGoto(const ScriptTokens& tokens) {
   const char* label = RequireToken(tokens, 1);
   if (!label) return 0;

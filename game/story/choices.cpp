@@ -98,6 +98,18 @@ void ClearChoice() {
   HideOverlay();
 }
 
+void AnswerChoice(int row) {
+  const char* label = ChoiceLabel(row);
+  const int line = label ? FindScriptLabel(label, TheScriptBuffer) : -1;
+  ClearChoice();
+  if (line == -1) {
+    Trace("スクリプトエラー；条件分岐のラベルが間違っているよ(%d 行目 %s )\n",
+          TheScriptBuffer.lineIndex, label ? label : "");
+    return;
+  }
+  JumpToScriptLine(line);
+}
+
 const char* ChoiceLabel(int row) {
   if (row < 1 || row > ChoiceCount || row > kChoiceRows) return nullptr;
   return ChoiceTable[row - 1].choiceLabel;

@@ -35,5 +35,8 @@ void OfferChoices(const ChoiceEntry (&items)[kChoiceCapacity], int count);
 void ShowChoiceOverlay();
 // Ends a pending choice and hides the overlay (a scene reset, a load).
 void ClearChoice();
+// The player picked row 1..3: the choice ends and the story goes on at the row's label. A label
+// the script does not hold is a script error: the choice ends all the same, so the story goes on.
+void AnswerChoice(int row);
 // The overlay row (1..rows) that holds the back-buffer point, or 0. Rows scale with the screen.
 int ChoiceRowAt(int x, int y, int rows);

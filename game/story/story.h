@@ -5,8 +5,8 @@
 //   backlog         the last twenty messages and the view that scrolls through them
 //   choices         the stored choice items, their overlay and the pick
 // It reads core/ and scene/. The scene reset and the resume save it asks of the top through
-// core/requests.h; the story pass still runs the next script line and finds a choice's label
-// through script/, the one call above its folder that is left.
+// core/requests.h; an answered choice finds its label in the script buffer (core/) and jumps
+// there at once. The script's line step (script/) asks it whether the next line may run.
 #pragma once
 
 #include "game/story/backlog.h"

@@ -213,17 +213,7 @@ void HandleKeys() {
 
 void StepPendingChoice() {
   const int row = PickChoice();
-  if (row == 0) return;
-  const char* label = ChoiceLabel(row);
-  const int line = label ? RequestLabelLine(label) : -1;
-  // A label that is not in the script is a script error; the choice ends so the story goes on.
-  ClearChoice();
-  if (line == -1) {
-    Trace("スクリプトエラー；条件分岐のラベルが間違っているよ(%d 行目 %s )\n",
-          TheScriptBuffer.lineIndex, label ? label : "");
-    return;
-  }
-  JumpToScriptLine(line);
+  if (row != 0) AnswerChoice(row);
 }
 
 void StepAutoAdvance() {

@@ -103,12 +103,14 @@ class ScriptFlowTest : public ::testing::Test {
 };
 
 TEST_F(ScriptFlowTest, LabelSearch) {
-  Load("@@name,A\n   \n@@label start\n@@label  second\n@@label\n@@label start\n@@label tail");
+  Load("@@name,A\n   \n@@label start\n@@label  second\n@@label\n@@label\tthird\n@@label start\n"
+       "@@label tail");
   EXPECT_EQ(FindScriptLabel("start", buffer), 2) << "a line of blanks is passed over";
   EXPECT_EQ(FindScriptLabel("second", buffer), 3) << "blanks collapse";
   EXPECT_EQ(FindScriptLabel("tail", buffer), -1) << "a last line without line end";
   EXPECT_EQ(FindScriptLabel(" start", buffer), -1);
   EXPECT_EQ(FindScriptLabel("", buffer), -1);
+  EXPECT_EQ(FindScriptLabel("third", buffer), -1) << "only a blank separates the words";
 }
 
 TEST_F(ScriptFlowTest, GotoJumpsToTheLabelLine) {
