@@ -24,8 +24,11 @@ int FindScriptCommand(const char* command);
 // run it (StoryMayRunNextLine); a script past its last line waits there.
 void RunNextScriptLine();
 
-// The end-of-route movie, played by the main loop's end-movie state.
-extern KitHandle EndMovieHandle;
+// The end-of-route movie, played by the main loop's end-movie state. Read-only: the route's end
+// opens it and CloseEndMovie lets it go.
+extern const KitHandle& EndMovieHandle;
+// The end movie is the given handle (a test stands an image in for the movie).
+void UseEndMovie(KitHandle movie);
 // Opens "tester.mp4" at the music volume: true when it opened. When it cannot, the scene is
 // reset and the title screen selected.
 bool PrepareEndMovie();

@@ -9,9 +9,9 @@
 #include "game/script/script.h"
 #include "game/story/story.h"
 
-KitHandle EndMovieHandle = -1;
-
 namespace {
+
+KitHandle endMovieHandle = -1;
 
 constexpr int kMaxTokens = 100;
 constexpr int kMaxListParts = 10;
@@ -93,6 +93,10 @@ constexpr CommandEntry kCommands[] = {
 
 }  // namespace
 
+const KitHandle& EndMovieHandle = endMovieHandle;
+
+void UseEndMovie(KitHandle movie) { endMovieHandle = movie; }
+
 void SplitScriptLine(const char* line, ScriptTokens& tokens) {
   tokens.count =
       SplitInto(line, ",", tokens.storage, sizeof tokens.storage, tokens.items, kMaxTokens);
@@ -172,7 +176,7 @@ int CommandEnd(const ScriptTokens& tokens) {
   RunningBuffer->lineIndex = -1;
   if (Token(tokens, 1)) {
     if (PrepareEndMovie()) {
-      StartMovieGraph(EndMovieHandle);
+      StartMovieGraph(endMovieHandle);
       ShowScreen(kEndMovieState);
     }
     return 1;
@@ -185,25 +189,25 @@ int CommandEnd(const ScriptTokens& tokens) {
 }
 
 bool PrepareEndMovie() {
-  if (EndMovieHandle > 0) ReleaseHandle(EndMovieHandle);
-  EndMovieHandle = OpenImage("tester.mp4");
-  if (EndMovieHandle == -1) {
+  if (endMovieHandle > 0) ReleaseHandle(endMovieHandle);
+  endMovieHandle = OpenImage("tester.mp4");
+  if (endMovieHandle == -1) {
     Trace("うーん、動画ファイルが読み込めないみたいだ\n");
     ShowScreen(kTitleState);
-    ReleaseHandle(EndMovieHandle);
-    EndMovieHandle = -1;
+    ReleaseHandle(endMovieHandle);
+    endMovieHandle = -1;
     MarkReturnedToTitle();
     RequestSceneReset();
     return false;
   }
   Trace("動画ファイルは準備できたよ\n");
-  SetMovieGraphLoudness(AppliedVolume(MasterLevel, BgmVolume), EndMovieHandle);
+  SetMovieGraphLoudness(AppliedVolume(MasterLevel, BgmVolume), endMovieHandle);
   return true;
 }
 
 void CloseEndMovie() {
-  ReleaseHandle(EndMovieHandle);
-  EndMovieHandle = -1;
+  ReleaseHandle(endMovieHandle);
+  endMovieHandle = -1;
 }
 
 namespace {

@@ -12,16 +12,16 @@
 #include "game/story/choices.h"
 #include "game/story/window_buttons.h"
 
-ChoiceEntry ChoiceTable[kChoiceCapacity];
-std::int32_t ChoiceCount = 0;
-std::int32_t ChoicePending = 0;
-std::int32_t ChoiceOverlayShown = 0;
-char ChoiceOverlayTexts[4][100];
-KitHandle ChoiceRowImages[kChoiceRows] = {-1, -1, -1};
-ColourValue ChoiceTextColour = 0;
-KitHandle ChoiceImages[6] = {-1, -1, -1, -1, -1, -1};
-
 namespace {
+
+ChoiceEntry choiceTable[kChoiceCapacity];
+std::int32_t choiceCount = 0;
+std::int32_t choicePending = 0;
+std::int32_t choiceOverlayShown = 0;
+char choiceOverlayTexts[kChoiceOverlayRows][kChoiceOverlayTextSize];
+KitHandle choiceRowImages[kChoiceRows] = {-1, -1, -1};
+ColourValue choiceTextColour = 0;
+KitHandle choiceImages[6] = {-1, -1, -1, -1, -1, -1};  // Off, On, Over, then the edged set
 
 constexpr const char* kChoiceImagePaths[6] = {
     "./01/Choice_Off.png",  "./01/Choice_On.png",  "./01/Choice_Over.png",
@@ -47,54 +47,60 @@ int RowTop(int row) { return 100 + kRowHeight * row; }
 int RowImageBase() { return Viewpoint == 1 ? kEdgedSet : 0; }
 
 void HideOverlay() {
-  std::memset(ChoiceOverlayTexts, 0, sizeof ChoiceOverlayTexts);
-  ChoiceOverlayShown = 0;
+  std::memset(choiceOverlayTexts, 0, sizeof choiceOverlayTexts);
+  choiceOverlayShown = 0;
   overlayRows = 0;
 }
 
 // The overlay stands exactly while a choice waits: it appears for a pending choice and goes
 // when something else (a scene reset, a load) ended the choice.
 void MatchOverlayToPending() {
-  if (ChoicePending != 0 && ChoiceOverlayShown == 0) ShowChoiceOverlay();
-  if (ChoicePending == 0 && ChoiceOverlayShown != 0) HideOverlay();
+  if (choicePending != 0 && choiceOverlayShown == 0) ShowChoiceOverlay();
+  if (choicePending == 0 && choiceOverlayShown != 0) HideOverlay();
 }
 
 }  // namespace
 
+const std::int32_t& ChoicePending = choicePending;
+const ChoiceEntry (&ChoiceTable)[kChoiceCapacity] = choiceTable;
+const std::int32_t& ChoiceCount = choiceCount;
+const std::int32_t& ChoiceOverlayShown = choiceOverlayShown;
+const char (&ChoiceOverlayTexts)[kChoiceOverlayRows][kChoiceOverlayTextSize] = choiceOverlayTexts;
+
 void LoadChoiceImages() {
   if (!choiceImagesLoaded) {
-    for (int i = 0; i < 6; ++i) ChoiceImages[i] = OpenImage(kChoiceImagePaths[i]);
+    for (int i = 0; i < 6; ++i) choiceImages[i] = OpenImage(kChoiceImagePaths[i]);
     choiceImagesLoaded = true;
   }
-  ChoiceTextColour = PackColour(255, 255, 255);
+  choiceTextColour = PackColour(255, 255, 255);
   HideOverlay();
 }
 
 void OfferChoices(const ChoiceEntry (&items)[kChoiceCapacity], int count) {
-  std::memcpy(ChoiceTable, items, sizeof ChoiceTable);
-  ChoiceCount = count;
+  std::memcpy(choiceTable, items, sizeof choiceTable);
+  choiceCount = count;
   if (count == 0) return;
-  ChoicePending = 1;
+  choicePending = 1;
   ShowChoiceOverlay();
 }
 
 void ShowChoiceOverlay() {
   HideOverlay();
-  overlayRows = ChoiceCount < kChoiceRows ? ChoiceCount : kChoiceRows;
+  overlayRows = choiceCount < kChoiceRows ? choiceCount : kChoiceRows;
   for (int r = 0; r < kChoiceRows; ++r) {
     if (r < overlayRows) {
-      CopyTextField(ChoiceOverlayTexts[r], ChoiceTable[r].choiceText);
-      ChoiceRowImages[r] = ChoiceImages[RowImageBase() + kChoiceOff];
+      CopyTextField(choiceOverlayTexts[r], choiceTable[r].choiceText);
+      choiceRowImages[r] = choiceImages[RowImageBase() + kChoiceOff];
     } else {
-      ChoiceRowImages[r] = -1;
+      choiceRowImages[r] = -1;
     }
   }
-  ChoiceOverlayShown = 1;
+  choiceOverlayShown = 1;
   pickArmed = false;
 }
 
 void ClearChoice() {
-  ChoicePending = 0;
+  choicePending = 0;
   HideOverlay();
 }
 
@@ -111,8 +117,8 @@ void AnswerChoice(int row) {
 }
 
 const char* ChoiceLabel(int row) {
-  if (row < 1 || row > ChoiceCount || row > kChoiceRows) return nullptr;
-  return ChoiceTable[row - 1].choiceLabel;
+  if (row < 1 || row > choiceCount || row > kChoiceRows) return nullptr;
+  return choiceTable[row - 1].choiceLabel;
 }
 
 int ChoiceRowAt(int x, int y, int rows) {
@@ -130,7 +136,7 @@ int ChoiceRowAt(int x, int y, int rows) {
 
 int PickChoice() {
   MatchOverlayToPending();
-  if (ChoiceOverlayShown == 0) return 0;
+  if (choiceOverlayShown == 0) return 0;
   if ((ReadMouseButtons() & kLeftButton) == 0) {
     pickArmed = true;
     return 0;
@@ -145,15 +151,15 @@ int PickChoice() {
 
 void DrawChoices() {
   MatchOverlayToPending();
-  if (ChoiceOverlayShown == 0) return;
+  if (choiceOverlayShown == 0) return;
   int x = 0, y = 0;
   ReadMousePosition(&x, &y);
   const int hovered = ChoiceRowAt(x, y, overlayRows);
   for (int row = 1; row <= overlayRows; ++row) {
-    KitHandle picture = ChoiceRowImages[row - 1];
+    KitHandle picture = choiceRowImages[row - 1];
     if (row == hovered) {
       SetBlendState(1, 255);
-      picture = ChoiceImages[RowImageBase() + kChoiceOver];
+      picture = choiceImages[RowImageBase() + kChoiceOver];
     } else {
       SetBlendState(1, 128);
     }
@@ -164,5 +170,5 @@ void DrawChoices() {
   SetBlendState(0, 0);
   for (int row = 1; row <= kChoiceRows; ++row)
     DrawTextDefaultFont(DesignX(kRowLeft + kTextIndent), DesignY(RowTop(row) + kTextDrop),
-                        ChoiceOverlayTexts[row - 1], ChoiceTextColour, 0);
+                        choiceOverlayTexts[row - 1], choiceTextColour, 0);
 }

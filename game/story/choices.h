@@ -6,7 +6,9 @@
 
 #include "platform/kit.h"
 
-extern std::int32_t ChoicePending;
+// 1 while a "@@select" waits for a pick: no script line runs. Read-only: the choice is offered,
+// answered or cleared through the verbs below.
+extern const std::int32_t& ChoicePending;
 int PickChoice();
 // The label of choice row 1..3, or nullptr.
 const char* ChoiceLabel(int row);
@@ -21,13 +23,13 @@ struct ChoiceEntry {
   char choiceText[kChoiceFieldSize];
   char choiceLabel[kChoiceFieldSize];
 };
-extern ChoiceEntry ChoiceTable[kChoiceCapacity];
-extern std::int32_t ChoiceCount;         // items stored by the last "@@select"
-extern std::int32_t ChoiceOverlayShown;  // the overlay is drawn and can be picked
-extern char ChoiceOverlayTexts[4][100];  // texts of rows 1..3
-extern KitHandle ChoiceRowImages[kChoiceRows];
-extern ColourValue ChoiceTextColour;
-extern KitHandle ChoiceImages[6];  // Off, On, Over, then the same for the edged window
+inline constexpr int kChoiceOverlayRows = 4;  // the fourth is never drawn
+inline constexpr int kChoiceOverlayTextSize = 100;
+// Read-only views; the verbs below change them.
+extern const ChoiceEntry (&ChoiceTable)[kChoiceCapacity];
+extern const std::int32_t& ChoiceCount;         // items stored by the last "@@select"
+extern const std::int32_t& ChoiceOverlayShown;  // the overlay is drawn and can be picked
+extern const char (&ChoiceOverlayTexts)[kChoiceOverlayRows][kChoiceOverlayTextSize];  // rows 1..3
 // Stores the items of a "@@select" (count 0..kChoiceCapacity); when there is one, the story waits
 // for a pick and the overlay shows them.
 void OfferChoices(const ChoiceEntry (&items)[kChoiceCapacity], int count);

@@ -12,10 +12,18 @@
 #include "game/story/message_window.h"
 #include "game/story/window_buttons.h"
 
-KitHandle WindowButtonSet[kViewpointCount][kWindowButtonCount][kButtonImageCount];
-KitHandle ShownButtonImage[kWindowButtonCount] = {-1, -1, -1, -1, -1, -1, -1};
-std::int32_t HoveredButton = 0;
-std::uint8_t ButtonHoverPending = 0;
+namespace {
+KitHandle buttonSet[kViewpointCount][kWindowButtonCount][kButtonImageCount];
+KitHandle shownButtonImage[kWindowButtonCount] = {-1, -1, -1, -1, -1, -1, -1};
+std::int32_t hoveredButton = 0;
+std::uint8_t buttonHoverPending = 0;
+}  // namespace
+
+const KitHandle (&WindowButtonSet)[kViewpointCount][kWindowButtonCount][kButtonImageCount] =
+    buttonSet;
+const KitHandle (&ShownButtonImage)[kWindowButtonCount] = shownButtonImage;
+const std::int32_t& HoveredButton = hoveredButton;
+const std::uint8_t& ButtonHoverPending = buttonHoverPending;
 const DesignRect WindowButtonRects[kWindowButtonCount] = {
     {1460, 844, 1646, 884},  // Save
     {1460, 900, 1646, 940},  // Load
@@ -59,7 +67,7 @@ void LoadButtonPictures() {
       const KitHandle plain = OpenButtonPicture(button, image, false);
       const KitHandle edged = button.hasEdgedSet ? OpenButtonPicture(button, image, true) : plain;
       for (int viewpoint = 0; viewpoint < kViewpointCount; ++viewpoint)
-        WindowButtonSet[viewpoint][kind][image] = viewpoint == 1 ? edged : plain;
+        buttonSet[viewpoint][kind][image] = viewpoint == 1 ? edged : plain;
     }
   }
 }
@@ -163,7 +171,7 @@ int ClickButton(int kind) {
 
 void ShowWindowButton(int kind, int image) {
   if (kind < 0 || kind >= kWindowButtonCount || image < 0 || image >= kButtonImageCount) return;
-  ShownButtonImage[kind] = WindowButtonSet[Viewpoint][kind][image];
+  shownButtonImage[kind] = buttonSet[Viewpoint][kind][image];
 }
 
 void LoadWindowButtons() {
@@ -191,8 +199,7 @@ int WindowButtonAt(int x, int y) {
 int HandleWindowButtons() {
   const int kind = WindowButtonAt(MouseX, MouseY);
   if (kind < 0) return 0;
-  HoveredButton = kind + 1;
-  ButtonHoverPending = 1;
+  NotePointerOnButton(kind);
   const bool click = (ReadMouseButtons() & kLeftButton) != 0 && !InputLock;
   if (click) return ClickButton(kind);
   const bool running = (kind == kAutoButton && AutoActive) || (kind == kSkipButton && SkipActive);
@@ -200,10 +207,15 @@ int HandleWindowButtons() {
   return 0;
 }
 
+void NotePointerOnButton(int kind) {
+  hoveredButton = kind + 1;
+  buttonHoverPending = 1;
+}
+
 void RestorePressedButton() {
-  if (!ButtonHoverPending) return;
-  const int kind = HoveredButton - 1;
+  if (!buttonHoverPending) return;
+  const int kind = hoveredButton - 1;
   if (kind >= 0 && !KeepsItsPicture(kind)) ShowWindowButton(kind, kButtonOff);
-  HoveredButton = 0;
-  ButtonHoverPending = 0;
+  hoveredButton = 0;
+  buttonHoverPending = 0;
 }

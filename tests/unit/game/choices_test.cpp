@@ -38,7 +38,7 @@ TEST(ChoiceItems, SplitAtTheFirstDoubleAtOfACharacter) {
       {"@@select,a@@1,b@@2,c@@3,d@@4,e@@5", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}},
   };
   for (const Case& c : cases) {
-    ChoicePending = 0;
+    ClearChoice();
     EXPECT_EQ(ExecuteScriptLine(c.line, TheScriptBuffer), 1) << c.line;
     EXPECT_EQ(StoredItems(), c.items) << c.line;
     EXPECT_EQ(ChoicePending, 1) << c.line;

@@ -140,7 +140,7 @@ TEST_F(MainLoopTest, SaveStateCapturesTheFrameWithoutTheCursor) {
 TEST_F(MainLoopTest, MovieFrameDrawsOnlyTheMovie) {
   StartKit();
   SetStageAndCursor();
-  EndMovieHandle = background;
+  UseEndMovie(background);
   FrameDelay = 30;
   ShowScreen(11);
   ComposeFrame();
@@ -203,7 +203,7 @@ TEST_F(MainLoopTest, EndMovieEndsOnANewPressOnly) {
   // Enter is held as the movie starts, let go, then pressed again.
   StartKit("f0 key down 0x1C\nf4 key up 0x1C\nf6 key down 0x1C\n", 30);
   KeyStates[0x1C] = 1;
-  EndMovieHandle = background;  // an image, not a movie: it never stops by itself
+  UseEndMovie(background);  // an image, not a movie: it never stops by itself
   ShowScreen(11);
   RunMainLoop();
   const int movieFrames =
@@ -217,7 +217,7 @@ TEST_F(MainLoopTest, EndMovieEndsOnANewPressOnly) {
 
 TEST_F(MainLoopTest, EscapeDuringTheEndMovieIsRead) {
   StartKit("f2 key down 0x01\n", 50);
-  EndMovieHandle = background;
+  UseEndMovie(background);
   ShowScreen(11);
   RunMainLoop();
   EXPECT_EQ(KeyStates[0x01], 1);

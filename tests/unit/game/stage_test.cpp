@@ -523,7 +523,8 @@ TEST_P(ResetSceneTest, ReturnsToAFreshTitle) {
   HoldWait(WaitHolder::kBlink);
   StartSlideTransition("", 3, 0);
   StartPastEffect();
-  ChoicePending = 1;
+  const ChoiceEntry items[kChoiceCapacity] = {{"a", "L1"}};
+  OfferChoices(items, 1);
   ResetScene();
   EXPECT_EQ(ClickWait, keepsClickWait ? 1 : 0);
   EXPECT_EQ(ScreenState, 0);

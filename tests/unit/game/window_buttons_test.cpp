@@ -221,8 +221,7 @@ TEST_F(WindowButtonsTest, RestoreKeepsThePicturesOfRunningModesAndOpenScreens) {
     c.autoActive ? StartAuto() : EndAuto();
     c.skipActive ? StartSkip() : EndSkip();
     ShowWindowButton(c.kind, kButtonOver);
-    HoveredButton = c.kind + 1;
-    ButtonHoverPending = 1;
+    NotePointerOnButton(c.kind);
     RestorePressedButton();
     EXPECT_TRUE(Shows(c.kind, c.image)) << kKinds[c.kind] << " in state " << c.state;
     EXPECT_EQ(ButtonHoverPending, 0);
