@@ -20,7 +20,7 @@ void ResetScene() {
   EndCentreModes();
   StopSlideTransition();
   ClearChoice();
-  if (BacklogHead) ClearBacklog();
+  if (NewestBacklogEntry()) ClearBacklog();
   HaltSound(BgmHandle);
   ClearClickWaitUnlessHeld();  // every wait was released above
   ResetBattleOverlay();

@@ -2,8 +2,8 @@
 // their lines over the stage with a slider to scroll and a Close button.
 //
 // The ring is the only storage (no allocation): entries are linked newest to oldest from
-// BacklogHead, and once twenty are in use each new message takes the slot of the oldest. The
-// view lists the non-empty lines from the oldest entry to the newest; BacklogPage is how many
+// backlogHead, and once twenty are in use each new message takes the slot of the oldest. The
+// view lists the non-empty lines from the oldest entry to the newest; backlogPage is how many
 // lines it is scrolled back from the newest, and slider position p always shows page p - 1.
 #include <cstring>
 
@@ -13,14 +13,14 @@
 #include "game/story/story_screen.h"
 #include "game/story/window_buttons.h"
 
-BacklogEntry BacklogRing[kBacklogCapacity];
-BacklogEntry* BacklogHead = nullptr;
-std::int32_t BacklogNextSlot = 0;
-char BacklogViewLines[kBacklogViewRows][kMessageLineSize];
-std::int32_t BacklogPage = 0;
-std::uint8_t OldestLineShown = 0;
-
 namespace {
+
+BacklogEntry backlogRing[kBacklogCapacity];
+BacklogEntry* backlogHead = nullptr;
+std::int32_t backlogNextSlot = 0;
+char backlogViewLines[kBacklogViewRows][kMessageLineSize];
+std::int32_t backlogPage = 0;
+std::uint8_t oldestLineShown = 0;
 
 std::uint8_t backlogOpen = 0;
 std::uint8_t savedCentre = 0;
@@ -29,7 +29,14 @@ Slider theSlider;
 
 }  // namespace
 
+const BacklogEntry (&BacklogRing)[kBacklogCapacity] = backlogRing;
+const std::int32_t& BacklogNextSlot = backlogNextSlot;
+const char (&BacklogViewLines)[kBacklogViewRows][kMessageLineSize] = backlogViewLines;
+const std::int32_t& BacklogPage = backlogPage;
+const std::uint8_t& OldestLineShown = oldestLineShown;
 const std::uint8_t& BacklogOpen = backlogOpen;
+
+const BacklogEntry* NewestBacklogEntry() { return backlogHead; }
 const std::uint8_t& SavedCentreMode = savedCentre;
 const std::int32_t& SavedWhiteCentreMode = savedWhiteCentre;
 const Slider& slider = theSlider;
@@ -57,7 +64,7 @@ constexpr int kCloseX = 1586, kCloseY = 539, kCloseW = 160, kCloseH = 52;
 bool backlogImagesLoaded = false;
 
 BacklogEntry* OldestEntry() {
-  BacklogEntry* entry = BacklogHead;
+  BacklogEntry* entry = backlogHead;
   while (entry != nullptr && entry->older != nullptr) entry = entry->older;
   return entry;
 }
@@ -73,7 +80,7 @@ int CollectViewLines(const char* lines[kBacklogCapacity * 3]) {
 
 int SumOfLineCounts() {
   int sum = 0;
-  for (BacklogEntry* entry = BacklogHead; entry != nullptr; entry = entry->older)
+  for (BacklogEntry* entry = backlogHead; entry != nullptr; entry = entry->older)
     sum += entry->entryLineCount;
   return sum;
 }
@@ -108,14 +115,14 @@ bool PointerOnClose(int x, int y) {
 }
 
 void CloseBacklogView() {
-  ReturnFromBacklog(BacklogHead);
+  ReturnFromBacklog(backlogHead);
   backlogOpen = 0;
   SetClickWait();
   NoteAction();
   ShowScreen(kStoryState);
   LockInput();
   LoadWindowButtons();
-  OldestLineShown = 0;
+  oldestLineShown = 0;
   theSlider.drag = 0;
   if (savedWhiteCentre == 1) Trace("黒文字化の症状が出てるね\n");
   RestoreCentreModes(savedCentre, savedWhiteCentre == 1);
@@ -125,18 +132,18 @@ void CloseBacklogView() {
 // lines), away from the player one line older until the oldest line is shown.
 void ScrollByWheel(int wheel) {
   if (wheel < 0) {
-    if (BacklogPage == 0) {
+    if (backlogPage == 0) {
       Trace("logModeを終わりにするね\n");
       CloseBacklogView();
       return;
     }
-    --BacklogPage;
-    OldestLineShown = FillBacklogView(BacklogPage);
+    --backlogPage;
+    oldestLineShown = FillBacklogView(backlogPage);
     SetSliderPosition(slider.position > 1 ? slider.position - 1 : 1);
   } else if (wheel > 0) {
-    if (OldestLineShown) return;
-    ++BacklogPage;
-    OldestLineShown = FillBacklogView(BacklogPage);
+    if (oldestLineShown) return;
+    ++backlogPage;
+    oldestLineShown = FillBacklogView(backlogPage);
     SetSliderPosition(slider.position + 1);
   } else {
     return;
@@ -178,26 +185,26 @@ void LoadBacklogImages() {
 
 void AppendBacklog(const char* speaker, const char (&lines)[kMessageLines][kMessageLineSize],
                    int lastLength, int lineCount) {
-  int s = BacklogNextSlot >= kBacklogCapacity ? 0 : BacklogNextSlot;
-  if (BacklogHead != nullptr) {
+  int s = backlogNextSlot >= kBacklogCapacity ? 0 : backlogNextSlot;
+  if (backlogHead != nullptr) {
     // Once the ring is full, slot s holds the oldest entry; the one after it becomes the oldest.
-    BacklogEntry& next = BacklogRing[(s + 1) % kBacklogCapacity];
+    BacklogEntry& next = backlogRing[(s + 1) % kBacklogCapacity];
     next.older = nullptr;
   }
-  BacklogEntry& entry = BacklogRing[s];
+  BacklogEntry& entry = backlogRing[s];
   entry.newer = nullptr;
   CopyTextField(entry.entrySpeaker, speaker);
   StoreMessage(entry, lines, lastLength, lineCount);
-  entry.older = BacklogHead;
-  if (BacklogHead != nullptr) BacklogHead->newer = &entry;
-  BacklogHead = &entry;
-  BacklogNextSlot = s + 1;
+  entry.older = backlogHead;
+  if (backlogHead != nullptr) backlogHead->newer = &entry;
+  backlogHead = &entry;
+  backlogNextSlot = s + 1;
 }
 
 bool ReplaceNewestBacklogMessage(const char (&lines)[kMessageLines][kMessageLineSize],
                                  int lastLength, int lineCount) {
-  if (BacklogHead == nullptr) return false;
-  StoreMessage(*BacklogHead, lines, lastLength, lineCount);
+  if (backlogHead == nullptr) return false;
+  StoreMessage(*backlogHead, lines, lastLength, lineCount);
   return true;
 }
 
@@ -208,13 +215,13 @@ void ClearBacklog() {
     std::memset(entry, 0, sizeof *entry);
     entry = newer;
   }
-  if (BacklogHead != nullptr) {
-    BacklogHead = nullptr;
+  if (backlogHead != nullptr) {
+    backlogHead = nullptr;
     Trace("ふぅ......あ、提督、バックログの掃除が終わったよ！\n");
   }
 }
 
-void ClearBacklogView() { std::memset(BacklogViewLines, 0, sizeof BacklogViewLines); }
+void ClearBacklogView() { std::memset(backlogViewLines, 0, sizeof backlogViewLines); }
 
 std::uint8_t FillBacklogView(std::int32_t n) {
   if (n < 0) n = 0;
@@ -224,7 +231,7 @@ std::uint8_t FillBacklogView(std::int32_t n) {
   int first = total - n - kBacklogViewRows;
   if (first < 0) first = 0;
   for (int position = first, row = 0; position < total - n; ++position, ++row)
-    CopyTextField(BacklogViewLines[row], lines[position]);
+    CopyTextField(backlogViewLines[row], lines[position]);
 
   std::uint8_t result = 0;
   BacklogEntry* oldest = OldestEntry();
@@ -235,18 +242,18 @@ std::uint8_t FillBacklogView(std::int32_t n) {
     Trace("\n1\n");
     result = 1;
   }
-  Trace("ホイールを回した数すら覚えられないなんて……はぁ、%d回だよ\n", BacklogPage);
-  if (OldestLineShown) Trace("ログの最後まで見せたみたいだね\n\n");
-  BacklogPage = n;
+  Trace("ホイールを回した数すら覚えられないなんて……はぁ、%d回だよ\n", backlogPage);
+  if (oldestLineShown) Trace("ログの最後まで見せたみたいだね\n\n");
+  backlogPage = n;
   return result;
 }
 
 void OpenBacklogView(const char* levelTrace) {
-  if (BacklogHead == nullptr) return;
+  if (backlogHead == nullptr) return;
   backlogOpen = 1;
   ShowScreen(kBacklogState);
-  BacklogPage = 0;
-  OldestLineShown = FillBacklogView(0);
+  backlogPage = 0;
+  oldestLineShown = FillBacklogView(0);
   if (levelTrace) Trace("%s", levelTrace);
   int divisions = SumOfLineCounts() - 11;
   PlaceSlider(kTrackX, kTrackWidth, kTrackTop, kTrackBottom, divisions < 1 ? 1 : divisions, 1);
@@ -316,7 +323,7 @@ void DrawBacklogView() {
   double rateX = ScreenWidth / 1280.0;
   double rateY = ScreenHeight / 720.0;
   for (int row = 0; row < kBacklogViewRows; ++row)
-    DrawTextScaled(DesignX(116), DesignY(110 + 67.5 * row), rateX, rateY, BacklogViewLines[row],
+    DrawTextScaled(DesignX(116), DesignY(110 + 67.5 * row), rateX, rateY, backlogViewLines[row],
                    BacklogTextColour, MessageFont, TextBlack);
   DrawBacklogScrollbar();
 }
@@ -329,10 +336,10 @@ void RunBacklogPass() {
 
   int buttons = ReadMouseButtons();
   if (slider.drag) {
-    BacklogPage = slider.position - 1;
+    backlogPage = slider.position - 1;
     SetSliderPosition(slider.position);
     TraceSlider();
-    OldestLineShown = FillBacklogView(slider.position - 1);
+    oldestLineShown = FillBacklogView(slider.position - 1);
   } else if (InputLock) {
     bool held = IsKeyDown(kScanEnter) || (buttons & kLeftButton) != 0;
     bool keepLock = held && ReadWheelNotches(1) >= 0;

@@ -15,7 +15,8 @@ struct BacklogEntry {
   std::int32_t entryLastLength;
   std::int32_t entryLineCount;
 };
-extern BacklogEntry* BacklogHead;  // the newest entry; nullptr when the backlog is empty
+// The newest entry; nullptr when the backlog is empty.
+const BacklogEntry* NewestBacklogEntry();
 // The backlog view (logMode) replaces the window.
 extern const std::uint8_t& BacklogOpen;
 // The message window's centre modes as the view was opened, put back as it closes.
@@ -36,11 +37,12 @@ void RunBacklogPass();
 
 inline constexpr int kBacklogCapacity = 20;
 inline constexpr int kBacklogViewRows = 12;
-extern BacklogEntry BacklogRing[kBacklogCapacity];  // the only storage of entries
-extern std::int32_t BacklogNextSlot;  // 0..20, the slot of the next message; 20 wraps to 0
-extern char BacklogViewLines[kBacklogViewRows][kMessageLineSize];  // row 0 at the top
-extern std::int32_t BacklogPage;      // lines the view is scrolled back from the newest
-extern std::uint8_t OldestLineShown;  // the view reaches the oldest line
+// Read-only views: the messages, the view's fill and its scrolling change them.
+extern const BacklogEntry (&BacklogRing)[kBacklogCapacity];  // the only storage of entries
+extern const std::int32_t& BacklogNextSlot;  // 0..20, the slot of the next message; 20 wraps to 0
+extern const char (&BacklogViewLines)[kBacklogViewRows][kMessageLineSize];  // row 0 at the top
+extern const std::int32_t& BacklogPage;      // lines the view is scrolled back from the newest
+extern const std::uint8_t& OldestLineShown;  // the view reaches the oldest line
 
 // The scrollbar of the backlog view, shared with the settings screen's font list. Positions
 // count from 1 at the bottom; y is the top of the thumb. Design-space values.

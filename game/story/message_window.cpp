@@ -16,19 +16,26 @@ std::uint8_t edgedText = 0;
 KitHandle windowSkin = 0;
 std::uint8_t backlogJustLeft = 0;
 char savedBackground[200] = {};
+ColourValue textColour = 0;
+ColourValue textWhite = 0;
+ColourValue textBlack = 0;
+ColourValue backlogTextColour = 0;
+ColourValue readTextColour = 0;
+KitHandle windowSkins[3] = {};
+KitHandle clickWaitImage = 0;
 
 }  // namespace
 
 const MessageWindowState& MessageState = message;
 const std::uint8_t& EdgedTextMode = edgedText;
-ColourValue TextColour = 0;
-ColourValue TextWhite = 0;
-ColourValue TextBlack = 0;
-ColourValue BacklogTextColour = 0;
-ColourValue ReadTextColour = 0;
-KitHandle WindowSkins[3] = {};
+const ColourValue& TextColour = textColour;
+const ColourValue& TextWhite = textWhite;
+const ColourValue& TextBlack = textBlack;
+const ColourValue& BacklogTextColour = backlogTextColour;
+const ColourValue& ReadTextColour = readTextColour;
+const KitHandle (&WindowSkins)[3] = windowSkins;
 const KitHandle& ShownWindowSkin = windowSkin;
-KitHandle ClickWaitImage = 0;
+const KitHandle& ClickWaitImage = clickWaitImage;
 const std::uint8_t& BacklogJustLeft = backlogJustLeft;
 const char (&SavedBackground)[200] = savedBackground;
 
@@ -100,7 +107,7 @@ void TypingStep() {
     }
   }
   MarkMessageOut();
-  if (!m.centreMode && !OverlayStartingUp()) BlitDesignRect(kClickWaitRect, ClickWaitImage);
+  if (!m.centreMode && !OverlayStartingUp()) BlitDesignRect(kClickWaitRect, clickWaitImage);
 }
 
 void ReleaseClickWaitWhileSkipping() {
@@ -123,9 +130,9 @@ void StepTyping() {
     }
   } else if (backlogJustLeft) {
     backlogJustLeft = 0;
-    if (BacklogHead) {
-      message.typingPos = BacklogHead->entryLastLength;
-      message.typingLine = BacklogHead->entryLineCount - 1;
+    if (const BacklogEntry* newest = NewestBacklogEntry()) {
+      message.typingPos = newest->entryLastLength;
+      message.typingLine = newest->entryLineCount - 1;
     } else {
       CompleteMessage();
     }
@@ -147,14 +154,14 @@ struct TextStyle {
 TextStyle CurrentTextStyle() {
   const MessageWindowState& m = MessageState;
   if (m.whiteCentreMode) {
-    return {MessageFont, TextBlack, 0, RubyFont, TextBlack, TextRateX(), TextRateY()};
+    return {MessageFont, textBlack, 0, RubyFont, textBlack, TextRateX(), TextRateY()};
   }
   // The ruby fonts are made at half the text's size, so ruby is drawn at the text's scale.
   if (EdgedTextMode || m.centreMode || Viewpoint == 1) {
-    return {MessageEdgeFont, TextColour,  TextBlack,  RubyEdgeFont,
-            TextColour,      TextRateX(), TextRateY()};
+    return {MessageEdgeFont, textColour,  textBlack,  RubyEdgeFont,
+            textColour,      TextRateX(), TextRateY()};
   }
-  return {MessageFont, TextColour, 0, RubyFont, TextColour, TextRateX(), TextRateY()};
+  return {MessageFont, textColour, 0, RubyFont, textColour, TextRateX(), TextRateY()};
 }
 
 // The visible part of a line: the whole line, or its first `shown` bytes on a character boundary.
@@ -168,8 +175,8 @@ void DrawSpeakerName() {
   const MessageWindowState& m = MessageState;
   if (FieldEquals(m.shownSpeaker, "mess") || m.centreMode || OverlayStartingUp()) return;
   DrawTextScaled(DesignX(kNameX), DesignY(kNameY), TextRateX(), TextRateY(), m.shownSpeaker,
-                 TextColour, EdgedTextMode ? MessageEdgeFont : MessageFont,
-                 EdgedTextMode ? TextBlack : 0);
+                 textColour, EdgedTextMode ? MessageEdgeFont : MessageFont,
+                 EdgedTextMode ? textBlack : 0);
 }
 
 void DrawMessageText(int baseY) {
@@ -202,15 +209,15 @@ void DrawMessageText(int baseY) {
 
 void InitMessageWindow() {
   ResetViewpoint();
-  TextWhite = PackColour(255, 255, 255);
-  TextBlack = PackColour(0, 0, 0);
-  BacklogTextColour = PackColour(155, 155, 155);
-  ReadTextColour = PackColour(136, 255, 255);
-  LoadImageOnce(ClickWaitImage, "./01/Click_Wait.png");
-  LoadImageOnce(WindowSkins[0], "./01/Window_Message.png");
-  LoadImageOnce(WindowSkins[1], "./01/Window_Message2.png");
-  LoadImageOnce(WindowSkins[2], "06/messageWindow3.png");
-  windowSkin = WindowSkins[Viewpoint];
+  textWhite = PackColour(255, 255, 255);
+  textBlack = PackColour(0, 0, 0);
+  backlogTextColour = PackColour(155, 155, 155);
+  readTextColour = PackColour(136, 255, 255);
+  LoadImageOnce(clickWaitImage, "./01/Click_Wait.png");
+  LoadImageOnce(windowSkins[0], "./01/Window_Message.png");
+  LoadImageOnce(windowSkins[1], "./01/Window_Message2.png");
+  LoadImageOnce(windowSkins[2], "06/messageWindow3.png");
+  windowSkin = windowSkins[Viewpoint];
   LoadWindowButtons();
   LoadBacklogImages();
   std::memset(message.messageLines, 0, sizeof message.messageLines);
@@ -224,7 +231,7 @@ void UpdateMessageWindow() {
     return;
   }
   const bool showRead = SkipReadOnly && TheScriptBuffer.lineIndex <= ReadThroughLine;
-  TextColour = showRead ? ReadTextColour : TextWhite;
+  textColour = showRead ? readTextColour : textWhite;
   if (WindowHidden) return;
   if (MessageIsEmpty() && !OverlayActive) {
     // Nothing to show; an empty message still counts as out so the story can go on.
@@ -358,7 +365,7 @@ void RestoreCentreModes(std::uint8_t centre, std::uint8_t white) {
 
 void ToggleEdgedText() { edgedText = !edgedText; }
 
-void ShowWindowSkin(int viewpoint) { windowSkin = WindowSkins[viewpoint]; }
+void ShowWindowSkin(int viewpoint) { windowSkin = windowSkins[viewpoint]; }
 
 void SaveBackground(const char* file) { CopyTextField(savedBackground, file); }
 

@@ -33,15 +33,16 @@ struct MessageWindowState {
 // Read-only: the window changes it through the verbs below.
 extern const MessageWindowState& MessageState;
 
+// Read-only: the window makes its colours and loads its images in InitMessageWindow.
 extern const std::uint8_t& EdgedTextMode;  // the E key: message and name drawn edged
-extern ColourValue TextColour;             // the read or unread colour of this pass
-extern ColourValue TextWhite;
-extern ColourValue TextBlack;
-extern ColourValue BacklogTextColour;
-extern ColourValue ReadTextColour;
-extern KitHandle WindowSkins[3];  // by viewpoint 0..2
+extern const ColourValue& TextColour;      // the read or unread colour of this pass
+extern const ColourValue& TextWhite;
+extern const ColourValue& TextBlack;
+extern const ColourValue& BacklogTextColour;
+extern const ColourValue& ReadTextColour;
+extern const KitHandle (&WindowSkins)[3];  // by viewpoint 0..2
 extern const KitHandle& ShownWindowSkin;
-extern KitHandle ClickWaitImage;
+extern const KitHandle& ClickWaitImage;
 extern const std::uint8_t& BacklogJustLeft;  // the first pass after the view closed
 
 struct BacklogEntry;

@@ -86,7 +86,7 @@ void OpenBacklogFromWheel() {
   Trace("驚かせてごめんね。ログテストとして文字色を変えたよ\n");
   KeepCentreModesForBacklog();
   StopSkipping();
-  if (!BacklogHead) {
+  if (!NewestBacklogEntry()) {
     Trace("logが空みたいだ\n");
     return;
   }

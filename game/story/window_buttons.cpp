@@ -102,7 +102,7 @@ void OpenBacklogFromButton() {
   ShowWindowButton(kLogButton, kButtonOn);
   SetReturnScreen(ScreenState);
   NoteAction();
-  if (BacklogHead == nullptr) {
+  if (NewestBacklogEntry() == nullptr) {
     Trace("logが空みたいだ\n");
     return;
   }

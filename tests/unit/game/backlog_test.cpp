@@ -60,11 +60,11 @@ class BacklogTest : public StoryFixture {
 
 TEST_F(BacklogTest, RingKeepsTheLastTwentyMessages) {
   for (int i = 1; i <= 21; ++i) Append("s", "msg" + std::to_string(i));
-  EXPECT_STREQ(BacklogHead->entryLines[0], "msg21");
-  EXPECT_EQ(BacklogHead, &BacklogRing[0]);  // the 21st took the first message's slot
+  EXPECT_STREQ(NewestBacklogEntry()->entryLines[0], "msg21");
+  EXPECT_EQ(NewestBacklogEntry(), &BacklogRing[0]);  // the 21st took the first message's slot
   int count = 0;
   const BacklogEntry* oldest = nullptr;
-  for (const BacklogEntry* e = BacklogHead; e != nullptr && count < 40; e = e->older) {
+  for (const BacklogEntry* e = NewestBacklogEntry(); e != nullptr && count < 40; e = e->older) {
     oldest = e;
     ++count;
   }
@@ -80,16 +80,16 @@ TEST_F(BacklogTest, ClearingKeepsTheNextSlotAndWrapsAfterNineteen) {
   ClearBacklog();
   ClearBacklog();  // an empty backlog: nothing, no second trace
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(BacklogHead, nullptr);
+  EXPECT_EQ(NewestBacklogEntry(), nullptr);
   EXPECT_EQ(out.find(Utf8(u8"バックログの掃除が終わったよ")),
             out.rfind(Utf8(u8"バックログの掃除が終わったよ")));
   EXPECT_TRUE(OutputHas(out, u8"バックログの掃除が終わったよ"));
 
   Append("s", "new1");
-  EXPECT_EQ(BacklogHead, &BacklogRing[5]);
-  EXPECT_EQ(BacklogHead->older, nullptr);
+  EXPECT_EQ(NewestBacklogEntry(), &BacklogRing[5]);
+  EXPECT_EQ(NewestBacklogEntry()->older, nullptr);
   for (int i = 2; i <= 16; ++i) Append("s", "new" + std::to_string(i));
-  EXPECT_EQ(BacklogHead, &BacklogRing[0]);  // slot 19, then 0 again
+  EXPECT_EQ(NewestBacklogEntry(), &BacklogRing[0]);  // slot 19, then 0 again
   EXPECT_STREQ(BacklogRing[19].entryLines[0], "new15");
 }
 
@@ -100,8 +100,8 @@ TEST_F(BacklogTest, StoredCountsStayWithinTheEntrysOwnLines) {
   } cases[] = {{3, 1, 3, 1}, {99, 1, 3, 1}, {-1, 1, 3, 1}, {2, 0, 2, 1}, {5, 7, 0, 3}};
   for (const Case& c : cases) {
     AppendBacklog("", lines, c.lastLength, c.lineCount);
-    EXPECT_EQ(BacklogHead->entryLastLength, c.storedLength) << c.lastLength << "/" << c.lineCount;
-    EXPECT_EQ(BacklogHead->entryLineCount, c.storedCount) << c.lastLength << "/" << c.lineCount;
+    EXPECT_EQ(NewestBacklogEntry()->entryLastLength, c.storedLength) << c.lastLength << "/" << c.lineCount;
+    EXPECT_EQ(NewestBacklogEntry()->entryLineCount, c.storedCount) << c.lastLength << "/" << c.lineCount;
   }
 }
 

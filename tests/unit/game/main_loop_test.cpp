@@ -182,8 +182,8 @@ TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
   RunMainLoop();
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_NE(out.find("Load"), std::string::npos) << out;
-  ASSERT_NE(BacklogHead, nullptr);
-  EXPECT_STREQ(BacklogHead->entryLines[0], "before");
+  ASSERT_NE(NewestBacklogEntry(), nullptr);
+  EXPECT_STREQ(NewestBacklogEntry()->entryLines[0], "before");
   EXPECT_EQ(SeRing[3], background);
   SeRing[3] = -1;
   ClearBacklog();

@@ -96,9 +96,9 @@ TEST_F(MessageWindowTest, NewAndLoadedMessagesShowTheirLinesAndName) {
   EXPECT_EQ(m.typingLine, 0);
   EXPECT_EQ(m.typingPos, 0);
   EXPECT_EQ(m.rubyShown, 1);
-  ASSERT_NE(BacklogHead, nullptr);
-  EXPECT_STREQ(BacklogHead->entrySpeaker, "Rin");
-  EXPECT_EQ(BacklogHead->entryLineCount, 2);
+  ASSERT_NE(NewestBacklogEntry(), nullptr);
+  EXPECT_STREQ(NewestBacklogEntry()->entrySpeaker, "Rin");
+  EXPECT_EQ(NewestBacklogEntry()->entryLineCount, 2);
 
   // A saved line longer than the field is cut, and the message is measured after the cut.
   DropPendingRuby();
@@ -113,8 +113,8 @@ TEST_F(MessageWindowTest, NewAndLoadedMessagesShowTheirLinesAndName) {
   EXPECT_EQ(m.typingLine, 1);
   EXPECT_EQ(m.typingPos, 52);
   EXPECT_EQ(m.lastLineLength, 52);
-  EXPECT_EQ(BacklogHead->entryLastLength, 52);
-  EXPECT_STREQ(BacklogHead->entrySpeaker, "Kai");
+  EXPECT_EQ(NewestBacklogEntry()->entryLastLength, 52);
+  EXPECT_STREQ(NewestBacklogEntry()->entrySpeaker, "Kai");
   ClearBacklog();
 }
 
@@ -270,14 +270,14 @@ TEST_F(MessageWindowTest, AppendMessageUpdatesTheNewestBacklogEntry) {
   const char kNoRuby[kMessageLines][kRubyLineSize] = {};
   char lines[kMessageLines][kMessageLineSize] = {"first", "", ""};
   AppendBacklog("name", lines, 5, 1);
-  ASSERT_NE(BacklogHead, nullptr);
+  ASSERT_NE(NewestBacklogEntry(), nullptr);
   SetMessage({"first"});
   char parts[kMessageLines][kMessageLineSize] = {"+", "second", "emp"};
   AppendMessage(parts, kNoRuby, false);
-  EXPECT_STREQ(BacklogHead->entryLines[0], "first+");
-  EXPECT_STREQ(BacklogHead->entryLines[1], "second");
-  EXPECT_EQ(BacklogHead->entryLastLength, 6);
-  EXPECT_EQ(BacklogHead->entryLineCount, 2);
+  EXPECT_STREQ(NewestBacklogEntry()->entryLines[0], "first+");
+  EXPECT_STREQ(NewestBacklogEntry()->entryLines[1], "second");
+  EXPECT_EQ(NewestBacklogEntry()->entryLastLength, 6);
+  EXPECT_EQ(NewestBacklogEntry()->entryLineCount, 2);
 }
 
 TEST_F(MessageWindowTest, OpacityLevels) {

@@ -110,8 +110,8 @@ TEST_F(SaveSlotTest, SaveThenLoadRestoresTheScene) {
   EXPECT_STREQ(MessageState.messageLines[1], "続きの行");
   EXPECT_EQ(MessageState.lastLine, 1);
   EXPECT_EQ(MessageState.typingPos, static_cast<int>(std::strlen("続きの行")));
-  ASSERT_NE(BacklogHead, nullptr);
-  EXPECT_STREQ(BacklogHead->entryLines[1], "続きの行");
+  ASSERT_NE(NewestBacklogEntry(), nullptr);
+  EXPECT_STREQ(NewestBacklogEntry()->entryLines[1], "続きの行");
 
   EXPECT_STREQ(BgmName, "./bgm/none.mp3");
   EXPECT_TRUE(PastActive);

@@ -42,8 +42,8 @@ TEST_F(TextCommandsTest, EmpPartsLeaveLinesEmptyAndSetTheLastLine) {
     EXPECT_EQ(m.typingPos, 0);
     EXPECT_EQ(m.typingDone, 0);
     EXPECT_EQ(ClickWait, 1);
-    ASSERT_NE(BacklogHead, nullptr);
-    EXPECT_EQ(BacklogHead->entryLineCount, c.lastLine + 1) << c.line;
+    ASSERT_NE(NewestBacklogEntry(), nullptr);
+    EXPECT_EQ(NewestBacklogEntry()->entryLineCount, c.lastLine + 1) << c.line;
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(TextCommandsTest, SpeakerAndRubyReachTheNextMessage) {
   EXPECT_STREQ(MessageState.shownSpeaker, "アリス");
   EXPECT_STREQ(MessageState.rubyLines[0], "ありす");
   EXPECT_EQ(MessageState.rubyShown, 1);
-  EXPECT_STREQ(BacklogHead->entrySpeaker, "アリス");
+  EXPECT_STREQ(NewestBacklogEntry()->entrySpeaker, "アリス");
   // A speaker too long for its field is cut on a character boundary.
   Run("@@name,あいうえおかきくけこさ");
   EXPECT_STREQ(MessageState.speakerName, "あいうえおかきくけこ");
