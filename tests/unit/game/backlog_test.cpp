@@ -100,8 +100,10 @@ TEST_F(BacklogTest, StoredCountsStayWithinTheEntrysOwnLines) {
   } cases[] = {{3, 1, 3, 1}, {99, 1, 3, 1}, {-1, 1, 3, 1}, {2, 0, 2, 1}, {5, 7, 0, 3}};
   for (const Case& c : cases) {
     AppendBacklog("", lines, c.lastLength, c.lineCount);
-    EXPECT_EQ(NewestBacklogEntry()->entryLastLength, c.storedLength) << c.lastLength << "/" << c.lineCount;
-    EXPECT_EQ(NewestBacklogEntry()->entryLineCount, c.storedCount) << c.lastLength << "/" << c.lineCount;
+    EXPECT_EQ(NewestBacklogEntry()->entryLastLength, c.storedLength)
+        << c.lastLength << "/" << c.lineCount;
+    EXPECT_EQ(NewestBacklogEntry()->entryLineCount, c.storedCount)
+        << c.lastLength << "/" << c.lineCount;
   }
 }
 

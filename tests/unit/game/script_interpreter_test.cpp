@@ -103,8 +103,9 @@ class ScriptFlowTest : public ::testing::Test {
 };
 
 TEST_F(ScriptFlowTest, LabelSearch) {
-  Load("@@name,A\n   \n@@label start\n@@label  second\n@@label\n@@label\tthird\n@@label start\n"
-       "@@label tail");
+  Load(
+      "@@name,A\n   \n@@label start\n@@label  second\n@@label\n@@label\tthird\n@@label start\n"
+      "@@label tail");
   EXPECT_EQ(FindScriptLabel("start", buffer), 2) << "a line of blanks is passed over";
   EXPECT_EQ(FindScriptLabel("second", buffer), 3) << "blanks collapse";
   EXPECT_EQ(FindScriptLabel("tail", buffer), -1) << "a last line without line end";

@@ -114,18 +114,16 @@ void StartedOverlay() {
 
 void OnePass() { ComposeFrame(); }  // the frame the main loop composes
 
-const HoldingEffect kBlood = {
-    "blood", [] { RunLine("@@blood"); }, [] { return ScreenEffect == kEffectBlood; },
-    WaitHolder::kFlash};
-const HoldingEffect kShooting = {
-    "shooting", [] { RunLine("@@shoot,0"); },
-    [] { return ScreenEffect == kEffectShooting; }, WaitHolder::kFlash};
-const HoldingEffect kWipe = {
-    "wipe", [] { RunLine("@@timePassed"); }, [] { return CircleWipeActive != 0; },
-    WaitHolder::kWipe};
-const HoldingEffect kOverlayBoot = {
-    "overlay start-up", [] { RunLine("@@armerOn"); },
-    [] { return usaArmer.StartupComplete == 0; }, WaitHolder::kOverlayBoot};
+const HoldingEffect kBlood = {"blood", [] { RunLine("@@blood"); },
+                              [] { return ScreenEffect == kEffectBlood; }, WaitHolder::kFlash};
+const HoldingEffect kShooting = {"shooting", [] { RunLine("@@shoot,0"); },
+                                 [] { return ScreenEffect == kEffectShooting; },
+                                 WaitHolder::kFlash};
+const HoldingEffect kWipe = {"wipe", [] { RunLine("@@timePassed"); },
+                             [] { return CircleWipeActive != 0; }, WaitHolder::kWipe};
+const HoldingEffect kOverlayBoot = {"overlay start-up", [] { RunLine("@@armerOn"); },
+                                    [] { return usaArmer.StartupComplete == 0; },
+                                    WaitHolder::kOverlayBoot};
 const HoldingEffect kZoomWindow = {"zoom window",
                                    [] {
                                      StartedOverlay();
@@ -133,15 +131,13 @@ const HoldingEffect kZoomWindow = {"zoom window",
                                    },
                                    [] { return usaArmer.ZoomWidth < 258; }, WaitHolder::kZoom};
 // The chime as a replayed "@@chaim,wait" leaves it held; it ends only when asked whether it plays.
-const HoldingEffect kChime = {
-    "chime", [] { HoldWait(WaitHolder::kChime); }, [] { return true; }, WaitHolder::kChime};
+const HoldingEffect kChime = {"chime", [] { HoldWait(WaitHolder::kChime); }, [] { return true; },
+                              WaitHolder::kChime};
 
-const EffectEnd kShakeEnd = {
-    "the shake's end", [] { RunLine("@@quake,s"); }, OnePass,
-    [] { return DisplaySlots[0].mode != kSlotShake; }};
-const EffectEnd kBlinkEnd = {
-    "the blink's end", [] { RunLine("@@blink,0,100,false"); }, OnePass,
-    [] { return DisplaySlots[0].mode != kSlotBlink; }};
+const EffectEnd kShakeEnd = {"the shake's end", [] { RunLine("@@quake,s"); }, OnePass,
+                             [] { return DisplaySlots[0].mode != kSlotShake; }};
+const EffectEnd kBlinkEnd = {"the blink's end", [] { RunLine("@@blink,0,100,false"); }, OnePass,
+                             [] { return DisplaySlots[0].mode != kSlotBlink; }};
 const EffectEnd kBloodEnd = {"the blood's end", kBlood.start, OnePass,
                              [] { return ScreenEffect != kEffectBlood; }};
 const EffectEnd kShootingEnd = {"the shooting's end", kShooting.start, OnePass,
@@ -150,11 +146,10 @@ const EffectEnd kWipeEnd = {"the wipe's end", kWipe.start, OnePass,
                             [] { return CircleWipeActive == 0; }};
 const EffectEnd kOverlayBootEnd = {"the start-up's end", kOverlayBoot.start, OnePass,
                                    [] { return usaArmer.StartupComplete != 0; }};
-const EffectEnd kOverlayReset = {
-    "the overlay's reset", [] {}, [] { ResetBattleOverlay(); }, [] { return true; }};
-const EffectEnd kChimeStops = {
-    "the chime's stop", kChime.start, [] { StoryIsWaiting(); },
-    [] { return !WaitIsHeld(WaitHolder::kChime); }};
+const EffectEnd kOverlayReset = {"the overlay's reset", [] {}, [] { ResetBattleOverlay(); },
+                                 [] { return true; }};
+const EffectEnd kChimeStops = {"the chime's stop", kChime.start, [] { StoryIsWaiting(); },
+                               [] { return !WaitIsHeld(WaitHolder::kChime); }};
 const EffectEnd kZoomOpens = {"the zoom window's opening", kZoomWindow.start, OnePass,
                               [] { return !WaitIsHeld(WaitHolder::kZoom); }};
 
