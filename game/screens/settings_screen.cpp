@@ -426,11 +426,13 @@ void AnimateSettingsButtons() {
 
 int RunSettingsScreen() {
   const int returnTo = ReturnScreen;
+  // The stored row is in force again from here, so the controls show it: a change an Escape
+  // kept for the session is dropped where the player sees it, and a keep stores what was shown.
+  LoadSettings();
   LoadSettingsImages();
   LockInput();
   ResetMenuInput();
   ListFontFacesIntoSlider();
-  LoadSettings();
   if (PumpMessages() != 0) return LeaveWithoutStoring(returnTo);
   modal::SystemCursorAbove cursor;
   for (;;) {

@@ -223,6 +223,35 @@ TEST_F(SettingsScreen, EscapeLeavesTheChangesUnstoredAndAnOldEscapeDoesNotCloseI
   EXPECT_FALSE(Said(u8"やあ、ただいま"));
 }
 
+// A change kept for the session by Escape is dropped at the next opening, where the player sees
+// it: the controls show the stored row, which is in force again, and a keep stores what they
+// showed (never the session's music level 3 and cursor off drawn over a stored 5 and on).
+TEST_F(SettingsScreen, AReopeningShowsTheStoredRowInForceAndAKeepStoresWhatItShowed) {
+  constexpr const char* kMusicThreeCursorOff =
+      "f2 mouse move 1215 313\nf3 mouse click left\n"
+      "f6 mouse move 504 383\nf7 mouse click left\n";
+  EXPECT_EQ(Run(kPlainRow, std::string(kMusicThreeCursorOff) + "f10 key press Escape\n"
+                                                               "f20 mouse move 960 1060\n"
+                                                               "f21 mouse click left\n"),
+            1);
+  ASSERT_TRUE(Said(u8"BGMのレベルを3 音量を76に変えたよ"));
+  ASSERT_TRUE(Said(u8"マウスデザインを使わない設定にしたはずなんだけど"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunSettingsScreen(), 1);  // the second visit leaves by its exit button
+  output_ = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(Said(u8"設定値を保存だね、任せて"));
+  // Shown when the exit was pressed:
+  EXPECT_EQ(Lit(kMusicBar), 5);
+  EXPECT_EQ(Showing(kCursorOn), kImageOn);
+  EXPECT_EQ(Showing(kCursorOff), kImageOff);
+  // In force:
+  EXPECT_EQ(BgmLevel, 5);
+  EXPECT_EQ(CustomCursor, 1);
+  // Stored:
+  EXPECT_EQ(Stored("dgm_vol"), 5);
+  EXPECT_EQ(Stored("mouse_design"), 1);
+}
+
 TEST_F(SettingsScreen, ReturnToTitleDropsTheChangesAndGameEndQuits) {
   EXPECT_EQ(Run(kPlainRow, std::string(kChangeMusicAndSpeed) +
                                "f14 mouse move 1082 990\nf15 mouse click left\n"),
