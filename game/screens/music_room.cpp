@@ -10,16 +10,35 @@
 #include "game/screens/screens.h"
 #include "game/story/story.h"
 
-char MusicTitles[kMusicTitleCapacity][kMusicTitleSize];
-std::int32_t MusicTitleCount = 0;
-char TrackPath[64] = "";
-KitHandle MusicTrack = -1;
-std::uint8_t MusicPlaying = 0;
-std::uint8_t MusicLoop = 0;
-std::int32_t CurrentTrack = kNoMusicTrack;
-std::int32_t MusicHoverId = kMusicNoHover;
-std::uint8_t MusicHoverPending = 0;
-KitHandle MusicButtonImages[4 + kMusicRows];
+namespace {
+
+// The room's record: its list, the track it plays and the images it shows, kept between visits.
+struct MusicRoomRecord {
+  char MusicTitles[kMusicTitleCapacity][kMusicTitleSize] = {};
+  std::int32_t MusicTitleCount = 0;
+  char TrackPath[64] = "";
+  KitHandle MusicTrack = -1;
+  std::uint8_t MusicPlaying = 0;
+  std::uint8_t MusicLoop = 0;
+  std::int32_t CurrentTrack = kNoMusicTrack;
+  std::int32_t MusicHoverId = kMusicNoHover;
+  std::uint8_t MusicHoverPending = 0;
+  KitHandle MusicButtonImages[4 + kMusicRows] = {};
+};
+MusicRoomRecord Room;
+
+}  // namespace
+
+const char (&MusicTitles)[kMusicTitleCapacity][kMusicTitleSize] = Room.MusicTitles;
+const std::int32_t& MusicTitleCount = Room.MusicTitleCount;
+const char (&TrackPath)[64] = Room.TrackPath;
+const KitHandle& MusicTrack = Room.MusicTrack;
+const std::uint8_t& MusicPlaying = Room.MusicPlaying;
+const std::uint8_t& MusicLoop = Room.MusicLoop;
+const std::int32_t& CurrentTrack = Room.CurrentTrack;
+const std::int32_t& MusicHoverId = Room.MusicHoverId;
+const std::uint8_t& MusicHoverPending = Room.MusicHoverPending;
+const KitHandle (&MusicButtonImages)[4 + kMusicRows] = Room.MusicButtonImages;
 
 namespace {
 
@@ -56,10 +75,10 @@ constexpr int kTitleInsetY = 10;
 KitHandle MusicImages[kMusicKindCount][3];
 KitHandle MusicBackground = -1;
 // The file MusicTrack was opened from; Play reloads when another row has been chosen since.
-char LoadedTrackPath[sizeof TrackPath] = "";
+char LoadedTrackPath[sizeof Room.TrackPath] = "";
 
 KitHandle& Shown(int element) {
-  return MusicButtonImages[element >= kFirstRowId ? 4 + element - kFirstRowId : element];
+  return Room.MusicButtonImages[element >= kFirstRowId ? 4 + element - kFirstRowId : element];
 }
 void Show(int element, int image) { Shown(element) = MusicRoomImage(element, image); }
 
@@ -81,29 +100,30 @@ int RowAt(int x, int y) {
 
 void Hover(int element) {
   Show(element, kImageOver);
-  MusicHoverId = element;
-  MusicHoverPending = 1;
+  Room.MusicHoverId = element;
+  Room.MusicHoverPending = 1;
 }
 
-bool IsChosenRow(int row) { return row >= 0 && row < kChoosableRows && row == CurrentTrack; }
+bool IsChosenRow(int row) { return row >= 0 && row < kChoosableRows && row == Room.CurrentTrack; }
 
 // The track of TrackPath, opened unless it is the one already loaded. The one it replaces is
 // never played again, so it is released.
 void LoadChosenTrack() {
-  if (MusicTrack > 0 && std::strcmp(LoadedTrackPath, TrackPath) == 0) return;
-  HaltSound(MusicTrack);
-  ReleaseHandle(MusicTrack);
-  MusicTrack = OpenSound(TrackPath, 3, -1);  // at the kit's own loudness: the room sets none
-  CopyTextField(LoadedTrackPath, TrackPath);
+  if (Room.MusicTrack > 0 && std::strcmp(LoadedTrackPath, Room.TrackPath) == 0) return;
+  HaltSound(Room.MusicTrack);
+  ReleaseHandle(Room.MusicTrack);
+  Room.MusicTrack =
+      OpenSound(Room.TrackPath, 3, -1);  // at the kit's own loudness: the room sets none
+  CopyTextField(LoadedTrackPath, Room.TrackPath);
 }
 
 // A track played once has ended by itself: Play may start it again.
 void NoticeTrackEnd() {
-  if (MusicPlaying && IsSoundPlaying(MusicTrack) != 1) MusicPlaying = 0;
+  if (Room.MusicPlaying && IsSoundPlaying(Room.MusicTrack) != 1) Room.MusicPlaying = 0;
 }
 
 bool PlayWouldStartSomething() {
-  return !MusicPlaying || std::strcmp(LoadedTrackPath, TrackPath) != 0;
+  return !Room.MusicPlaying || std::strcmp(LoadedTrackPath, Room.TrackPath) != 0;
 }
 
 void PressPlay() {
@@ -111,27 +131,28 @@ void PressPlay() {
   Show(kPlay, kImageOn);
   Show(kStop, kImageOff);
   LockInput();
-  Trace("%s\n", TrackPath);
-  MusicPlaying = 1;
-  if (MusicLoop) {
-    StartSound(MusicTrack, kPlayLoop, 1);
+  Trace("%s\n", Room.TrackPath);
+  Room.MusicPlaying = 1;
+  if (Room.MusicLoop) {
+    StartSound(Room.MusicTrack, kPlayLoop, 1);
     Trace("僕もこの曲は気に入っているんだ\n");
   } else {
-    StartSound(MusicTrack, kPlayOnce, 1);
+    StartSound(Room.MusicTrack, kPlayOnce, 1);
   }
 }
 
 void PressLoop() {
-  MusicLoop = !MusicLoop;
+  Room.MusicLoop = !Room.MusicLoop;
   LockInput();
   Show(kLoop, kImageOn);
   if (FullScreenFlag) {
-    Trace(MusicLoop ? "ループさせるんだね？任せてよ\n" : "ループやめてしまうんだね。わかったよ\n");
+    Trace(Room.MusicLoop ? "ループさせるんだね？任せてよ\n"
+                         : "ループやめてしまうんだね。わかったよ\n");
   }
-  if (MusicPlaying) {
+  if (Room.MusicPlaying) {
     // Halting keeps the position, so the track goes on from there in the new mode.
-    HaltSound(MusicTrack);
-    StartSound(MusicTrack, MusicLoop ? kPlayLoop : kPlayOnce, 0);
+    HaltSound(Room.MusicTrack);
+    StartSound(Room.MusicTrack, Room.MusicLoop ? kPlayLoop : kPlayOnce, 0);
   }
 }
 
@@ -139,27 +160,27 @@ void PressStop() {
   Show(kStop, kImageOn);
   Show(kPlay, kImageOff);
   LockInput();
-  MusicPlaying = 0;
+  Room.MusicPlaying = 0;
   Trace("この曲好きなんだけどな...\n");
-  HaltSound(MusicTrack);
+  HaltSound(Room.MusicTrack);
   LoadChosenTrack();
 }
 
 void ChooseRow(int row) {
-  if (row < MusicTitleCount) {
+  if (row < Room.MusicTitleCount) {
     char title[kMusicTitleSize];
-    CopyTextField(title, MusicTitles[row]);
+    CopyTextField(title, Room.MusicTitles[row]);
     // The list's line end is not part of the name.
     const std::size_t length = std::strlen(title);
     if (length > 0 && title[length - 1] == '\n') title[length - 1] = '\0';
-    CopyTextField(TrackPath, "./bgm/");
-    AppendTextField(TrackPath, title);
-    AppendTextField(TrackPath, ".mp3");
+    CopyTextField(Room.TrackPath, "./bgm/");
+    AppendTextField(Room.TrackPath, title);
+    AppendTextField(Room.TrackPath, ".mp3");
     Show(kFirstRowId + row, kImageOn);
-    Trace("%s\n", TrackPath);
-    if (CurrentTrack >= 0 && CurrentTrack < kChoosableRows)
-      Show(kFirstRowId + CurrentTrack, kImageOff);
-    CurrentTrack = row;
+    Trace("%s\n", Room.TrackPath);
+    if (Room.CurrentTrack >= 0 && Room.CurrentTrack < kChoosableRows)
+      Show(kFirstRowId + Room.CurrentTrack, kImageOff);
+    Room.CurrentTrack = row;
   }
   if (row == 0 || row == kChoosableRows - 1) LockInput();
 }
@@ -217,11 +238,11 @@ class TrackListReader {
 };
 
 void ReleaseTrack() {
-  HaltSound(MusicTrack);
-  ReleaseHandle(MusicTrack);
-  MusicTrack = -1;
+  HaltSound(Room.MusicTrack);
+  ReleaseHandle(Room.MusicTrack);
+  Room.MusicTrack = -1;
   LoadedTrackPath[0] = '\0';
-  MusicPlaying = 0;
+  Room.MusicPlaying = 0;
 }
 
 // One pass; false once the window was closed or Escape was held in the previous pass.
@@ -235,7 +256,7 @@ bool MusicRoomPass(unsigned char (&keys)[256], modal::SystemCursorAbove& cursor)
   }
   DrawMusicRoom();
   modal::EndExtrasPass(x, y, cursor);
-  if (MusicHoverPending) RestoreMusicRoomHover();
+  if (Room.MusicHoverPending) RestoreMusicRoomHover();
   return true;
 }
 
@@ -243,12 +264,12 @@ bool MusicRoomPass(unsigned char (&keys)[256], modal::SystemCursorAbove& cursor)
 
 void OpenMusicRoom() {
   MusicBackground = OpenImage("./05/MusicBack.jpg");
-  MusicHoverId = kMusicNoHover;
-  MusicPlaying = 0;
-  MusicLoop = 0;
+  Room.MusicHoverId = kMusicNoHover;
+  Room.MusicPlaying = 0;
+  Room.MusicLoop = 0;
   // The room opens on the menu music; the row chosen on an earlier visit stays chosen (and so
   // ignores the pointer) until another row is chosen.
-  CopyTextField(TrackPath, kMenuTrack);
+  CopyTextField(Room.TrackPath, kMenuTrack);
   LoadChosenTrack();
   LoadMusicRoomImages();
 }
@@ -261,12 +282,13 @@ void CloseMusicRoom() {
 bool ReadMusicTitles(const char* path) {
   KitFile* file = OpenKitFile(path);
   if (file == nullptr) return false;
-  MusicTitleCount = 0;
+  Room.MusicTitleCount = 0;
   Trace("リストは読み込めたみたいだね\n");
   TrackListReader reader(file);
-  while (MusicTitleCount < kMusicTitleCapacity && reader.ReadEntry(MusicTitles[MusicTitleCount])) {
-    Trace("%d番目の曲は %sだね", MusicTitleCount, MusicTitles[MusicTitleCount]);
-    ++MusicTitleCount;
+  while (Room.MusicTitleCount < kMusicTitleCapacity &&
+         reader.ReadEntry(Room.MusicTitles[Room.MusicTitleCount])) {
+    Trace("%d番目の曲は %sだね", Room.MusicTitleCount, Room.MusicTitles[Room.MusicTitleCount]);
+    ++Room.MusicTitleCount;
   }
   CloseKitFile(file);
   return true;
@@ -296,7 +318,7 @@ void ReleaseMusicRoomImages() {
   }
   ReleaseHandle(MusicBackground);
   MusicBackground = -1;
-  for (KitHandle& shown : MusicButtonImages) shown = -1;
+  for (KitHandle& shown : Room.MusicButtonImages) shown = -1;
 }
 
 void DrawMusicRoom() {
@@ -309,9 +331,9 @@ void DrawMusicRoom() {
   for (int row = 0; row < kMusicRows; ++row) {
     const DesignRect r = RowRect(row);
     BlitDesignRect(r, Shown(kFirstRowId + row));
-    if (row < MusicTitleCount) {
+    if (row < Room.MusicTitleCount) {
       DrawTextScaled(DesignX(r.left + kTitleInsetX), DesignY(r.top + kTitleInsetY), rateX, rateY,
-                     MusicTitles[row], TextWhite, MessageFont, TextBlack);
+                     Room.MusicTitles[row], TextWhite, MessageFont, TextBlack);
     }
   }
 }
@@ -325,13 +347,13 @@ void HandleMusicRoomMouse(int x, int y) {
   } else if (PointInDesignRect(x, y, kLoopRect)) {
     if (pressed) {
       PressLoop();
-    } else if (!MusicLoop) {
+    } else if (!Room.MusicLoop) {
       Hover(kLoop);
     }
   } else if (PointInDesignRect(x, y, kStopRect)) {
     if (!pressed) {
       Hover(kStop);
-    } else if (MusicPlaying) {
+    } else if (Room.MusicPlaying) {
       PressStop();
     }
   } else if (PointInDesignRect(x, y, kExitRect)) {
@@ -350,16 +372,16 @@ void HandleMusicRoomMouse(int x, int y) {
 }
 
 void RestoreMusicRoomHover() {
-  if (MusicHoverId >= kPlay && MusicHoverId <= kLoop) {
-    Show(MusicHoverId, kImageOff);
-  } else if (MusicHoverId == kExit) {
+  if (Room.MusicHoverId >= kPlay && Room.MusicHoverId <= kLoop) {
+    Show(Room.MusicHoverId, kImageOff);
+  } else if (Room.MusicHoverId == kExit) {
     Show(kExit, kImageOff);
-    MusicHoverId = kMusicNoHover;
-  } else if (MusicHoverId >= kFirstRowId && MusicHoverId < kFirstRowId + kMusicRows) {
-    if (!IsChosenRow(MusicHoverId - kFirstRowId)) Show(MusicHoverId, kImageOff);
-    MusicHoverId = kMusicNoHover;
+    Room.MusicHoverId = kMusicNoHover;
+  } else if (Room.MusicHoverId >= kFirstRowId && Room.MusicHoverId < kFirstRowId + kMusicRows) {
+    if (!IsChosenRow(Room.MusicHoverId - kFirstRowId)) Show(Room.MusicHoverId, kImageOff);
+    Room.MusicHoverId = kMusicNoHover;
   }
-  MusicHoverPending = 0;
+  Room.MusicHoverPending = 0;
 }
 
 int RunMusicRoom() {

@@ -17,9 +17,21 @@
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
 
-std::int32_t CurrentSavePage = 1;
-std::int32_t ChosenLoadSlot = 200;
-std::uint8_t LoadSlotChosen = 0;
+namespace {
+
+// The screens' record: the page shown and the slot the load screen ended with.
+struct SaveLoadRecord {
+  std::int32_t CurrentSavePage = 1;
+  std::int32_t ChosenLoadSlot = 200;
+  std::uint8_t LoadSlotChosen = 0;
+};
+SaveLoadRecord Pages;
+
+}  // namespace
+
+const std::int32_t& CurrentSavePage = Pages.CurrentSavePage;
+const std::int32_t& ChosenLoadSlot = Pages.ChosenLoadSlot;
+const std::uint8_t& LoadSlotChosen = Pages.LoadSlotChosen;
 
 namespace {
 
@@ -82,7 +94,7 @@ void Text(int x, int y, const char* text) {
                  PackColour(255, 255, 255), MessageEdgeFont, PackColour(0, 0, 0));
 }
 
-int PageFirstId() { return (CurrentSavePage - 1) * kSlotsPerPage + 1; }
+int PageFirstId() { return (Pages.CurrentSavePage - 1) * kSlotsPerPage + 1; }
 
 bool RightButtonDown() { return (ReadMouseButtons() & kRightButton) != 0; }
 bool EnterDown() { return MenuKeys[kScanEnter] == 1; }
@@ -146,8 +158,8 @@ InputPass ThisPass = {nullptr, false, 0};
 
 // A tab press: the page it names is shown and queried.
 void ChoosePage(int k) {
-  ShownTabImages[CurrentSavePage - 1] = PageTabImages[CurrentSavePage - 1][kMenuOff];
-  CurrentSavePage = k + 1;
+  ShownTabImages[Pages.CurrentSavePage - 1] = PageTabImages[Pages.CurrentSavePage - 1][kMenuOff];
+  Pages.CurrentSavePage = k + 1;
   ShownTabImages[k] = PageTabImages[k][kMenuOn];
   QuerySavePage(k);
 }
@@ -184,7 +196,7 @@ void ExitControl() {
 // Enter or the left button on another page's tab opens that page; the shown page's tab does
 // nothing.
 void TabControl(int tab) {
-  if (tab + 1 == CurrentSavePage) return;
+  if (tab + 1 == Pages.CurrentSavePage) return;
   if (EnterDown() || ThisPass.pressed) {
     ChoosePage(tab);
     EndPress();
@@ -229,9 +241,9 @@ int SaveIntoSlot(int slot) {
 
 // The slot goes to the main loop, which loads it.
 int ChooseSlot(int slot) {
-  ChosenLoadSlot = PageFirstId() + slot - 1;
-  if (slot == 0) Trace("Load対象は %d だね\n", ChosenLoadSlot);
-  LoadSlotChosen = 1;
+  Pages.ChosenLoadSlot = PageFirstId() + slot - 1;
+  if (slot == 0) Trace("Load対象は %d だね\n", Pages.ChosenLoadSlot);
+  Pages.LoadSlotChosen = 1;
   return kStoryState;
 }
 
@@ -278,7 +290,7 @@ void OpenScreen() {
   LoadSaveLoadImages();
   LockInput();
   if (!FullScreenFlag) Trace("ここからしばらくは僕はサポートから離れるよ\n");
-  QuerySavePage(CurrentSavePage - 1);
+  QuerySavePage(Pages.CurrentSavePage - 1);
 }
 
 // Back to the story or the title after a right click or the exit: the story takes no input for
@@ -294,7 +306,7 @@ void LeaveScreen() {
 
 void LoadSaveLoadImages() {
   LoadMenuImageOnce(NoDataImage, "./back/NoData.jpg");
-  CurrentSavePage = 1;
+  Pages.CurrentSavePage = 1;
   ScreenImages& set = ScreenState == kLoadState ? LoadScreenImages : SaveScreenImages;
   LoadScreenImageSet(set);
   ShowMenuBackground(set.backgroundImage);
@@ -327,6 +339,10 @@ void DrawSaveSlots() {
     Text(BarLeft(right) + kIdTextLeft, RowTop(right) + 67, PageSlots[right].idText);
   }
   BlitDesignRect(kExitRect, ShownExitImage);
+}
+
+void ShowSavePage(int page) {
+  if (page >= 1 && page <= kSavePageCount) ChoosePage(page - 1);
 }
 
 int HandleSaveInput() { return HandleInput(kSaveRules); }
@@ -367,7 +383,7 @@ int RunSaveScreen() {
 
 int RunLoadScreen() {
   const int returnTo = ReturnScreen;
-  LoadSlotChosen = 0;
+  Pages.LoadSlotChosen = 0;
   OpenScreen();
   modal::SystemCursorAbove cursorAbove;
   int next = kLoadState;
@@ -386,12 +402,12 @@ int RunLoadScreen() {
     ReleaseSlotThumbnails();
     LeaveScreen();
     Trace("やあ、ただいま\n");
-    ChosenLoadSlot = kNoChoice;
+    Pages.ChosenLoadSlot = kNoChoice;
     return returnTo;
   }
   ClearTarget(0);
   ReleaseSlotThumbnails();
-  if (LoadSlotChosen) return kStoryState;
-  ChosenLoadSlot = kNoChoice;
+  if (Pages.LoadSlotChosen) return kStoryState;
+  Pages.ChosenLoadSlot = kNoChoice;
   return returnTo;
 }

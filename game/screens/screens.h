@@ -16,7 +16,9 @@ int RunCgGallery();
 int RunMusicRoom();
 int RunSaveScreen();  // always the story
 
-extern std::int32_t ChosenLoadSlot;  // id - 1 of the slot chosen on the load screen; 200 none
+// The id - 1 of the slot chosen on the load screen; 200 none. The screens' records below are
+// read-only here: each screen's own operations change them.
+extern const std::int32_t& ChosenLoadSlot;
 
 // Writes the back screen as just presented to the next free "./saved_screen/SS_0<n>.png".
 void TakeScreenshot();
@@ -25,17 +27,19 @@ void TakeScreenshot();
 inline constexpr int kTitleButtonCount = 5;  // Start, Load, Settings, Extras, Exit
 inline constexpr int kTitleNoFocus = 5;
 // The button last hovered or reached with the keys, 0..4; kTitleNoFocus when the title opens.
-extern std::int32_t TitleFocus;
+extern const std::int32_t& TitleFocus;
 // Where the focus keys put the pointer for button index: its centre, in back-buffer pixels.
 void TitleFocusPoint(int index, int* x, int* y);
 // The title button whose rectangle holds the back-buffer point, or -1 (between the rows too).
 int TitleButtonAt(int x, int y);
 
 // ---- Save and load screens ----
-extern std::int32_t CurrentSavePage;  // 1..10; page 1 whenever a screen opens
-extern std::uint8_t LoadSlotChosen;   // the load screen ended by a choice
+extern const std::int32_t& CurrentSavePage;  // 1..10; page 1 whenever a screen opens
+extern const std::uint8_t& LoadSlotChosen;   // the load screen ended by a choice
 // The images of the screen ScreenState names (4 save, 5 load), each loaded once; page 1.
 void LoadSaveLoadImages();
+// What a tab press does: the page 1..10 shows, its tab lit, and its slots are queried.
+void ShowSavePage(int page);
 // The whole screen but the cursor.
 void DrawSaveSlots();
 // Hover and click of one pass (only while InputLock is clear), at MenuMouseX, MenuMouseY: the
@@ -66,17 +70,17 @@ inline constexpr int kMusicTitleRead =
 inline constexpr int kMusicRows = 20;     // rows shown; the first ten can be chosen
 inline constexpr int kNoMusicTrack = 21;  // CurrentTrack when no row is chosen
 inline constexpr int kMusicNoHover = 30;
-extern char MusicTitles[kMusicTitleCapacity][kMusicTitleSize];  // line ends kept
-extern std::int32_t MusicTitleCount;
-extern char TrackPath[64];
-extern KitHandle MusicTrack;
-extern std::uint8_t MusicPlaying;
-extern std::uint8_t MusicLoop;
-extern std::int32_t CurrentTrack;  // the chosen row 0..9, or kNoMusicTrack
-extern std::int32_t MusicHoverId;  // 0 play, 1 stop, 2 loop, 3 exit, 6 + row, kMusicNoHover
-extern std::uint8_t MusicHoverPending;
+extern const char (&MusicTitles)[kMusicTitleCapacity][kMusicTitleSize];  // line ends kept
+extern const std::int32_t& MusicTitleCount;
+extern const char (&TrackPath)[64];
+extern const KitHandle& MusicTrack;
+extern const std::uint8_t& MusicPlaying;
+extern const std::uint8_t& MusicLoop;
+extern const std::int32_t& CurrentTrack;  // the chosen row 0..9, or kNoMusicTrack
+extern const std::int32_t& MusicHoverId;  // 0 play, 1 stop, 2 loop, 3 exit, 6 + row, kMusicNoHover
+extern const std::uint8_t& MusicHoverPending;
 // The images shown: play, stop, loop, exit, then the rows (element 6 + r is entry 4 + r).
-extern KitHandle MusicButtonImages[4 + kMusicRows];
+extern const KitHandle (&MusicButtonImages)[4 + kMusicRows];
 // The room as it opens (menu music loaded but silent, nothing lit) and as it closes (the track
 // stopped and released, the images released).
 void OpenMusicRoom();

@@ -16,9 +16,15 @@
 #include "game/screens/settings_screen.h"
 #include "game/story/story.h"
 
-std::int32_t SavedBgmLevel = 0;
-std::int32_t SavedSeLevel = 0;
-std::int32_t SavedMasterLevel = 0;
+namespace {
+std::int32_t savedBgmLevel = 0;
+std::int32_t savedSeLevel = 0;
+std::int32_t savedMasterLevel = 0;
+}  // namespace
+
+const std::int32_t& SavedBgmLevel = savedBgmLevel;
+const std::int32_t& SavedSeLevel = savedSeLevel;
+const std::int32_t& SavedMasterLevel = savedMasterLevel;
 
 namespace {
 
@@ -232,9 +238,9 @@ struct SoundBar {
   std::int32_t* saved;
 };
 const SoundBar kSoundBars[] = {
-    {kMusicBar, kMusicMute, kHoverMusicMute, kMusicLevel, &SavedBgmLevel},
-    {kEffectBar, kEffectMute, kHoverEffectMute, kEffectLevel, &SavedSeLevel},
-    {kMasterBar, kMasterMute, kHoverMasterMute, kMasterLevel, &SavedMasterLevel},
+    {kMusicBar, kMusicMute, kHoverMusicMute, kMusicLevel, &savedBgmLevel},
+    {kEffectBar, kEffectMute, kHoverEffectMute, kEffectLevel, &savedSeLevel},
+    {kMasterBar, kMasterMute, kHoverMasterMute, kMasterLevel, &savedMasterLevel},
 };
 
 // Sets the bar's level and applies it to what sounds now (or to the message window); the click

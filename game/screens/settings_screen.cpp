@@ -7,6 +7,7 @@
 // in force without storing; return to title and game end store nothing and read the row back.
 #include "game/screens/settings_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -16,20 +17,23 @@
 #include "game/screens/screens.h"
 #include "game/story/story.h"
 
-char FontList[kFontListCapacity][kFontNameSize];
-std::int32_t FontListCount = 0;
-KitHandle SettingsShown[kSettingsControlCount];
-KitHandle SegmentShown[kSettingsBarCount][kBarSegments];
-
 namespace {
 std::int32_t settingsPage = kGeneralPage;
 std::int32_t leaveSettings = kStayInSettings;
 std::uint8_t fontListOpen = 0;
+char fontList[kFontListCapacity][kFontNameSize];
+std::int32_t fontListCount = 0;
+KitHandle settingsShown[kSettingsControlCount];
+KitHandle segmentShown[kSettingsBarCount][kBarSegments];
 }  // namespace
 
 const std::int32_t& SettingsPage = settingsPage;
 const std::int32_t& LeaveSettings = leaveSettings;
 const std::uint8_t& FontListOpen = fontListOpen;
+const char (&FontList)[kFontListCapacity][kFontNameSize] = fontList;
+const std::int32_t& FontListCount = fontListCount;
+const KitHandle (&SettingsShown)[kSettingsControlCount] = settingsShown;
+const KitHandle (&SegmentShown)[kSettingsBarCount][kBarSegments] = segmentShown;
 
 namespace {
 
@@ -170,30 +174,17 @@ void ShowSizeButtons() {
   }
 }
 
-// The font list's slider, placed so the list opens on the face in use where it is listed.
+// The faces the kit lists, taken into the font list.
 void ListFontFacesIntoSlider() {
-  std::memset(FontList, 0, sizeof FontList);
-  FontListCount = ListFontFaces(FontList, kFontListCapacity, 1);
-  if (FontListCount < 0) FontListCount = 0;
-  if (FontListCount > kFontListCapacity) FontListCount = kFontListCapacity;
-  int start = 0;
-  for (int i = 0; i < FontListCount; ++i) {
-    if (std::strncmp(FontName, FontList[i], kFontNameSize) == 0) {
-      start = FontListCount - i - 2;
-      if (start < 3) start = 1;
-    }
-    Trace("%d : %s\n", i, FontList[i]);
-  }
-  const int divisions = FontListCount - 2 > 0 ? FontListCount - 2 : 1;
-  if (!FullScreenFlag) Trace("ここからしばらくは僕はサポートから離れるよ\n");
-  PlaceSlider(kSliderX, kSliderWidth, kSliderTop, kSliderBottom, divisions, start);
-  TraceSlider();
+  char faces[kFontListCapacity][kFontNameSize] = {};
+  const int count = ListFontFaces(faces, kFontListCapacity, 1);
+  TakeFontFaces(faces, count);
 }
 
 void DrawControlsOfPage(int page, bool afterBars) {
   for (int control = 0; control < kSettingsControlCount; ++control) {
     if (kControls[control].page == page && kControls[control].afterBars == afterBars)
-      BlitDesignRect(kControls[control].rect, SettingsShown[control]);
+      BlitDesignRect(kControls[control].rect, settingsShown[control]);
   }
 }
 
@@ -201,7 +192,7 @@ void DrawBarsOfPage(int page) {
   for (int segment = 0; segment < kBarSegments; ++segment) {
     for (int bar = 0; bar < kSettingsBarCount; ++bar) {
       if (kBars[bar].page == page)
-        BlitDesignRect(SegmentRect(bar, segment), SegmentShown[bar][segment]);
+        BlitDesignRect(SegmentRect(bar, segment), segmentShown[bar][segment]);
     }
   }
 }
@@ -345,10 +336,10 @@ KitHandle ControlImage(int control, int image) {
 
 KitHandle SegmentImage(int image) { return SettingsImages[kSetSegment][image]; }
 
-void ShowControl(int control, int image) { SettingsShown[control] = ControlImage(control, image); }
+void ShowControl(int control, int image) { settingsShown[control] = ControlImage(control, image); }
 
 void ShowSegment(int bar, int segment, int image) {
-  SegmentShown[bar][segment] = SegmentImage(image);
+  segmentShown[bar][segment] = SegmentImage(image);
 }
 
 void ShowBarLevel(int bar, int level) {
@@ -379,10 +370,28 @@ void CloseFontList() { fontListOpen = 0; }
 
 void LeaveSettingsFor(std::int32_t state) { leaveSettings = state; }
 
+void TakeFontFaces(const char (*faces)[kFontNameSize], int count) {
+  std::memset(fontList, 0, sizeof fontList);
+  fontListCount = std::clamp(count, 0, kFontListCapacity);
+  int start = 0;
+  for (int i = 0; i < fontListCount; ++i) {
+    std::memcpy(fontList[i], faces[i], kFontNameSize);
+    if (std::strncmp(FontName, fontList[i], kFontNameSize) == 0) {
+      start = fontListCount - i - 2;
+      if (start < 3) start = 1;
+    }
+    Trace("%d : %s\n", i, fontList[i]);
+  }
+  const int divisions = fontListCount - 2 > 0 ? fontListCount - 2 : 1;
+  if (!FullScreenFlag) Trace("ここからしばらくは僕はサポートから離れるよ\n");
+  PlaceSlider(kSliderX, kSliderWidth, kSliderTop, kSliderBottom, divisions, start);
+  TraceSlider();
+}
+
 const char* FontListRowFace(int row) {
   const int index = slider.divNum - slider.position + row;
-  if (row < 0 || row >= kFontListRows || index < 0 || index >= FontListCount) return nullptr;
-  return FontList[index];
+  if (row < 0 || row >= kFontListRows || index < 0 || index >= fontListCount) return nullptr;
+  return fontList[index];
 }
 
 void LoadSettingsImages() {

@@ -89,15 +89,16 @@ inline constexpr std::int32_t kStayInSettings = -1;
 inline constexpr std::int32_t kBackToCaller = -2;
 extern const std::int32_t& LeaveSettings;
 extern const std::uint8_t& FontListOpen;  // kept from one opening of the screen to the next
-extern char FontList[kFontListCapacity][kFontNameSize];  // CP932 face names
-extern std::int32_t FontListCount;
+extern const char (&FontList)[kFontListCapacity][kFontNameSize];  // CP932 face names
+extern const std::int32_t& FontListCount;
 // The levels the mute buttons took away, given back by un-muting.
-extern std::int32_t SavedBgmLevel;
-extern std::int32_t SavedSeLevel;
-extern std::int32_t SavedMasterLevel;
+extern const std::int32_t& SavedBgmLevel;
+extern const std::int32_t& SavedSeLevel;
+extern const std::int32_t& SavedMasterLevel;
 
-extern KitHandle SettingsShown[kSettingsControlCount];
-extern KitHandle SegmentShown[kSettingsBarCount][kBarSegments];
+// The image each control and bar segment shows; ShowControl and ShowSegment change them.
+extern const KitHandle (&SettingsShown)[kSettingsControlCount];
+extern const KitHandle (&SegmentShown)[kSettingsBarCount][kBarSegments];
 
 const DesignRect& ControlRect(int control);
 DesignRect SegmentRect(int bar, int segment);
@@ -112,6 +113,9 @@ void ShowBarLevel(int bar, int level);
 // The controls that mirror a setting show it: the bars, the mute buttons, the cursor, auto-hide
 // and skip pairs and the speed buttons (a speed outside 1..3 leaves them as they were).
 void ShowSettingStates();
+// The faces listed (up to 40 are kept) become the font list, its slider placed so that the list
+// opens on the face in use where it is listed.
+void TakeFontFaces(const char (*faces)[kFontNameSize], int count);
 // The face of font-list row 0..2 as the slider stands, or nullptr past the listed faces.
 const char* FontListRowFace(int row);
 // A page tab was chosen: the page shows from this pass on.

@@ -12,7 +12,11 @@
 #include "game/script/script.h"
 #include "game/story/story.h"
 
-std::int32_t TitleFocus = kTitleNoFocus;
+namespace {
+std::int32_t titleFocus = kTitleNoFocus;
+}  // namespace
+
+const std::int32_t& TitleFocus = titleFocus;
 
 namespace {
 
@@ -92,7 +96,7 @@ void LoadTitleButtons() {
 
 void MovePointerToFocus() {
   int x = 0, y = 0;
-  TitleFocusPoint(TitleFocus, &x, &y);
+  TitleFocusPoint(titleFocus, &x, &y);
   MoveMouseTo(x, y);
 }
 
@@ -101,7 +105,7 @@ void ShowCursorForSetting() { ShowSystemCursor(CustomCursor ? 0 : 1); }
 void OpenTitleScreen(TitleLoop& loop) {
   SetReturnScreen(kTitleState);
   MenuMusic = OpenSound("./bgm/Menu.mp3", 3, -1);
-  TitleFocus = kTitleNoFocus;
+  titleFocus = kTitleNoFocus;
   LoadTitleButtons();
   for (int i = 0; i < kTitleButtonCount; ++i) loop.shown[i] = TitleButtons[i][kTitleOff];
   if (DecidedSound <= 0) DecidedSound = OpenSound("./se/decided01.ogg", 3, -1);
@@ -140,7 +144,7 @@ bool ResumeRecordExists() { return FileExists(kResumeFilePath) != 0; }
 void MoveFocus(int step, const char* trace, int wheel) {
   int now = MillisecondClock();
   if (now - LastActionTime <= kFocusInterval) return;
-  TitleFocus = (TitleFocus + step) % kTitleButtonCount;
+  titleFocus = (titleFocus + step) % kTitleButtonCount;
   if (InWindow()) Trace(trace, wheel);
   MovePointerToFocus();
   ReadWheelNotches(1);  // turns made meanwhile are dropped
@@ -185,8 +189,8 @@ void HandleTitleInput(TitleLoop& loop) {
 
 void ChooseButton(int index, bool pressed, TitleLoop& loop) {
   const TitleButton& button = kTitleButtons[index];
-  bool focusMoves = TitleFocus != index;
-  TitleFocus = index;
+  bool focusMoves = titleFocus != index;
+  titleFocus = index;
   if (!pressed) {
     if (InWindow() && focusMoves) Trace("%s", button.hoverTrace);
     loop.shown[index] = TitleButtons[index][kTitleOver];
@@ -246,8 +250,8 @@ bool TitlePass(TitleLoop& loop) {
     NoteScreenshotTaken();
   }
   // A hover or press picture stands for the pass that set it.
-  if (TitleFocus >= 0 && TitleFocus < kTitleButtonCount)
-    loop.shown[TitleFocus] = TitleButtons[TitleFocus][kTitleOff];
+  if (titleFocus >= 0 && titleFocus < kTitleButtonCount)
+    loop.shown[titleFocus] = TitleButtons[titleFocus][kTitleOff];
   return true;
 }
 

@@ -28,7 +28,7 @@ TEST(SaveLoadLayout, SlotsTabsAndExitAtTwoSizes) {
   };
   // The control under the pointer shows its hover: slot s as s + 1, tab k as 11 + k, the exit as
   // 21. Page 2 is shown, so every tab of the cases can be hovered.
-  CurrentSavePage = 2;
+  ShowSavePage(2);
   for (int (*handle)() : {HandleSaveInput, HandleLoadInput}) {
     for (const Case& c : cases) {
       ScaleX = c.width / 1920.0;

@@ -315,9 +315,8 @@ class SettingsFonts : public SettingsActions {
  protected:
   // Five faces listed, the slider on the last rows.
   static void ListFaces(int count, int position) {
-    const char* faces[] = {"FaceA", "FaceB", "FaceC", "FaceD", "FaceE"};
-    FontListCount = count;
-    for (int i = 0; i < count; ++i) CopyTextField(FontList[i], faces[i]);
+    const char faces[][kFontNameSize] = {"FaceA", "FaceB", "FaceC", "FaceD", "FaceE"};
+    TakeFontFaces(faces, count);
     PlaceSlider(575, 72, 807, 1023, count - 2 > 0 ? count - 2 : 1, position);
   }
 };
