@@ -94,16 +94,14 @@ bool Prepare() {
   for (const Picture& picture : kPictures) WritePicture(picture);
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   EnableKitLog(0);
-  ScreenWidth = 1920;
-  ScreenHeight = 1080;
-  UpdateScaleFactors();
+  NoteBackBufferSize(1920, 1080);
   SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
   if (StartupKit() != 0) return false;
   SetSamplingMode(1);
   SelectTarget(kBackScreen);
-  FrameDelay = 0;  // the pass itself, without its sleep
+  SetFrameDelay(0);  // the pass itself, without its sleep
   ShowScreen(kStoryState);
-  WindowAlpha = 255;
+  SetOpacityLevel(10);
   if (RegisterImage(1, "./back/stage.png") != 0) return false;
   ShowOnStage(1, 1, 0, 0, kEntryKeepMode);
   DisplaySlots[0].bright = 255;

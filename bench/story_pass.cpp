@@ -57,22 +57,13 @@ void WritePictures() {
   }
 }
 
-void MakeFonts() {
-  MessageFont = CreateFontToHandle(FontName, 28, -1, 2, -1, -1, 0, -1);
-  MessageEdgeFont = CreateFontToHandle(FontName, 28, -1, 3, -1, -1, 0, -1);
-  RubyFont = CreateFontToHandle(FontName, 7, -1, 2, -1, -1, 0, -1);
-  RubyEdgeFont = CreateFontToHandle(FontName, 3, -1, 3, -1, -1, 0, -1);
-}
-
 bool Prepare() {
   folder = scratch_run::EnterNewFolder("story");
   if (folder.empty()) return false;
   WritePictures();
   EnableKitLog(0);
-  ScreenWidth = 1920;
-  ScreenHeight = 1080;
-  ScaleX = ScaleY = 1.0;
-  WindowSizeLevel = 3;
+  RecordWindowSize(3, 1920, 1080);
+  UpdateScaleFactors();
   SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
   if (StartupKit() != 0) return false;
   SelectTarget(kBackScreen);

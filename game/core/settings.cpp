@@ -13,32 +13,64 @@
 #include "game/core/settings.h"
 #include "game/core/text_field.h"
 
-std::uint8_t FullScreenFlag = 0;
-std::int32_t ScreenWidth = 1280;
-std::int32_t ScreenHeight = 720;
-double ScaleX = 0;
-double ScaleY = 0;
-std::int32_t FrameDelay = 30;
+namespace {
 
-std::int32_t BgmLevel = 5;
-std::int32_t BgmVolume = 127;
-std::int32_t SeLevel = 5;
-std::int32_t SeVolume = 127;
-std::int32_t MasterLevel = 10;
-std::int32_t WindowSizeLevel = 0;
-std::int32_t OpacityLevel = 5;
-std::int32_t WindowAlpha = 122;
-std::uint8_t CustomCursor = 0;
-std::uint8_t CursorAutoHide = 0;
-std::int32_t TextSpeed = 1;
-char FontName[64] = {};
-std::uint8_t SkipReadOnly = 0;
-float BgmFadeStep = 0.0f;
+// The Settings record: the values of the row and what follows from them. Only this file writes
+// it; others read the const views below.
+struct SettingsRecord {
+  std::uint8_t FullScreenFlag = 0;
+  std::int32_t ScreenWidth = 1280;
+  std::int32_t ScreenHeight = 720;
+  double ScaleX = 0;
+  double ScaleY = 0;
+  std::int32_t FrameDelay = 30;
+  std::int32_t BgmLevel = 5;
+  std::int32_t BgmVolume = 127;
+  std::int32_t SeLevel = 5;
+  std::int32_t SeVolume = 127;
+  std::int32_t MasterLevel = 10;
+  std::int32_t WindowSizeLevel = 0;
+  std::int32_t OpacityLevel = 5;
+  std::int32_t WindowAlpha = 122;
+  std::uint8_t CustomCursor = 0;
+  std::uint8_t CursorAutoHide = 0;
+  std::int32_t TextSpeed = 1;
+  char FontName[64] = {};
+  std::uint8_t SkipReadOnly = 0;
+  float BgmFadeStep = 0.0f;
+  KitHandle MessageFont = -1;
+  KitHandle MessageEdgeFont = -1;
+  KitHandle RubyFont = -1;
+  KitHandle RubyEdgeFont = -1;
+};
+SettingsRecord Settings;
 
-KitHandle MessageFont = -1;
-KitHandle MessageEdgeFont = -1;
-KitHandle RubyFont = -1;
-KitHandle RubyEdgeFont = -1;
+}  // namespace
+
+const std::uint8_t& FullScreenFlag = Settings.FullScreenFlag;
+const std::int32_t& ScreenWidth = Settings.ScreenWidth;
+const std::int32_t& ScreenHeight = Settings.ScreenHeight;
+const double& ScaleX = Settings.ScaleX;
+const double& ScaleY = Settings.ScaleY;
+const std::int32_t& FrameDelay = Settings.FrameDelay;
+const std::int32_t& BgmLevel = Settings.BgmLevel;
+const std::int32_t& BgmVolume = Settings.BgmVolume;
+const std::int32_t& SeLevel = Settings.SeLevel;
+const std::int32_t& SeVolume = Settings.SeVolume;
+const std::int32_t& MasterLevel = Settings.MasterLevel;
+const std::int32_t& WindowSizeLevel = Settings.WindowSizeLevel;
+const std::int32_t& OpacityLevel = Settings.OpacityLevel;
+const std::int32_t& WindowAlpha = Settings.WindowAlpha;
+const std::uint8_t& CustomCursor = Settings.CustomCursor;
+const std::uint8_t& CursorAutoHide = Settings.CursorAutoHide;
+const std::int32_t& TextSpeed = Settings.TextSpeed;
+const char (&FontName)[64] = Settings.FontName;
+const std::uint8_t& SkipReadOnly = Settings.SkipReadOnly;
+const float& BgmFadeStep = Settings.BgmFadeStep;
+const KitHandle& MessageFont = Settings.MessageFont;
+const KitHandle& MessageEdgeFont = Settings.MessageEdgeFont;
+const KitHandle& RubyFont = Settings.RubyFont;
+const KitHandle& RubyEdgeFont = Settings.RubyEdgeFont;
 
 namespace {
 
@@ -88,8 +120,8 @@ int LevelColumn(char** values, int column, const char* name) {
 // The window size level that names the back buffer in force: a row whose size is unknown
 // changes no size, and the field then says what is shown.
 int LevelOfSizeInForce() {
-  if (FullScreenFlag) return 3;
-  return ScreenWidth == 960 ? 2 : 1;
+  if (Settings.FullScreenFlag) return 3;
+  return Settings.ScreenWidth == 960 ? 2 : 1;
 }
 
 // The sizes of the window size levels 1..3 (level 3 as the row read sets it).
@@ -105,27 +137,27 @@ void ApplyWindowSizeLevel(int level) {
 }
 
 void ReadFontName(const char* utf8) {
-  char converted[sizeof FontName * 4];
+  char converted[sizeof Settings.FontName * 4];
   if (!utf8 ||
       ConvertCodePage(utf8, kCodePageUtf8, converted, sizeof converted, kCodePageShiftJis) < 0) {
     converted[0] = '\0';
   }
-  CopyTextField(FontName, converted);
+  CopyTextField(Settings.FontName, converted);
 }
 
 void BindSettings(PreparedStatement& statement, const char* utf8Font) {
-  const int numbers[] = {BgmLevel,
-                         SeLevel,
-                         MasterLevel,
-                         WindowSizeLevel,
-                         OpacityLevel,
-                         CustomCursor ? 1 : 0,
-                         CursorAutoHide ? 1 : 0,
-                         TextSpeed};
+  const int numbers[] = {Settings.BgmLevel,
+                         Settings.SeLevel,
+                         Settings.MasterLevel,
+                         Settings.WindowSizeLevel,
+                         Settings.OpacityLevel,
+                         Settings.CustomCursor ? 1 : 0,
+                         Settings.CursorAutoHide ? 1 : 0,
+                         Settings.TextSpeed};
   int parameter = 1;
   for (const int number : numbers) statement.BindInt64(parameter++, number);
   statement.BindText(9, utf8Font);
-  statement.BindInt64(10, SkipReadOnly ? 1 : 0);
+  statement.BindInt64(10, Settings.SkipReadOnly ? 1 : 0);
   statement.BindInt64(11, 0);
   // Nothing reads right_flg back; it keeps the face name as the store has always written it.
   statement.BindText(12, utf8Font);
@@ -134,17 +166,18 @@ void BindSettings(PreparedStatement& statement, const char* utf8Font) {
 }  // namespace
 
 void MakeFonts() {
-  ReleaseHandle(MessageFont);
-  ReleaseHandle(MessageEdgeFont);
-  ReleaseHandle(RubyFont);
-  ReleaseHandle(RubyEdgeFont);
-  MessageFont = CreateFontToHandle(FontName, 28, -1, 2, -1, -1, 0, -1);
-  MessageEdgeFont = CreateFontToHandle(FontName, 28, -1, 3, -1, -1, 0, -1);
+  ReleaseHandle(Settings.MessageFont);
+  ReleaseHandle(Settings.MessageEdgeFont);
+  ReleaseHandle(Settings.RubyFont);
+  ReleaseHandle(Settings.RubyEdgeFont);
+  Settings.MessageFont = CreateFontToHandle(Settings.FontName, 28, -1, 2, -1, -1, 0, -1);
+  Settings.MessageEdgeFont = CreateFontToHandle(Settings.FontName, 28, -1, 3, -1, -1, 0, -1);
   // Ruby is half the message text's size, so it reads at the text's own scale in every style.
-  RubyFont = CreateFontToHandle(FontName, kRubyFontSize, -1, 2, -1, -1, 0, -1);
-  RubyEdgeFont = CreateFontToHandle(FontName, kRubyFontSize, -1, 3, -1, -1, 0, -1);
-  SetFontLetterSpacing(1, RubyEdgeFont);
-  SetFontLetterSpacing(1, RubyFont);
+  Settings.RubyFont = CreateFontToHandle(Settings.FontName, kRubyFontSize, -1, 2, -1, -1, 0, -1);
+  Settings.RubyEdgeFont =
+      CreateFontToHandle(Settings.FontName, kRubyFontSize, -1, 3, -1, -1, 0, -1);
+  SetFontLetterSpacing(1, Settings.RubyEdgeFont);
+  SetFontLetterSpacing(1, Settings.RubyFont);
 }
 
 int VolumeOfLevel(int level) { return TruncToInt(level * 25.5); }
@@ -165,34 +198,35 @@ int FrameDelayOfSpeed(int speed, int otherwise) {
 }
 
 void UpdateScaleFactors() {
-  ScaleX = static_cast<double>(ScreenWidth) / 1920;
-  ScaleY = static_cast<double>(ScreenHeight) / 1080;
+  Settings.ScaleX = static_cast<double>(Settings.ScreenWidth) / 1920;
+  Settings.ScaleY = static_cast<double>(Settings.ScreenHeight) / 1080;
 }
 
 int OnSettingsRow(void*, int columnCount, char** values, char**) {
   if (columnCount < kColumnCount || !values) return 0;
-  MasterLevel = LevelColumn(values, kColumnMaster, "main_vol");
-  BgmLevel = LevelColumn(values, kColumnBgm, "dgm_vol");
-  BgmVolume = VolumeOfLevel(BgmLevel);
-  SeLevel = LevelColumn(values, kColumnSe, "se_vol");
-  SeVolume = VolumeOfLevel(SeLevel);
-  WindowSizeLevel = ColumnNumber(values, kColumnWindowSize);
-  ApplyWindowSizeLevel(WindowSizeLevel);
-  if (WindowSizeLevel < 1 || WindowSizeLevel > 3) WindowSizeLevel = LevelOfSizeInForce();
-  OpacityLevel = ColumnNumber(values, kColumnWindowPct);
-  if (OpacityLevel < 0 || OpacityLevel > 10) OpacityLevel = 5;
-  WindowAlpha = VolumeOfLevel(OpacityLevel);
-  CustomCursor = ColumnNumber(values, kColumnMouseDesign) == 1;
-  CursorAutoHide = ColumnNumber(values, kColumnMouseAuto) == 1;
-  TextSpeed = ColumnNumber(values, kColumnSpeed);
-  FrameDelay = FrameDelayOfSpeed(TextSpeed, FrameDelay);
+  Settings.MasterLevel = LevelColumn(values, kColumnMaster, "main_vol");
+  Settings.BgmLevel = LevelColumn(values, kColumnBgm, "dgm_vol");
+  Settings.BgmVolume = VolumeOfLevel(Settings.BgmLevel);
+  Settings.SeLevel = LevelColumn(values, kColumnSe, "se_vol");
+  Settings.SeVolume = VolumeOfLevel(Settings.SeLevel);
+  Settings.WindowSizeLevel = ColumnNumber(values, kColumnWindowSize);
+  ApplyWindowSizeLevel(Settings.WindowSizeLevel);
+  if (Settings.WindowSizeLevel < 1 || Settings.WindowSizeLevel > 3)
+    Settings.WindowSizeLevel = LevelOfSizeInForce();
+  Settings.OpacityLevel = ColumnNumber(values, kColumnWindowPct);
+  if (Settings.OpacityLevel < 0 || Settings.OpacityLevel > 10) Settings.OpacityLevel = 5;
+  Settings.WindowAlpha = VolumeOfLevel(Settings.OpacityLevel);
+  Settings.CustomCursor = ColumnNumber(values, kColumnMouseDesign) == 1;
+  Settings.CursorAutoHide = ColumnNumber(values, kColumnMouseAuto) == 1;
+  Settings.TextSpeed = ColumnNumber(values, kColumnSpeed);
+  Settings.FrameDelay = FrameDelayOfSpeed(Settings.TextSpeed, Settings.FrameDelay);
   // An unknown speed keeps the frame wait in force; the field takes the nearest speed.
-  TextSpeed = std::clamp(TextSpeed, 1, 3);
+  Settings.TextSpeed = std::clamp(Settings.TextSpeed, 1, 3);
   ReadFontName(values[kColumnFont]);
-  Trace("読み込んだフォント名は%sだけどあってるかな？\n", FontName);
+  Trace("読み込んだフォント名は%sだけどあってるかな？\n", Settings.FontName);
   MakeFonts();
-  Trace("font width is %d % d\n", MeasureFormattedText(MessageEdgeFont, "漣"), 16);
-  SkipReadOnly = ColumnNumber(values, kColumnSkip) == 1;
+  Trace("font width is %d % d\n", MeasureFormattedText(Settings.MessageEdgeFont, "漣"), 16);
+  Settings.SkipReadOnly = ColumnNumber(values, kColumnSkip) == 1;
   return 0;
 }
 
@@ -210,15 +244,17 @@ int LoadSettings() {
   if (rc != kDatabaseOk) {
     Trace("失敗……？そんなはずは……\n");
   } else {
-    Trace("設定を読み込んでおいたよ\n読み込んだフォント名は%sだけどあってるかな？\n", FontName);
+    Trace("設定を読み込んでおいたよ\n読み込んだフォント名は%sだけどあってるかな？\n",
+          Settings.FontName);
   }
   if (connection.Close()) Trace("開けたら〆る……だね\n");
   return rc == kDatabaseOk ? 0 : -1;
 }
 
 bool StoreSettings() {
-  char utf8Font[sizeof FontName * 3 + 1];
-  if (ConvertCodePage(FontName, kCodePageShiftJis, utf8Font, sizeof utf8Font, kCodePageUtf8) < 0) {
+  char utf8Font[sizeof Settings.FontName * 3 + 1];
+  if (ConvertCodePage(Settings.FontName, kCodePageShiftJis, utf8Font, sizeof utf8Font,
+                      kCodePageUtf8) < 0) {
     utf8Font[0] = '\0';
   }
   GameDatabase connection(kDescriptionFile);
@@ -248,35 +284,35 @@ void SetSeLevel(int level) {
   int volume = VolumeOfLevel(level);
   if (volume < 0) volume = 0;
   if (volume > 255) volume = 255;
-  SeVolume = volume;
-  const int applied = AppliedVolume(MasterLevel, volume);
+  Settings.SeVolume = volume;
+  const int applied = AppliedVolume(Settings.MasterLevel, volume);
   for (const KitHandle sound : SeRing) SetSoundLoudness(applied, sound);
   Trace("SEのレベルを%d 音量を%dに変えたよ\n", level, applied);
 }
 
 void ApplyMasterVolume(int level) {
-  const int music = AppliedVolume(level, BgmVolume);
+  const int music = AppliedVolume(level, Settings.BgmVolume);
   SetSoundLoudness(music, BgmHandle);
   Trace("BGMの音量を%dに変えたよ\n", music);
-  const int effects = AppliedVolume(level, SeVolume);
+  const int effects = AppliedVolume(level, Settings.SeVolume);
   for (const KitHandle sound : SeRing) SetSoundLoudness(effects, sound);
   Trace("SEの音量を%dに変えたよ\n", effects);
 }
 
 void ResetSettings() {
   Trace("設定値の初期化だね。頑張って思い出してみるよ\n");
-  MasterLevel = 10;
-  BgmLevel = 5;
-  BgmVolume = 127;
-  SeLevel = 5;
-  SeVolume = 127;
-  OpacityLevel = 10;
-  WindowAlpha = 255;
-  CustomCursor = 1;
+  Settings.MasterLevel = 10;
+  Settings.BgmLevel = 5;
+  Settings.BgmVolume = 127;
+  Settings.SeLevel = 5;
+  Settings.SeVolume = 127;
+  Settings.OpacityLevel = 10;
+  Settings.WindowAlpha = 255;
+  Settings.CustomCursor = 1;
   ShowSystemCursor(0);
-  CursorAutoHide = 0;
+  Settings.CursorAutoHide = 0;
   SetTextSpeed(2);
-  SkipReadOnly = 0;
+  Settings.SkipReadOnly = 0;
 }
 
 // ---- Fonts ----
@@ -284,19 +320,19 @@ void ResetSettings() {
 namespace {
 
 void MakeMessageFonts(int size) {
-  ReleaseHandle(MessageFont);
-  ReleaseHandle(MessageEdgeFont);
-  MessageFont = CreateFontToHandle(FontName, size, 5, 2, -1, -1, 0, -1);
-  MessageEdgeFont = CreateFontToHandle(FontName, size, 5, 3, -1, -1, 0, -1);
+  ReleaseHandle(Settings.MessageFont);
+  ReleaseHandle(Settings.MessageEdgeFont);
+  Settings.MessageFont = CreateFontToHandle(Settings.FontName, size, 5, 2, -1, -1, 0, -1);
+  Settings.MessageEdgeFont = CreateFontToHandle(Settings.FontName, size, 5, 3, -1, -1, 0, -1);
 }
 
 }  // namespace
 
 // Both message fonts follow the face's size, since the message window draws with both.
 void ChooseMessageFace(const char* face) {
-  CopyTextField(FontName, face);
+  CopyTextField(Settings.FontName, face);
   MakeMessageFonts(28);
-  const int width = MeasureFormattedText(MessageEdgeFont, "漣");
+  const int width = MeasureFormattedText(Settings.MessageEdgeFont, "漣");
   if (width > 30) {
     const int size = 840 / width;
     Trace("test font width is %d\n", size);
@@ -309,8 +345,8 @@ void ChooseMessageFace(const char* face) {
 namespace {
 
 void ApplyMusicLevel(int level) {
-  BgmVolume = std::clamp(VolumeOfLevel(level), 0, 255);
-  const int loudness = AppliedVolume(MasterLevel, BgmVolume);
+  Settings.BgmVolume = std::clamp(VolumeOfLevel(level), 0, 255);
+  const int loudness = AppliedVolume(Settings.MasterLevel, Settings.BgmVolume);
   SetSoundLoudness(loudness, BgmHandle);
   Trace("BGMのレベルを%d 音量を%dに変えたよ\n", level, loudness);
 }
@@ -323,11 +359,11 @@ struct SoundLevelEntry {
   const char* highest;
 };
 const SoundLevelEntry kSoundLevels[] = {
-    {&BgmLevel, ApplyMusicLevel, "ごめんね、BGM音量はこれより下げられないかな・・・\n",
+    {&Settings.BgmLevel, ApplyMusicLevel, "ごめんね、BGM音量はこれより下げられないかな・・・\n",
      "ごめんね、BGM音量はこれより上げられないや・・・\n"},
-    {&SeLevel, SetSeLevel, "ごめんね、SE音量はこれより下げられないかな・・・\n",
+    {&Settings.SeLevel, SetSeLevel, "ごめんね、SE音量はこれより下げられないかな・・・\n",
      "ごめんね、SE音量はこれより上げられないかな・・・\n"},
-    {&MasterLevel, ApplyMasterVolume, nullptr, nullptr},
+    {&Settings.MasterLevel, ApplyMasterVolume, nullptr, nullptr},
 };
 
 }  // namespace
@@ -352,7 +388,7 @@ bool StepSoundLevel(SoundLevelKind kind, int step) {
 
 int SoundLevel(SoundLevelKind kind) { return *kSoundLevels[kind].level; }
 
-void RestoreMusicVolume() { BgmVolume = static_cast<int>(BgmLevel * 25.5); }
+void RestoreMusicVolume() { Settings.BgmVolume = static_cast<int>(Settings.BgmLevel * 25.5); }
 
 // ---- Text speed, frame wait and the music fade's step ----
 
@@ -360,7 +396,8 @@ namespace {
 
 // The music fade's step over the passes of a divisor, at the master level.
 float FadeStepAtMaster(float divisor) {
-  return static_cast<float>(static_cast<double>(BgmVolume / divisor) * (MasterLevel * 0.1));
+  return static_cast<float>(static_cast<double>(Settings.BgmVolume / divisor) *
+                            (Settings.MasterLevel * 0.1));
 }
 
 }  // namespace
@@ -368,37 +405,38 @@ float FadeStepAtMaster(float divisor) {
 void SetTextSpeed(int speed) {
   static constexpr float kFadeDivisors[] = {150.0f, 15.0f, 5.0f};
   if (speed < 1 || speed > 3) return;
-  BgmFadeStep = static_cast<float>(BgmVolume) / kFadeDivisors[speed - 1];
-  TextSpeed = speed;
-  FrameDelay = FrameDelayOfSpeed(speed, FrameDelay);
+  Settings.BgmFadeStep = static_cast<float>(Settings.BgmVolume) / kFadeDivisors[speed - 1];
+  Settings.TextSpeed = speed;
+  Settings.FrameDelay = FrameDelayOfSpeed(speed, Settings.FrameDelay);
 }
 
 void ApplySkipPace() {
-  FrameDelay = 5;
-  BgmFadeStep = FadeStepAtMaster(150.0f);
+  Settings.FrameDelay = 5;
+  Settings.BgmFadeStep = FadeStepAtMaster(150.0f);
 }
 
 void RestoreTextSpeedPace() {
-  if (TextSpeed < 1 || TextSpeed > 3) return;
-  FrameDelay = FrameDelayOfSpeed(TextSpeed, FrameDelay);
-  BgmFadeStep = FadeStepAtMaster(TextSpeed == 3 ? 50.0f : 150.0f);
+  if (Settings.TextSpeed < 1 || Settings.TextSpeed > 3) return;
+  Settings.FrameDelay = FrameDelayOfSpeed(Settings.TextSpeed, Settings.FrameDelay);
+  Settings.BgmFadeStep = FadeStepAtMaster(Settings.TextSpeed == 3 ? 50.0f : 150.0f);
 }
 
 void ApplyStartupFadeStep() {
-  const int passes = FrameDelay > 0 ? 1500 / FrameDelay : 0;
-  BgmFadeStep = passes > 0 ? BgmVolume / static_cast<float>(passes) : BgmVolume / 150.0f;
+  const int passes = Settings.FrameDelay > 0 ? 1500 / Settings.FrameDelay : 0;
+  Settings.BgmFadeStep =
+      passes > 0 ? Settings.BgmVolume / static_cast<float>(passes) : Settings.BgmVolume / 150.0f;
 }
 
-void SetFrameDelay(int delay) { FrameDelay = delay; }
+void SetFrameDelay(int delay) { Settings.FrameDelay = delay; }
 
 // ---- Window ----
 
 void RecordWindowSize(int level, int width, int height) {
-  WindowSizeLevel = level;
-  FullScreenFlag = level == 3 ? 1 : 0;
+  Settings.WindowSizeLevel = level;
+  Settings.FullScreenFlag = level == 3 ? 1 : 0;
   if (width > 0 && height > 0) {
-    ScreenWidth = width;
-    ScreenHeight = height;
+    Settings.ScreenWidth = width;
+    Settings.ScreenHeight = height;
   }
 }
 
@@ -408,21 +446,28 @@ void ApplyWindowSize(int level, int width, int height) {
   UpdateScaleFactors();
 }
 
+void NoteBackBufferSize(int width, int height) {
+  Settings.ScreenWidth = width;
+  Settings.ScreenHeight = height;
+  UpdateScaleFactors();
+}
+
 void SetOpacityLevel(int level) {
   if (level < 0 || level > 10) {
-    OpacityLevel = 5;
-    WindowAlpha = 127;
+    Settings.OpacityLevel = 5;
+    Settings.WindowAlpha = 127;
     return;
   }
-  OpacityLevel = level;
-  WindowAlpha = static_cast<int>(level * 25.5);
+  Settings.OpacityLevel = level;
+  Settings.WindowAlpha = static_cast<int>(level * 25.5);
 }
 
 // ---- Switches ----
 
 namespace {
 
-constexpr std::uint8_t* kSwitches[] = {&CustomCursor, &CursorAutoHide, &SkipReadOnly};
+constexpr std::uint8_t* kSwitches[] = {&Settings.CustomCursor, &Settings.CursorAutoHide,
+                                       &Settings.SkipReadOnly};
 
 }  // namespace
 

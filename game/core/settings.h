@@ -1,6 +1,7 @@
 // The player's settings: the row of t_parameter in "Description" and what follows from it (the
 // back-buffer size, the volumes, the frame wait, the window opacity and the fonts). This module
-// owns the values: others read them directly and change them only through the verbs below.
+// owns the values: others read them through the const views below and change them only through
+// the verbs that follow.
 #pragma once
 
 #include <cstdint>
@@ -8,32 +9,32 @@
 #include "platform/kit.h"
 
 // ---- The values ----
-extern std::uint8_t FullScreenFlag;
-extern std::int32_t ScreenWidth;  // back-buffer size: 1280x720 at start
-extern std::int32_t ScreenHeight;
-extern double ScaleX;            // ScreenWidth / 1920
-extern double ScaleY;            // ScreenHeight / 1080
-extern std::int32_t FrameDelay;  // ms per pass
+extern const std::uint8_t& FullScreenFlag;
+extern const std::int32_t& ScreenWidth;  // back-buffer size: 1280x720 at start
+extern const std::int32_t& ScreenHeight;
+extern const double& ScaleX;            // ScreenWidth / 1920
+extern const double& ScaleY;            // ScreenHeight / 1080
+extern const std::int32_t& FrameDelay;  // ms per pass
 
-extern std::int32_t BgmLevel;
-extern std::int32_t BgmVolume;
-extern std::int32_t SeLevel;
-extern std::int32_t SeVolume;
-extern std::int32_t MasterLevel;
-extern std::int32_t WindowSizeLevel;
-extern std::int32_t OpacityLevel;
-extern std::int32_t WindowAlpha;
-extern std::uint8_t CustomCursor;
-extern std::uint8_t CursorAutoHide;
-extern std::int32_t TextSpeed;
-extern char FontName[64];  // CP932
-extern std::uint8_t SkipReadOnly;
-extern float BgmFadeStep;
+extern const std::int32_t& BgmLevel;
+extern const std::int32_t& BgmVolume;
+extern const std::int32_t& SeLevel;
+extern const std::int32_t& SeVolume;
+extern const std::int32_t& MasterLevel;
+extern const std::int32_t& WindowSizeLevel;
+extern const std::int32_t& OpacityLevel;
+extern const std::int32_t& WindowAlpha;
+extern const std::uint8_t& CustomCursor;
+extern const std::uint8_t& CursorAutoHide;
+extern const std::int32_t& TextSpeed;
+extern const char (&FontName)[64];  // CP932
+extern const std::uint8_t& SkipReadOnly;
+extern const float& BgmFadeStep;
 
-extern KitHandle MessageFont;
-extern KitHandle MessageEdgeFont;
-extern KitHandle RubyFont;
-extern KitHandle RubyEdgeFont;
+extern const KitHandle& MessageFont;
+extern const KitHandle& MessageEdgeFont;
+extern const KitHandle& RubyFont;
+extern const KitHandle& RubyEdgeFont;
 
 // ---- The row ----
 
@@ -98,6 +99,9 @@ void SetFrameDelay(int delay);
 void RecordWindowSize(int level, int width, int height);
 // Records the level and size, sets the back buffer to it and the scale factors from it.
 void ApplyWindowSize(int level, int width, int height);
+// The back buffer was given this size by the caller (a fixture of a test or a benchmark): the
+// size and the scale factors follow it, the window size level and the mode stay.
+void NoteBackBufferSize(int width, int height);
 // Sets the message window's opacity level; a level outside 0..10 gives level 5 at alpha 127.
 void SetOpacityLevel(int level);
 

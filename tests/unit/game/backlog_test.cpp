@@ -184,7 +184,7 @@ TEST_F(BacklogTest, SliderCellsFromTheBottomAtTwoSizes) {
       {720, 71, 49},  {720, 70, 0},    {720, 660, 0},
   };
   for (const Case& c : cases) {
-    ScaleY = c.height / 1080.0;
+    NoteBackBufferSize(c.height * 16 / 9, c.height);
     EXPECT_EQ(SliderCellAt(c.py), c.cell) << c.height << " at " << c.py;
   }
 }

@@ -75,7 +75,7 @@ TEST(ChoiceRows, RowsAreComparedUnsignedAndScaleWithTheScreen) {
   struct Case {
     int x, y, rows, row;
   };
-  ScaleX = ScaleY = 1.0;
+  NoteBackBufferSize(1920, 1080);
   const Case fullSize[] = {
       {500, 250, 3, 1},  {500, 300, 3, 1},  {500, 301, 3, 2}, {500, 500, 3, 3}, {310, 200, 3, 1},
       {1610, 400, 3, 2}, {1611, 250, 3, 0}, {309, 250, 3, 0}, {500, 199, 3, 0}, {500, 501, 3, 0},
@@ -84,7 +84,7 @@ TEST(ChoiceRows, RowsAreComparedUnsignedAndScaleWithTheScreen) {
   for (const Case& c : fullSize)
     EXPECT_EQ(ChoiceRowAt(c.x, c.y, c.rows), c.row) << c.x << "," << c.y << " of " << c.rows;
   // 1280x720: rows span x 206..1073 and y 133..200, 200..266, 266..333.
-  ScaleX = ScaleY = 1280 / 1920.0;
+  NoteBackBufferSize(1280, 720);
   const Case smaller[] = {
       {206, 133, 3, 1}, {1073, 200, 3, 1}, {1074, 150, 3, 0}, {205, 150, 3, 0},
       {500, 201, 3, 2}, {500, 333, 3, 3},  {500, 334, 3, 0},  {500, 132, 3, 0},

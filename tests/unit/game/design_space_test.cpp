@@ -26,8 +26,7 @@ TEST(DesignSpace, TruncToIntTruncatesTowardZeroAndHoldsWithinInt) {
 }
 
 TEST(DesignSpace, DesignCoordinatesScaleAndClampLikeTheHelper) {
-  ScaleX = 1280.0 / 1920;
-  ScaleY = 720.0 / 1080;
+  NoteBackBufferSize(1280, 720);
   EXPECT_EQ(DesignX(kDesignWidth), 1280);
   EXPECT_EQ(DesignY(kDesignHeight), 720);
   EXPECT_EQ(DesignX(1e12), INT_MAX);  // a script's far-off coordinate

@@ -20,7 +20,7 @@ class EffectsFixture : public StoryFixture {
  protected:
   void StartEffects(int width = 1920, int height = 1080) {
     StartKit(width, height);
-    FrameDelay = 10;
+    SetFrameDelay(10);
     ShowScreen(1);
   }
 

@@ -52,9 +52,7 @@ class MainLoopTest : public ::testing::Test {
       setenv("VELQUOR_INPUT_SCRIPT", (dir.Path() / "input.txt").c_str(), 1);
     }
     if (frameLimit > 0) setenv("VELQUOR_FRAME_LIMIT", std::to_string(frameLimit).c_str(), 1);
-    ScreenWidth = 1280;
-    ScreenHeight = 720;
-    UpdateScaleFactors();
+    NoteBackBufferSize(1280, 720);
     SetBackBufferMode(1280, 720, 32, 60);
     ChangeWindowMode(1);
     ASSERT_EQ(StartupKit(), 0);
@@ -74,7 +72,7 @@ class MainLoopTest : public ::testing::Test {
   void SetStageAndCursor() {
     DisplaySlots[0] = {1, 1, background, 0, 0, 1280, 720, 255, 0, 0, {}};
     RecordCursorImage(cursor);
-    CustomCursor = 1;
+    SetSwitch(kCustomCursorSwitch, true);
     NoteCursorShown();
     NotePointerInWindow();
     MouseX = 100;
@@ -141,7 +139,7 @@ TEST_F(MainLoopTest, MovieFrameDrawsOnlyTheMovie) {
   StartKit();
   SetStageAndCursor();
   UseEndMovie(background);
-  FrameDelay = 30;
+  SetFrameDelay(30);
   ShowScreen(11);
   ComposeFrame();
   const std::vector<std::string> lines = Journal();

@@ -183,7 +183,7 @@ TEST_F(MessageWindowTest, ReadTextIsColouredOnlyWithTheSetting) {
   SetReadThroughLine(10);
   for (auto [skipReadOnly, line, read] :
        {std::tuple{1, 10, true}, std::tuple{1, 11, false}, std::tuple{0, 5, false}}) {
-    SkipReadOnly = skipReadOnly;
+    SetSwitch(kSkipReadOnlySwitch, skipReadOnly != 0);
     TheScriptBuffer.lineIndex = line;
     UpdateMessageWindow();
     EXPECT_EQ(TextColour, read ? PackColour(136, 255, 255) : PackColour(255, 255, 255));
@@ -209,7 +209,7 @@ TEST_F(MessageWindowTest, SkippingShowsTheMessageAndReleasesTheClickWait) {
   // A skip from the button stops at an unread line when only read text may pass.
   EndCtrlSkip();
   StartSkip();
-  SkipReadOnly = 1;
+  SetSwitch(kSkipReadOnlySwitch, true);
   SetReadThroughLine(3);
   TheScriptBuffer.lineIndex = 4;
   SetMessage({"abc"});
@@ -285,7 +285,7 @@ TEST_F(MessageWindowTest, OpacityLevels) {
   for (auto [level, storedLevel, alpha] :
        {std::tuple{11, 5, 127}, std::tuple{-1, 5, 127}, std::tuple{10, 10, 255},
         std::tuple{0, 0, 0}, std::tuple{1, 1, 25}, std::tuple{5, 5, 127}, std::tuple{9, 9, 229}}) {
-    OpacityLevel = level;
+    SetOpacityLevel(level);
     ApplyWindowOpacity();
     EXPECT_EQ(OpacityLevel, storedLevel) << "level " << level;
     EXPECT_EQ(WindowAlpha, alpha) << "level " << level;

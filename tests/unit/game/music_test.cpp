@@ -81,26 +81,24 @@ TEST_F(MusicTest, MusicPlaysWhileSkippingButNotWhileReplaying) {
 }
 
 TEST_F(MusicTest, FadeLowersTheMusicToSilenceThenReleasesIt) {
-  BgmLevel = 5;
-  BgmVolume = 127;
-  MasterLevel = 10;
+  SetSoundLevel(kMusicLevel, 5);
+  SetSoundLevel(kMasterLevel, 10);
+  SetTextSpeed(1);  // the fade's step: the volume over 150 passes
   Run("@@bgm,./bgm/song.ogg");
   const KitHandle song = BgmHandle;
-  BgmFadeStep = 127 / 150.0f;
-  BgmVolume = 40;  // as the volume keys may leave it; the fade restores it from the level
   Run("@@bgm,NULL");
   EXPECT_STREQ(BgmName, "NULL");
   EXPECT_EQ(BgmFading, 1);
-  EXPECT_FLOAT_EQ(BgmFadeVolume, 40.0f);
+  EXPECT_FLOAT_EQ(BgmFadeVolume, 127.0f);
   Run("@@bgm,NULL");  // a second request does not restart the fade
   StepMusicFade();
-  EXPECT_LT(BgmFadeVolume, 40.0f);
+  EXPECT_LT(BgmFadeVolume, 127.0f);
   int passes = 1;
   while (BgmFading && passes < 1000) {
     StepMusicFade();
     ++passes;
   }
-  EXPECT_EQ(passes, 48);  // 40 / (127 / 150)
+  EXPECT_EQ(passes, 151);  // 127 / (127 / 150), and one for what float steps leave
   EXPECT_EQ(IsSoundPlaying(song), -1);
   EXPECT_EQ(BgmHandle, -1);
   EXPECT_EQ(BgmVolume, 127);
@@ -109,7 +107,7 @@ TEST_F(MusicTest, FadeLowersTheMusicToSilenceThenReleasesIt) {
 TEST_F(MusicTest, FadeAlwaysEndsAndANewSongReplacesAFadingOne) {
   Run("@@bgm,./bgm/song.ogg");
   const KitHandle fading = BgmHandle;
-  BgmFadeStep = 0.0f;  // no step set yet: the fade takes one from its starting volume
+  ASSERT_EQ(BgmFadeStep, 0.0f);  // no step set yet: the fade takes one from its starting volume
   Run("@@bgm,NULL");
   for (int pass = 0; pass < 10; ++pass) StepMusicFade();
   EXPECT_EQ(BgmFading, 1);

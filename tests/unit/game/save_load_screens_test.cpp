@@ -31,8 +31,7 @@ TEST(SaveLoadLayout, SlotsTabsAndExitAtTwoSizes) {
   ShowSavePage(2);
   for (int (*handle)() : {HandleSaveInput, HandleLoadInput}) {
     for (const Case& c : cases) {
-      ScaleX = c.width / 1920.0;
-      ScaleY = ScaleX;
+      NoteBackBufferSize(c.width, c.width * 9 / 16);
       ResetMenuInput();
       MenuMouseX = c.x;
       MenuMouseY = c.y;
@@ -50,8 +49,8 @@ class SaveLoadScreenTest : public SaveFixture {
     GuardLoop(300);
     StartKit(1920, 1080, input);
     RunWhileInactive(1);
-    FullScreenFlag = 0;
-    FrameDelay = 10;
+    RecordWindowSize(1, 0, 0);  // a window
+    SetFrameDelay(10);
     ShowScreen(state);
     StoryAt(8);
     ShowMessage("リコ", "セーブする場面");

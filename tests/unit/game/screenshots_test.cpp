@@ -19,7 +19,7 @@ class Screenshots : public StoryFixture {
   // The kit running at the size, with one frame presented (a screenshot is of that frame).
   void StartAt(int width, int height, bool fullScreen) {
     StartKit(width, height);
-    FullScreenFlag = fullScreen ? 1 : 0;
+    RecordWindowSize(fullScreen ? 3 : 1, 0, 0);
     ClearTarget(0);
     PresentFrame();
   }

@@ -211,7 +211,7 @@ TEST_F(SettingsActions, TheCurrentSizeTakesNoPressAndShowsNoHover) {
 struct FlagCase {
   const char* row;
   int page, control, partner;
-  std::uint8_t* flag;
+  const std::uint8_t* flag;
   int after, hoverIdOnPress;
 };
 class SettingsFlags : public SettingsActions, public testing::WithParamInterface<FlagCase> {};

@@ -79,10 +79,9 @@ TEST_F(SettingsScreen, FullScreenLightsItsButtonAndOddValuesKeepWhatTheButtonsSh
   EXPECT_EQ(Showing(kSize1280), kImageOff);
   EXPECT_EQ(Showing(kSpeed1), kImageOn);
   const KitHandle firstImage = ControlImage(kSpeed1, kImageOn);
-  // A window size or speed outside the choices leaves those buttons as they were.
-  FullScreenFlag = 0;
-  WindowSizeLevel = 7;
-  TextSpeed = 9;
+  // A window size outside the choices leaves those buttons as they were (the row read keeps the
+  // speed within the choices).
+  RecordWindowSize(7, 0, 0);
   LoadSettingsImages();
   EXPECT_EQ(Showing(kSizeFull), kImageOn);
   EXPECT_EQ(Showing(kSpeed1), kImageOn);

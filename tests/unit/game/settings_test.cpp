@@ -44,12 +44,12 @@ TEST(SettingsRow, Table) {
       {"window_pct = -1", nullptr, [] { EXPECT_EQ(OpacityLevel, 5); }},
       {"window_pct = 10", nullptr, [] { EXPECT_EQ(WindowAlpha, 255); }},
       {"window_pct = 0", nullptr, [] { EXPECT_EQ(WindowAlpha, 0); }},
-      {"speed = 4", [] { FrameDelay = 30; },
+      {"speed = 4", [] { SetFrameDelay(30); },
        [] {
          EXPECT_EQ(FrameDelay, 30) << "an unknown speed keeps the wait";
          EXPECT_EQ(TextSpeed, 3);
        }},
-      {"speed = -2147483648", [] { FrameDelay = 10; },
+      {"speed = -2147483648", [] { SetFrameDelay(10); },
        [] {
          EXPECT_EQ(FrameDelay, 10);
          EXPECT_EQ(TextSpeed, 1);
@@ -68,7 +68,7 @@ TEST(SettingsRow, Table) {
          EXPECT_EQ(SkipReadOnly, 1);
        }},
       // A window size read while in full screen sets the window's back buffer, not the mode.
-      {"window_size = 2", [] { FullScreenFlag = 1; },
+      {"window_size = 2", [] { RecordWindowSize(3, 0, 0); },
        [] {
          EXPECT_EQ(ScreenWidth, 960);
          EXPECT_EQ(ScreenHeight, 540);
@@ -82,17 +82,17 @@ TEST(SettingsRow, Table) {
          EXPECT_DOUBLE_EQ(ScaleY, 1.0);
        }},
       // An unknown size changes no size; the field names the size in force.
-      {"window_size = 9", [] { ScreenWidth = 1280, ScreenHeight = 720, FullScreenFlag = 0; },
+      {"window_size = 9", [] { RecordWindowSize(1, 1280, 720); },
        [] {
          EXPECT_EQ(WindowSizeLevel, 1);
          EXPECT_EQ(ScreenWidth, 1280);
        }},
-      {"window_size = -2147483648", [] { ScreenWidth = 960, ScreenHeight = 540; },
+      {"window_size = -2147483648", [] { RecordWindowSize(2, 960, 540); },
        [] {
          EXPECT_EQ(WindowSizeLevel, 2);
          EXPECT_EQ(ScreenWidth, 960);
        }},
-      {"window_size = 0", [] { ScreenWidth = 1920, ScreenHeight = 1080, FullScreenFlag = 1; },
+      {"window_size = 0", [] { RecordWindowSize(3, 1920, 1080); },
        [] {
          EXPECT_EQ(WindowSizeLevel, 3);
          EXPECT_EQ(FullScreenFlag, 1);
@@ -104,7 +104,7 @@ TEST(SettingsRow, Table) {
          EXPECT_EQ(MasterLevel, 7);
        }},
       {Utf8(u8"font = 'ＭＳ ゴシック'"), nullptr, [] { EXPECT_STREQ(FontName, "ＭＳ ゴシック"); }},
-      {"dgm_vol = NULL, window_pct = NULL, speed = NULL, font = NULL", [] { FrameDelay = 10; },
+      {"dgm_vol = NULL, window_pct = NULL, speed = NULL, font = NULL", [] { SetFrameDelay(10); },
        [] {
          EXPECT_EQ(BgmLevel, 0);
          EXPECT_EQ(WindowAlpha, 0);
@@ -129,7 +129,7 @@ TEST(SettingsRow, Table) {
 
 TEST(SettingsRow, MissingDatabaseKeepsValuesAndIsNotCreated) {
   WorkDir dir;
-  MasterLevel = 3;
+  SetSoundLevel(kMasterLevel, 3);
   testing::internal::CaptureStdout();
   EXPECT_EQ(LoadSettings(), -1);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -163,15 +163,15 @@ TEST(Volumes, LevelsAndMasterFactor) {
 }
 
 TEST(Volumes, SeLevelClampsAndMasterAppliesToBoth) {
-  MasterLevel = 7;
+  SetSoundLevel(kMasterLevel, 7);
   testing::internal::CaptureStdout();
   SetSeLevel(11);
   EXPECT_EQ(SeVolume, 255);
   SetSeLevel(-2);
   EXPECT_EQ(SeVolume, 0);
   EXPECT_EQ(SeLevel, 5) << "the caller stores the level";
-  BgmVolume = 127;
-  SeVolume = 153;
+  SetSeLevel(6);  // 153
+  ASSERT_EQ(BgmVolume, 127);
   ApplyMasterVolume(7);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(OutputHas(out, u8"SEのレベルを11 音量を178に変えたよ\n"));
@@ -182,9 +182,13 @@ TEST(Volumes, SeLevelClampsAndMasterAppliesToBoth) {
 }
 
 TEST(Settings, ResetPutsBackTheDefaults) {
-  MasterLevel = 1, BgmLevel = 1, BgmVolume = 25, SeLevel = 1, SeVolume = 25;
-  OpacityLevel = 1, WindowAlpha = 25, CustomCursor = 0, CursorAutoHide = 1;
-  TextSpeed = 3, FrameDelay = 30, SkipReadOnly = 1, WindowSizeLevel = 2;
+  for (SoundLevelKind kind : {kMasterLevel, kMusicLevel, kEffectLevel}) SetSoundLevel(kind, 1);
+  SetOpacityLevel(1);
+  SetSwitch(kCustomCursorSwitch, false);
+  SetSwitch(kAutoHideSwitch, true);
+  SetTextSpeed(3);
+  SetSwitch(kSkipReadOnlySwitch, true);
+  RecordWindowSize(2, 0, 0);
   testing::internal::CaptureStdout();
   ResetSettings();
   testing::internal::GetCapturedStdout();
@@ -210,7 +214,7 @@ TEST(Settings, AHostileRowIsStoredBackSane) {
   MakeSettingsRow(
       "-2147483648, 2147483647, 99999999999, -2147483648, 2147483647, 1, 0, "
       "2147483647, '', 0, 0, ''");
-  ScreenWidth = 1280, ScreenHeight = 720, FullScreenFlag = 0;
+  RecordWindowSize(1, 1280, 720);
   testing::internal::CaptureStdout();
   ASSERT_EQ(LoadSettings(), 0);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -227,9 +231,16 @@ TEST(Settings, StoreWritesEveryRowAndReadsBack) {
   WorkDir dir;
   MakeSettingsRow("5, 5, 10, 1, 5, 1, 0, 2, '', 0, 7, ''");
   RunSql("Description", "INSERT INTO t_parameter SELECT * FROM t_parameter;");
-  BgmLevel = 3, SeLevel = 4, MasterLevel = 6, WindowSizeLevel = 2, OpacityLevel = 8;
-  CustomCursor = 0, CursorAutoHide = 1, TextSpeed = 3, SkipReadOnly = 1;
-  std::snprintf(FontName, sizeof FontName, "%s", "ＭＳ ゴシック");
+  SetSoundLevel(kMusicLevel, 3);
+  SetSoundLevel(kEffectLevel, 4);
+  SetSoundLevel(kMasterLevel, 6);
+  RecordWindowSize(2, 0, 0);
+  SetOpacityLevel(8);
+  SetSwitch(kCustomCursorSwitch, false);
+  SetSwitch(kAutoHideSwitch, true);
+  SetTextSpeed(3);
+  SetSwitch(kSkipReadOnlySwitch, true);
+  ChooseMessageFace("ＭＳ ゴシック");
   ASSERT_TRUE(StoreSettings());
   EXPECT_EQ(QueryInt("Description",
                      "SELECT COUNT(*) FROM t_parameter WHERE dgm_vol = 3 AND "
@@ -239,7 +250,7 @@ TEST(Settings, StoreWritesEveryRowAndReadsBack) {
                      "font = right_flg AND font = '\xEF\xBC\xAD\xEF\xBC\xB3 "
                      "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF'"),
             2);
-  FontName[0] = '\0';
+  ChooseMessageFace("");
   testing::internal::CaptureStdout();
   LoadSettings();
   testing::internal::GetCapturedStdout();
@@ -262,7 +273,7 @@ TEST(Settings, StoreWithoutDatabaseFailsAndCreatesNothing) {
 TEST(Settings, StoreCommitsAndTracesACommitThatFails) {
   WorkDir dir;
   MakeSettingsRow("5, 5, 10, 1, 5, 1, 0, 2, '', 0, 0, ''");
-  BgmLevel = 9;
+  SetSoundLevel(kMusicLevel, 9);
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open("Description", &reader), SQLITE_OK);
   sqlite3_stmt* reading = nullptr;

@@ -240,7 +240,7 @@ class FallTest : public StageTest, public testing::WithParamInterface<FallCase> 
 TEST_P(FallTest, SpriteFallsOffTheScreenThenTheBackgroundShakes) {
   const FallCase& c = GetParam();
   StartKit(c.width, c.height);
-  FrameDelay = c.frameDelay;
+  SetFrameDelay(c.frameDelay);
   FullStage();
   EXPECT_EQ(Run("@@fall,3"), 0);
   EXPECT_EQ(ClickWait, 1);
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(FrameWaitsAndSizes, FallTest,
 
 TEST_F(StageTest, FallWithoutABackgroundStillEndsItsWait) {
   StartKit();
-  FrameDelay = 30;
+  SetFrameDelay(30);
   ASSERT_EQ(RegisterImage(3, "./chara/girl.png"), 0);
   ASSERT_EQ(ShowOnStage(3, 3, 0, 0, kEntryFadeIn), 0);
   Run("@@fall,3");
@@ -292,7 +292,7 @@ TEST_F(StageTest, FallOnAnEmptySlotStillWaitsForAClick) {
 
 TEST_F(StageTest, BlinkEndsClosedAfterTwoMoreEndsAndTheNextStartsClosed) {
   StartKit();
-  FrameDelay = 10;
+  SetFrameDelay(10);
   FullStage();
   Run("@@blink,2,54,true");  // (540 / 54 * 100) / 10 = 100 design px per pass
   EXPECT_EQ(BlinkStep, 100.0);
@@ -479,7 +479,7 @@ TEST_F(StageTest, BlinkStepAndZoomRectangleArithmetic) {
     double step;
   } blinks[] = {{54, 10, 100}, {7, 30, 256}, {100, 5, 100}, {13, 0, 4100}, {540, 30, 3}};
   for (const auto& b : blinks) {
-    FrameDelay = b.frameDelay;
+    SetFrameDelay(b.frameDelay);
     Run("@@blink,0," + std::to_string(b.period) + ",false");
     EXPECT_EQ(BlinkStep, b.step) << b.period << " at " << b.frameDelay;
   }
@@ -500,7 +500,7 @@ TEST_F(StageTest, BlinkStepAndZoomRectangleArithmetic) {
 
 TEST_F(StageTest, BlinkBandsClipTheWholeStageUntilItEnds) {
   StartKit(960, 540);
-  FrameDelay = 10;
+  SetFrameDelay(10);
   FullStage();
   Run("@@blink,0,54,false");
   TakeJournal();

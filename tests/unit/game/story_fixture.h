@@ -37,10 +37,7 @@ class StoryFixture : public ::testing::Test {
       WriteBytes("input.txt", inputScript);
       setenv("VELQUOR_INPUT_SCRIPT", (dir_.Path() / "input.txt").c_str(), 1);
     }
-    ScreenWidth = width;
-    ScreenHeight = height;
-    ScaleX = width / 1920.0;
-    ScaleY = height / 1080.0;
+    NoteBackBufferSize(width, height);
     SetBackBufferMode(width, height, 32, 60);
     ASSERT_EQ(StartupKit(), 0);
     started_ = true;

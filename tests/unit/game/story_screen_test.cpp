@@ -19,7 +19,7 @@ class StoryScreenTest : public StoryFixture {
   void Start(const std::string& input, int screenSizeLevel = 3) {
     StartKit(1920, 1080, input);
     start_ = MillisecondClock();
-    WindowSizeLevel = screenSizeLevel;  // full screen: the input gate is open
+    RecordWindowSize(screenSizeLevel, 0, 0);  // full screen: the input gate is open
     ShowScreen(1);
     UnlockInput();
     InitMessageWindow();
@@ -139,20 +139,19 @@ TEST_F(StoryScreenTest, WaitFlagKeepsTheClickWait) {
 
 TEST_F(StoryScreenTest, CtrlSkipsUntilItIsReleased) {
   Start(std::string(kPointerInTheMiddle) + "t100 key down 0x1D\nt300 key up 0x1D\n");
-  TextSpeed = 3;
-  FrameDelay = 30;
-  BgmVolume = 150;
-  MasterLevel = 10;
+  SetSoundLevel(kMusicLevel, 6);
+  SetSoundLevel(kMasterLevel, 10);
+  SetTextSpeed(3);
   PassesFromTo(0, 120);
   EXPECT_EQ(SkipActive, 1);
   EXPECT_EQ(CtrlSkip, 1);
   EXPECT_EQ(FrameDelay, 5);
-  EXPECT_FLOAT_EQ(BgmFadeStep, 1.0f);
+  EXPECT_FLOAT_EQ(BgmFadeStep, 153 / 150.0f);
   PassesFromTo(130, 320);
   EXPECT_EQ(SkipActive, 0);
   EXPECT_EQ(CtrlSkip, 0);
   EXPECT_EQ(FrameDelay, 30);
-  EXPECT_FLOAT_EQ(BgmFadeStep, 3.0f);
+  EXPECT_FLOAT_EQ(BgmFadeStep, 153 / 50.0f);
 }
 
 TEST_F(StoryScreenTest, CtrlDoesNotSkipWhileTheWindowIsHidden) {
@@ -248,9 +247,9 @@ TEST_F(StoryScreenTest, VolumeKeysStepEvery300MsAndStopAtTheirLimits) {
   Start(std::string(kPointerInTheMiddle) +
         "t0 key down 0xD0\nt1000 key up 0xD0\n"
         "t1000 key down 0xCD\nt4000 key up 0xCD\n");
-  BgmLevel = 2;
-  SeLevel = 8;
-  MasterLevel = 10;
+  SetSoundLevel(kMusicLevel, 2);
+  SetSoundLevel(kEffectLevel, 8);
+  SetSoundLevel(kMasterLevel, 10);
   testing::internal::CaptureStdout();
   PassesFromTo(0, 990);
   std::string out = testing::internal::GetCapturedStdout();
@@ -267,12 +266,12 @@ TEST_F(StoryScreenTest, VolumeKeysStepEvery300MsAndStopAtTheirLimits) {
 TEST_F(StoryScreenTest, VolumeKeysMoveAStoredLevelOutsideTheRangeTowardsIt) {
   const struct {
     int scanCode;
-    std::int32_t* level;
+    SoundLevelKind level;
     int from, expected;
   } cases[] = {
-      {0xD0, &BgmLevel, 14, 13}, {0xC8, &BgmLevel, 14, 14}, {0xC8, &BgmLevel, -3, -2},
-      {0xD0, &BgmLevel, -3, -3}, {0xCB, &SeLevel, 14, 13},  {0xCD, &SeLevel, 14, 14},
-      {0xCD, &SeLevel, -3, -2},  {0xCB, &SeLevel, -3, -3},
+      {0xD0, kMusicLevel, 14, 13},  {0xC8, kMusicLevel, 14, 14},  {0xC8, kMusicLevel, -3, -2},
+      {0xD0, kMusicLevel, -3, -3},  {0xCB, kEffectLevel, 14, 13}, {0xCD, kEffectLevel, 14, 14},
+      {0xCD, kEffectLevel, -3, -2}, {0xCB, kEffectLevel, -3, -3},
   };
   std::string input = kPointerInTheMiddle;
   int at = 0;
@@ -284,12 +283,13 @@ TEST_F(StoryScreenTest, VolumeKeysMoveAStoredLevelOutsideTheRangeTowardsIt) {
     at += 500;
   }
   Start(input);
-  MasterLevel = 10;
+  SetSoundLevel(kMasterLevel, 10);
   at = 0;
   for (const auto& c : cases) {
-    *c.level = c.from;
+    SetSoundLevel(c.level, c.from);
     PassesFromTo(at, at + 490);
-    EXPECT_EQ(*c.level, c.expected) << std::hex << c.scanCode << std::dec << " from " << c.from;
+    EXPECT_EQ(SoundLevel(c.level), c.expected)
+        << std::hex << c.scanCode << std::dec << " from " << c.from;
     at += 500;
   }
 }

@@ -18,8 +18,8 @@ class TitleTest : public StoryFixture {
   int RunTitle(const std::string& input) {
     GuardLoop(400);
     StartKit(1920, 1080, input);
-    RunWhileInactive(1);  // as the game's start-up sets it
-    FullScreenFlag = 0;
+    RunWhileInactive(1);        // as the game's start-up sets it
+    RecordWindowSize(1, 0, 0);  // a window
     LockInput();
     ShowScreen(0);
     NoteActionAt(0);
@@ -69,8 +69,7 @@ TEST(TitleButtons, RectanglesAndTheSpaceBetweenRowsAtTwoSizes) {
       {1280, 720, 998, 408, 1},    {1280, 720, 998, 678, 4},     {1280, 720, 784, 351, -1},
   };
   for (const Case& c : cases) {
-    ScaleX = c.width / 1920.0;
-    ScaleY = c.height / 1080.0;
+    NoteBackBufferSize(c.width, c.height);
     EXPECT_EQ(TitleButtonAt(c.x, c.y), c.button) << c.width << " at " << c.x << "," << c.y;
   }
   int x = 0, y = 0;

@@ -92,8 +92,7 @@ TEST(WindowButtonHits, RectanglesAndGapsAtTwoSizes) {
       {1280, 720, 1000, 665, -1},
   };
   for (const Case& c : cases) {
-    ScaleX = c.width / 1920.0;
-    ScaleY = c.height / 1080.0;
+    NoteBackBufferSize(c.width, c.height);
     EXPECT_EQ(WindowButtonAt(c.x, c.y), c.kind) << c.width << " at " << c.x << "," << c.y;
   }
 }
@@ -149,7 +148,7 @@ TEST_F(WindowButtonsTest, HeldButtonTogglesSkipOnceAndHoverShowsOver) {
 
 TEST_F(WindowButtonsTest, SkipIsRefusedOnAnUnreadLineWhileSkipReadOnly) {
   StartWithLeftButton(true);
-  SkipReadOnly = 1;
+  SetSwitch(kSkipReadOnlySwitch, true);
   SetReadThroughLine(10);
   PointAt(kSkipButton);
   struct Case {
