@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kNoLoadSlot = 200;
 constexpr int kMovieFrameDelay = 10;
 
 // The end movie ends on a new press only: a key or button still held when it started does not
@@ -27,14 +26,6 @@ bool KeepRunning() {
 
 void StepLoadState() {
   ShowScreen(RunLoadScreen());
-  if (ChosenLoadSlot != kNoLoadSlot) {
-    ClearTarget(0);
-    DrawTextScaled(ScreenWidth / 2, ScreenHeight / 2, ScreenWidth / 1280.0, ScreenHeight / 720.0,
-                   "Now Loading...", TextWhite, MessageFont, TextBlack);
-    PresentFrame();
-    // A slot that cannot be loaded leaves the scene as it was and goes back to the title.
-    ShowScreen(LoadFromSlot(TheScriptBuffer, ChosenLoadSlot + 1) ? kStoryState : kTitleState);
-  }
   ShowWindowButton(kLoadButton, kButtonOff);
 }
 

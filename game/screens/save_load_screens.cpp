@@ -1,7 +1,7 @@
 // The save screen (ScreenState 4) and the load screen (ScreenState 5): one page of ten slots with
 // their thumbnails and texts, ten page tabs along the bottom and the exit button. A click on a
 // slot of the save screen saves into it at once; a click on a filled slot of the load screen
-// hands the slot to the main loop, which loads it.
+// ends the screen, which then loads the slot.
 //
 // Each control has an off, an on and an over image. The input step of a pass shows the over or
 // on image of the control under the pointer, the frame is drawn, and AnimateSaveLoadButtons puts
@@ -16,13 +16,14 @@
 #include "game/screens/hit_table.h"
 #include "game/screens/modal_screen.h"
 #include "game/screens/screens.h"
+#include "game/story/story.h"
 
 namespace {
 
 // The screens' record: the page shown and the slot the load screen ended with.
 struct SaveLoadRecord {
   std::int32_t CurrentSavePage = 1;
-  std::int32_t ChosenLoadSlot = 200;
+  std::int32_t ChosenSlotId = 0;  // 1..100 once LoadSlotChosen is set
   std::uint8_t LoadSlotChosen = 0;
 };
 SaveLoadRecord Pages;
@@ -30,12 +31,10 @@ SaveLoadRecord Pages;
 }  // namespace
 
 const std::int32_t& CurrentSavePage = Pages.CurrentSavePage;
-const std::int32_t& ChosenLoadSlot = Pages.ChosenLoadSlot;
 const std::uint8_t& LoadSlotChosen = Pages.LoadSlotChosen;
 
 namespace {
 
-constexpr int kNoChoice = 200;
 constexpr int kLeaveWait = 600;  // ms before the story takes input again
 
 // Design-space layout. Rows r = 0..4 start at 130 + 162r; slot s = r is in the left column,
@@ -239,12 +238,23 @@ int SaveIntoSlot(int slot) {
   return kSaveState;
 }
 
-// The slot goes to the main loop, which loads it.
+// The screen ends after this pass and loads the slot; the trace names it as id - 1.
 int ChooseSlot(int slot) {
-  Pages.ChosenLoadSlot = PageFirstId() + slot - 1;
-  if (slot == 0) Trace("Load対象は %d だね\n", Pages.ChosenLoadSlot);
+  Pages.ChosenSlotId = PageFirstId() + slot;
+  if (slot == 0) Trace("Load対象は %d だね\n", Pages.ChosenSlotId - 1);
   Pages.LoadSlotChosen = 1;
   return kStoryState;
+}
+
+// The chosen slot is loaded as the save screen saves, here, with "Now Loading..." on the screen
+// while it loads. A slot that cannot be loaded leaves the scene as it was and goes back to the
+// title.
+int LoadChosenSlot() {
+  ClearTarget(0);
+  DrawTextScaled(ScreenWidth / 2, ScreenHeight / 2, ScreenWidth / 1280.0, ScreenHeight / 720.0,
+                 "Now Loading...", TextWhite, MessageFont, TextBlack);
+  PresentFrame();
+  return LoadFromSlot(TheScriptBuffer, Pages.ChosenSlotId) ? kStoryState : kTitleState;
 }
 
 constexpr ScreenRules kSaveRules = {kSaveState, false, true, SaveIntoSlot,
@@ -402,12 +412,10 @@ int RunLoadScreen() {
     ReleaseSlotThumbnails();
     LeaveScreen();
     Trace("やあ、ただいま\n");
-    Pages.ChosenLoadSlot = kNoChoice;
     return returnTo;
   }
   ClearTarget(0);
   ReleaseSlotThumbnails();
-  if (Pages.LoadSlotChosen) return kStoryState;
-  Pages.ChosenLoadSlot = kNoChoice;
+  if (Pages.LoadSlotChosen) return LoadChosenSlot();
   return returnTo;
 }

@@ -11,14 +11,14 @@
 // Each answers the next ScreenState.
 int RunTitleScreen();
 int RunSettingsScreen();
-int RunLoadScreen();  // 1 after a choice (ChosenLoadSlot holds id - 1), else ReturnScreen
+// A chosen slot is loaded before the load screen answers: the story, or the title when it could
+// not be loaded. Left without a choice it answers ReturnScreen.
+int RunLoadScreen();
 int RunCgGallery();
 int RunMusicRoom();
 int RunSaveScreen();  // always the story
 
-// The id - 1 of the slot chosen on the load screen; 200 none. The screens' records below are
-// read-only here: each screen's own operations change them.
-extern const std::int32_t& ChosenLoadSlot;
+// The screens' records below are read-only here: each screen's own operations change them.
 
 // Writes the back screen as just presented to the next free "./saved_screen/SS_0<n>.png".
 void TakeScreenshot();
@@ -44,8 +44,8 @@ void ShowSavePage(int page);
 void DrawSaveSlots();
 // Hover and click of one pass (only while InputLock is clear), at MenuMouseX, MenuMouseY: the
 // ScreenState the pass asks for, the screen's own while it stays. The save screen's exit leaves
-// for the story; on the load screen a chosen slot leaves for the story (ChosenLoadSlot holds
-// id - 1) and the exit for ReturnScreen.
+// for the story; on the load screen a chosen slot leaves for the story (the screen loads it
+// once the pass is over) and the exit for ReturnScreen.
 int HandleSaveInput();
 int HandleLoadInput();
 // After the frame: the control named by MenuHoverId shows its off image again.

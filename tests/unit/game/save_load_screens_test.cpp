@@ -118,7 +118,8 @@ TEST_F(SaveLoadScreenTest, ChoosingASlotOnTheLastPage) {
                            "f10 mouse move 500 200\nf12 mouse click left\n"
                            "f20 mouse move 1500 850\nf22 mouse click left\n");
   EXPECT_EQ(next, 1);
-  EXPECT_EQ(ChosenLoadSlot, 99);
+  EXPECT_EQ(LoadSlotChosen, 1);
+  EXPECT_STREQ(TheScriptBuffer.nowScript, "./script/test.rvk5") << "id 100 was loaded";
   EXPECT_EQ(CurrentSavePage, 10);
 }
 
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(ChosenOrRightClick, LoadScreenLeaving,
 
 TEST_F(SaveLoadScreenTest, RightClickReturnsWhereTheScreenWasOpenedFrom) {
   EXPECT_EQ(RunLoad(0, "f5 mouse click right\n"), 0) << "opened from the title";
-  EXPECT_EQ(ChosenLoadSlot, 200);
+  EXPECT_EQ(LoadSlotChosen, 0);
   EXPECT_TRUE(OutputHas(output_, u8"やあ、ただいま\n"));
 }
 
@@ -166,7 +167,7 @@ TEST_P(ExitButton, AnswersWhereTheScreenGoes) {
     EXPECT_EQ(ScreenState, c.next);
   } else {
     EXPECT_EQ(RunLoad(c.returnTo, input), c.next);
-    EXPECT_EQ(ChosenLoadSlot, 200);
+    EXPECT_EQ(LoadSlotChosen, 0);
   }
   EXPECT_EQ(OutputHas(output_, u8"やあ、ただいま\n"), c.waited);
   EXPECT_EQ(InputLock, 1);
