@@ -51,7 +51,7 @@ int RunCgGallery() {
   LoadGalleryImages();
   unsigned char keys[256] = {};
   modal::SystemCursorAbove cursor;
-  while (ScreenState == kCgGalleryState && GalleryPass(keys, cursor)) {
+  while (GalleryPass(keys, cursor)) {
   }
   return returnTo;
 }

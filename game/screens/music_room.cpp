@@ -245,12 +245,13 @@ void ReleaseTrack() {
   Room.MusicPlaying = 0;
 }
 
-// One pass; false once the window was closed or Escape was held in the previous pass.
-bool MusicRoomPass(unsigned char (&keys)[256], modal::SystemCursorAbove& cursor) {
+// One pass; false once the window was closed or Escape was held in the previous pass. A press
+// on the exit sets left and the pass ends as every pass does.
+bool MusicRoomPass(unsigned char (&keys)[256], modal::SystemCursorAbove& cursor, bool& left) {
   int x = 0, y = 0;
   if (!modal::BeginExtrasPass(keys, cursor, MusicBackground, x, y)) return false;
   if (!InputLock) {
-    HandleMusicRoomMouse(x, y);
+    left = HandleMusicRoomMouse(x, y);
   } else {
     modal::ReleaseLockWhenUp(keys);
   }
@@ -338,11 +339,11 @@ void DrawMusicRoom() {
   }
 }
 
-void HandleMusicRoomMouse(int x, int y) {
+bool HandleMusicRoomMouse(int x, int y) {
   NoticeTrackEnd();
   const bool pressed = modal::LeftButtonDown();
   if (PointInDesignRect(x, y, kPlayRect)) {
-    if (!PlayWouldStartSomething()) return;
+    if (!PlayWouldStartSomething()) return false;
     pressed ? PressPlay() : Hover(kPlay);
   } else if (PointInDesignRect(x, y, kLoopRect)) {
     if (pressed) {
@@ -359,16 +360,17 @@ void HandleMusicRoomMouse(int x, int y) {
   } else if (PointInDesignRect(x, y, kExitRect)) {
     if (!pressed) {
       Hover(kExit);
-      return;
+      return false;
     }
     Show(kExit, kImageOn);
-    ShowScreen(kTitleState);
     LockInput();
+    return true;
   } else if (const int row = RowAt(x, y); row >= 0) {
     HandleRow(row, pressed);
   } else if (pressed) {
     LockInput();
   }
+  return false;
 }
 
 void RestoreMusicRoomHover() {
@@ -389,13 +391,13 @@ int RunMusicRoom() {
   OpenMusicRoom();
   if (!ReadMusicTitles(kTrackList)) {
     Trace("リスト%sを読み込めなかったよ\n", kTrackList);
-    ShowScreen(kTitleState);
     CloseMusicRoom();
     return returnTo;
   }
   unsigned char keys[256] = {};
   modal::SystemCursorAbove cursor;
-  while (ScreenState == kMusicRoomState && MusicRoomPass(keys, cursor)) {
+  bool left = false;
+  while (!left && MusicRoomPass(keys, cursor, left)) {
   }
   CloseMusicRoom();
   return returnTo;

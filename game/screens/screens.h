@@ -92,8 +92,9 @@ KitHandle MusicRoomImage(int element, int image);
 void LoadMusicRoomImages();
 void ReleaseMusicRoomImages();
 void DrawMusicRoom();
-// The pointer (back-buffer pixels) and the left button on the music room's buttons and rows.
-void HandleMusicRoomMouse(int x, int y);
+// The pointer (back-buffer pixels) and the left button on the music room's buttons and rows;
+// true when the exit was pressed, which ends the room after this pass.
+bool HandleMusicRoomMouse(int x, int y);
 void RestoreMusicRoomHover();
 
 // ---- CG gallery ----

@@ -74,6 +74,7 @@ std::int32_t screenshotKeyTime = 0;
 
 // What one visit's loop keeps between passes.
 struct TitleLoop {
+  int next = kTitleState;  // the state the title answers; it stays while this is the title
   KitHandle shown[kTitleButtonCount];
   bool cursorAbove = false;  // the system cursor is shown above the client area
   bool havePointer = false;  // a pointer position was read in an earlier pass
@@ -157,7 +158,7 @@ void HandleTitleKeys(TitleLoop& loop, int wheel) {
   loop.atKeyWasDown = atDown;
   if (atDown && ReturnedToTitle) {
     if (ResumeRecordExists()) {
-      ShowScreen(kStoryState);
+      loop.next = kStoryState;
       return;
     }
     if (atPressed) Trace("セーブファイルを開けなかったみたいだ...\n");
@@ -201,7 +202,7 @@ void ChooseButton(int index, bool pressed, TitleLoop& loop) {
   loop.shown[index] = TitleButtons[index][kTitleOn];
   ClearReturnedToTitle();
   if (button.clearsReturnScreen) SetReturnScreen(kTitleState);
-  ShowScreen(button.nextState);
+  loop.next = button.nextState;
 }
 
 void HandlePointer(TitleLoop& loop) {
@@ -263,13 +264,13 @@ int LeaveByExit() {
   return 0;
 }
 
-int LeaveToScreen() {
+int LeaveToScreen(int next) {
   bool resumed = false;
   if (ReturnedToTitle) {
     resumed = ResumeFromFile() != 0;
     ClearReturnedToTitle();
     // A record that could not be read leaves the title where it was.
-    if (!resumed) ShowScreen(kTitleState);
+    if (!resumed) next = kTitleState;
   }
   NoteAction();
   LockInput();
@@ -283,9 +284,12 @@ int LeaveToScreen() {
   MenuMusic = -1;
   ShowCursorForSetting();
   SetBlendState(0, 0);
-  // After a resume the story goes on from the replayed line in the resumed script.
-  if (ScreenState == kStoryState && !resumed) LoadScript(kFirstScript, TheScriptBuffer);
-  return ScreenState;
+  // After a resume the story goes on from the replayed line in the resumed script; a first
+  // script that cannot be read leaves the title where it was.
+  if (next == kStoryState && !resumed && LoadScript(kFirstScript, TheScriptBuffer) != 0) {
+    next = kTitleState;
+  }
+  return next;
 }
 
 }  // namespace
@@ -306,12 +310,12 @@ int RunTitleScreen() {
   TitleLoop loop;
   OpenTitleScreen(loop);
   bool closed = false;
-  while (ScreenState == kTitleState) {
+  while (loop.next == kTitleState) {
     if (!TitlePass(loop)) {
       closed = true;
       break;
     }
   }
-  if (closed || ScreenState == kTitleExitState) return LeaveByExit();
-  return LeaveToScreen();
+  if (closed || loop.next == kTitleExitState) return LeaveByExit();
+  return LeaveToScreen(loop.next);
 }

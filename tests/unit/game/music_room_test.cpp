@@ -70,7 +70,6 @@ TEST(MusicListFile, MissingListEndsTheRoomAtOnce) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunMusicRoom(), 1);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ScreenState, 0);
   EXPECT_TRUE(OutputHas(out, u8"リスト./bgm/BgmList_1.txtを読み込めなかったよ"));
   EXPECT_EQ(MusicTrack, -1);
 }
@@ -116,18 +115,21 @@ class MusicRoomTest : public StoryFixture {
       PumpMessages();
     }
   }
-  static void At(int element, bool pressed) {
+  // Answers whether the room is left after the pass.
+  static bool At(int element, bool pressed) {
     static constexpr int kCentres[4][2] = {{874, 520}, {959, 520}, {1049, 520}, {960, 1060}};
     Button(pressed);
+    bool left = false;
     if (element >= kRow) {
       const int row = element - kRow;
-      HandleMusicRoomMouse((row < 10 ? 380 : 1530), 218 + 72 * (row % 10));
+      left = HandleMusicRoomMouse((row < 10 ? 380 : 1530), 218 + 72 * (row % 10));
     } else {
-      HandleMusicRoomMouse(kCentres[element][0], kCentres[element][1]);
+      left = HandleMusicRoomMouse(kCentres[element][0], kCentres[element][1]);
     }
     UnlockInput();
+    return left;
   }
-  static void Press(int element) { At(element, true); }
+  static bool Press(int element) { return At(element, true); }
   static void Hover(int element) { At(element, false); }
 
   static KitHandle Shown(int element) {
@@ -258,8 +260,8 @@ TEST_F(MusicRoomTest, LastRowIsHitBelowItsBarAndGapsAreNot) {
 }
 
 TEST_F(MusicRoomTest, ExitEndsTheRoom) {
-  Press(kExit);
-  EXPECT_EQ(ScreenState, 0);
+  EXPECT_FALSE(Press(kPlay));
+  EXPECT_TRUE(Press(kExit));
   EXPECT_TRUE(Shows(kExit, kOn));
 }
 
