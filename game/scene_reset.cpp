@@ -28,8 +28,16 @@ void ResetScene() {
   SetColourScale(255, 255, 255);
 }
 
+// The scene reset serves the player's way back too: it shows the title, and only the effect
+// sounds and the blend the title draws with are the player's own.
+void ReturnToTitle() {
+  ResetScene();
+  ReleaseSeRing();
+  SetBlendState(0, 255);
+}
+
 void ConnectTopRequests() {
-  SetTopRequestHandlers(&ResetScene, [] {
+  SetTopRequestHandlers(&ResetScene, &ReturnToTitle, [] {
     SaveToSlot(kResumeSlotId);
     return static_cast<const char*>(ResumeRecord.scriptPath);
   });

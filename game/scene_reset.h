@@ -4,6 +4,9 @@
 
 // Puts the game back into the state of a fresh title screen.
 void ResetScene();
-// Hands the scene reset and the resume save to the folders below as their requests
-// (game/core/requests.h); the run does it before its first pass.
+// The player leaves the story for the title: the scene reset, the effect sounds released and the
+// blend the title draws with.
+void ReturnToTitle();
+// Hands the scene reset, the return to title and the resume save to the folders below as their
+// requests (game/core/requests.h); the run does it before its first pass.
 void ConnectTopRequests();

@@ -3,17 +3,24 @@
 namespace {
 
 SceneResetHandler sceneResetHandler = nullptr;
+TitleReturnHandler titleReturnHandler = nullptr;
 ResumeSaveHandler resumeSaveHandler = nullptr;
 
 }  // namespace
 
-void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave) {
+void SetTopRequestHandlers(SceneResetHandler sceneReset, TitleReturnHandler titleReturn,
+                           ResumeSaveHandler resumeSave) {
   sceneResetHandler = sceneReset;
+  titleReturnHandler = titleReturn;
   resumeSaveHandler = resumeSave;
 }
 
 void RequestSceneReset() {
   if (sceneResetHandler != nullptr) sceneResetHandler();
+}
+
+void RequestReturnToTitle() {
+  if (titleReturnHandler != nullptr) titleReturnHandler();
 }
 
 const char* RequestResumeSave() { return resumeSaveHandler != nullptr ? resumeSaveHandler() : ""; }

@@ -6,12 +6,17 @@
 #pragma once
 
 using SceneResetHandler = void (*)();
+using TitleReturnHandler = void (*)();
 // Writes the resume record; answers the script path the record now holds.
 using ResumeSaveHandler = const char* (*)();
 
-void SetTopRequestHandlers(SceneResetHandler sceneReset, ResumeSaveHandler resumeSave);
+void SetTopRequestHandlers(SceneResetHandler sceneReset, TitleReturnHandler titleReturn,
+                           ResumeSaveHandler resumeSave);
 // Puts the game back into the state of a fresh title screen (nothing before the top connected).
 void RequestSceneReset();
+// The player leaves the story for the title (the '@' key, the Return button, the settings'
+// return to title): the scene reset, the effect sounds released and the title's blend.
+void RequestReturnToTitle();
 // Writes the resume record from the story as it stands; answers the script path the record now
 // holds ("" before the top connected).
 const char* RequestResumeSave();

@@ -81,10 +81,7 @@ void ReturnToTitle() {
     return;
   }
   ShowControl(kReturnToTitle, kImageOn);
-  RequestSceneReset();
-  ReleaseSeRing();
-  SetColourScale(255, 255, 255);
-  SetBlendState(0, 255);
+  RequestReturnToTitle();
   LeaveSettingsFor(kTitleState);
 }
 

@@ -145,14 +145,9 @@ void ReturnToTitle() {
   const char* script = TheScriptBuffer.nowScript;
   Trace("savingnow...今のファイルパスは%s\n", script);
   Trace("スタート画面に戻ってみようか\n");
-  MarkReturnedToTitle();
   const char* savedScript = RequestResumeSave();
   Trace("nowScript is %s %s\n", script, savedScript);
-  RequestSceneReset();
-  ReleaseSeRing();
-  SetColourScale(255, 255, 255);
-  SetBlendState(0, 255);
-  ShowScreen(kTitleState);
+  RequestReturnToTitle();
 }
 
 // The arrow keys step the music (up, down) and effect (right, left) levels; a level that moved

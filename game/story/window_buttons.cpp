@@ -135,10 +135,7 @@ int ToggleAuto() {
 // The title state sets the input lock itself, so Return leaves it alone.
 int ReturnToTitle() {
   ShowWindowButton(kReturnButton, kButtonOn);
-  RequestSceneReset();
-  ReleaseSeRing();
-  SetColourScale(255, 255, 255);
-  SetBlendState(0, 255);
+  RequestReturnToTitle();
   return 1;
 }
 
