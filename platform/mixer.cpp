@@ -128,6 +128,11 @@ void WriteCapture(State& s, const float* frames, int count) {
   (void)std::fwrite(frames, kFrameBytes, static_cast<std::size_t>(count), s.capture);
 }
 
+void StopAudioSubsystem(State& s) {
+  if (s.audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  s.audioSubsystem = false;
+}
+
 }  // namespace
 
 float GainOfLoudness(int loudness) {
@@ -181,6 +186,9 @@ void Open() {
     Trace("%s\n", (std::string("no sound device: ") + SDL_GetError()).c_str());
     std::fprintf(stderr,
                  "velquor: no sound device could be opened; the game plays without sound\n");
+    // SDL's audio keeps looking for devices while it runs (ALSA's every few seconds, each look
+    // a page of ALSA's complaints in the log); a device that appears later is not wanted.
+    StopAudioSubsystem(s);
   }
   {
     std::lock_guard guard(s.lock);
@@ -203,8 +211,7 @@ void Close() {
   // Closing the device waits for the callback to return, so the lock must not be held here.
   if (s.device != 0) SDL_CloseAudioDevice(s.device);
   s.device = 0;
-  if (s.audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  s.audioSubsystem = false;
+  StopAudioSubsystem(s);
   TraceAudioLibraryMessages(false);
   std::lock_guard guard(s.lock);
   s.open = false;

@@ -1,6 +1,7 @@
 // Sounds, heard in the mixer's own record of what it rendered on the virtual clock: the loudness
 // curve, loops, halting and resuming, voices summing, refused handles, damaged files and memory
 // over many open/release cycles.
+#include <SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -200,6 +201,19 @@ TEST_F(SoundTest, WithoutAnAudioDeviceSoundsStillPlayAndEnd) {
   Sleep(100);
   EXPECT_EQ(IsSoundPlaying(tone), 1);
   EXPECT_TRUE(WaitOnClockUntil([&] { return IsSoundPlaying(tone) == 0; }, 2000));
+}
+
+// A driver that starts but opens no device (ALSA on a machine without a sound card) goes on
+// looking for devices for as long as it runs, each look a page of the library's complaints in
+// the log: nothing of it is left running after the failed open.
+TEST_F(SoundTest, AFailedOpenLeavesTheAudioLibraryStopped) {
+  setenv("VELQUOR_AUDIO_DRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (folder_ / "no-such-folder" / "mixed.raw").c_str(), 1);
+  testing::internal::CaptureStderr();
+  Start();
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  EXPECT_NE(terminal.find("plays without sound"), std::string::npos) << terminal;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0U);
 }
 
 // ---- Voices ------------------------------------------------------------------------------------
