@@ -20,6 +20,7 @@
 #include "platform/font_faces.h"
 #include "platform/headless_settings.h"
 #include "platform/question_box.h"
+#include "platform/video_start.h"
 #include "platform/window.h"
 #include "platform/window_title.h"
 
@@ -231,8 +232,7 @@ IRect QuestionButtonRect(int boxWidth, int index) {
 }
 
 std::optional<int> AskInDrawnBox(const std::string& text, const std::string& caption) {
-  UseHeadlessVideoDriver();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::nullopt;
+  if (!StartGameVideo()) return std::nullopt;
   if (TTF_Init() != 0) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return std::nullopt;

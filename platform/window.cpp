@@ -34,6 +34,7 @@
 #include "platform/input.h"
 #include "platform/shown_picture.h"
 #include "platform/still_frame.h"
+#include "platform/video_start.h"
 #include "platform/window.h"
 #include "platform/window_manager.h"
 #include "platform/window_title.h"
@@ -343,8 +344,7 @@ bool CreateRenderer() {
 }
 
 bool CreateVideo() {
-  UseHeadlessVideoDriver();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (!StartGameVideo()) return false;
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   int width = 0, height = 0;

@@ -1,0 +1,66 @@
+// Without a display (a shell over ssh, a text console, a DISPLAY that names nothing) SDL still
+// starts its video on the offscreen driver, and a game started there would wait for ever for a
+// player who cannot see it, holding its locks. The kit checks which driver it got instead.
+#include "platform/video_start.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/headless_settings.h"
+#include "platform/window.h"
+
+namespace kit {
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool ShowsNothing(const char* driver) {
+  return driver != nullptr &&
+         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+std::string WhyNoDisplay() {
+  if (const std::string named = Variable("SDL_VIDEODRIVER"); !named.empty())
+    return "SDL_VIDEODRIVER=" + named + ": " + SDL_GetError();
+  const std::string display = Variable("DISPLAY");
+  if (display.empty()) return "DISPLAY is not set";
+  return "the display DISPLAY=" + display + " does not answer";
+}
+
+}  // namespace
+
+bool StartVideo() {
+  UseHeadlessVideoDriver();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (Headless().headless || !Variable("SDL_VIDEODRIVER").empty() ||
+      !ShowsNothing(SDL_GetCurrentVideoDriver()))
+    return true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  return false;
+}
+
+bool StartGameVideo() {
+  if (StartVideo()) return true;
+  if (!Headless().headless) EndWithoutDisplay();
+  return false;
+}
+
+void EndWithoutDisplay() {
+  const std::string line = "velquor: found no display to show the game on (" + WhyNoDisplay() +
+                           "): start it from your desktop, or from a terminal with DISPLAY "
+                           "naming your display (for example DISPLAY=:0 velquor)\n";
+  std::fflush(stdout);  // the trace lines so far reach the log
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  // Nothing was shown or stored yet that needs an ending, and the display libraries SDL tried
+  // leave state behind that exit handlers would only trip over.
+  std::_Exit(1);
+}
+
+}  // namespace kit
