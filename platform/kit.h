@@ -158,6 +158,11 @@ inline constexpr int kMessageBoxCancel = 2;
 // VELQUOR_WINDOW_ANSWER=yes|no|cancel answers without asking; a headless run without it draws
 // the box once (question.png in the frame-dump folder) and answers the queued events, or Yes.
 int AskYesNoCancel(const char* text, const char* caption);
+// A notice in the same drawn box, with one OK button that Enter, Escape and closing the box take;
+// the texts are UTF-8 (the notice program's, not the game's) and the text is wrapped into lines.
+// 0 once it was read, -1 when nothing could be shown (no display, no face). A headless run draws
+// it once (notice.png in the frame-dump folder) and answers at once.
+int ShowNotice(const char* utf8Text, const char* utf8Caption);
 int VirtualScreenWidth();
 int VirtualScreenHeight();
 int PrimaryScreenWidth();

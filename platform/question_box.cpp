@@ -6,6 +6,9 @@
 // Yes at first, and the arrows and Tab move the mark. A click answers with the button pressed and
 // released on. A headless run draws the box once, writes it to the frame-dump folder as
 // question.png, and answers with the events already queued, or Yes.
+//
+// A notice is the same box with a text of several lines and one OK button, which Enter, Escape
+// and closing the window also take (notice.png when headless).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -14,6 +17,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/kit.h"
@@ -40,11 +44,14 @@ struct Button {
   const char* label;  // UTF-8
   SDL_Keycode key;    // answers at once
 };
-constexpr std::array<Button, 3> kButtons{{
+constexpr std::array<Button, 3> kQuestionButtons{{
     {kMessageBoxYes, "はい (Y)", SDLK_y},
     {kMessageBoxNo, "いいえ (N)", SDLK_n},
     {kMessageBoxCancel, "キャンセル (Esc)", SDLK_ESCAPE},
 }};
+constexpr int kNoticeRead = 1;
+constexpr std::array<Button, 1> kNoticeButtons{{{kNoticeRead, "OK", SDLK_ESCAPE}}};
+constexpr int kNoticeTextWidth = 720;  // a notice's lines are wrapped at this width
 
 struct Box {
   SDL_Window* window = nullptr;
@@ -52,16 +59,31 @@ struct Box {
   TTF_Font* messageFont = nullptr;
   TTF_Font* buttonFont = nullptr;
   std::string message;
+  bool wrapped = false;  // the message is a notice's, of several lines
+  std::span<const Button> buttons;
   int width = kQuestionMinimumWidth;
+  int height = kQuestionHeight;
+  int messageCentreY = 60;
   int marked = 0;  // the button Enter takes
   int hovered = -1;
   int pressed = -1;  // the button the left button went down on
   std::optional<int> answer;
 };
 
-SDL_Rect ButtonRect(int boxWidth, int index) {
-  const IRect rect = QuestionButtonRect(boxWidth, index);
+IRect ButtonRowRect(int boxWidth, int boxHeight, int count, int index) {
+  constexpr int kWidth = 166, kHeight = 40, kGap = 20;
+  const int left = (boxWidth - (count * kWidth + (count - 1) * kGap)) / 2;
+  return {left + index * (kWidth + kGap), boxHeight - kHeight - 30, kWidth, kHeight};
+}
+
+SDL_Rect ButtonRect(const Box& box, int index) {
+  const IRect rect =
+      ButtonRowRect(box.width, box.height, static_cast<int>(box.buttons.size()), index);
   return {rect.x, rect.y, rect.w, rect.h};
+}
+
+const Button& ButtonOf(const Box& box, int index) {
+  return box.buttons[static_cast<std::size_t>(index)];
 }
 
 TTF_Font* OpenJapaneseFace(int pixels) {
@@ -75,9 +97,15 @@ void FillRect(SDL_Renderer* renderer, const SDL_Rect& rect, SDL_Colour colour) {
   SDL_RenderFillRect(renderer, &rect);
 }
 
-// The text centred on (cx, cy).
-void DrawText(const Box& box, TTF_Font* font, const std::string& text, int cx, int cy) {
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), kText);
+// The question's line, or a notice's text wrapped into lines (its own line breaks kept).
+SDL_Surface* RenderMessage(const Box& box) {
+  if (!box.wrapped) return TTF_RenderUTF8_Blended(box.messageFont, box.message.c_str(), kText);
+  return TTF_RenderUTF8_Blended_Wrapped(box.messageFont, box.message.c_str(), kText,
+                                        kNoticeTextWidth);
+}
+
+// Draws the surface centred on (cx, cy), and frees it.
+void DrawSurface(const Box& box, SDL_Surface* surface, int cx, int cy) {
   if (surface == nullptr) return;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(box.renderer, surface);
   const SDL_Rect place{cx - surface->w / 2, cy - surface->h / 2, surface->w, surface->h};
@@ -89,23 +117,23 @@ void DrawText(const Box& box, TTF_Font* font, const std::string& text, int cx, i
 
 void Draw(const Box& box) {
   SDL_SetRenderDrawBlendMode(box.renderer, SDL_BLENDMODE_NONE);
-  FillRect(box.renderer, {0, 0, box.width, kQuestionHeight}, kBackground);
-  DrawText(box, box.messageFont, box.message, box.width / 2, 60);
-  for (int i = 0; i < static_cast<int>(kButtons.size()); ++i) {
-    const SDL_Rect rect = ButtonRect(box.width, i);
+  FillRect(box.renderer, {0, 0, box.width, box.height}, kBackground);
+  DrawSurface(box, RenderMessage(box), box.width / 2, box.messageCentreY);
+  for (int i = 0; i < static_cast<int>(box.buttons.size()); ++i) {
+    const SDL_Rect rect = ButtonRect(box, i);
     if (i == box.marked) {
       FillRect(box.renderer, {rect.x - 3, rect.y - 3, rect.w + 6, rect.h + 6}, kMark);
     }
     FillRect(box.renderer, rect, i == box.hovered ? kButtonHover : kButton);
-    DrawText(box, box.buttonFont, kButtons[static_cast<std::size_t>(i)].label, rect.x + rect.w / 2,
-             rect.y + rect.h / 2);
+    DrawSurface(box, TTF_RenderUTF8_Blended(box.buttonFont, ButtonOf(box, i).label, kText),
+                rect.x + rect.w / 2, rect.y + rect.h / 2);
   }
 }
 
 int ButtonAt(const Box& box, int x, int y) {
   const SDL_Point point{x, y};
-  for (int i = 0; i < static_cast<int>(kButtons.size()); ++i) {
-    const SDL_Rect rect = ButtonRect(box.width, i);
+  for (int i = 0; i < static_cast<int>(box.buttons.size()); ++i) {
+    const SDL_Rect rect = ButtonRect(box, i);
     if (SDL_PointInRect(&point, &rect)) return i;
   }
   return -1;
@@ -113,12 +141,12 @@ int ButtonAt(const Box& box, int x, int y) {
 
 void HandleKey(Box& box, const SDL_KeyboardEvent& key) {
   if (key.repeat != 0) return;  // an Enter still held from the terminal is not an answer
-  const int count = static_cast<int>(kButtons.size());
+  const int count = static_cast<int>(box.buttons.size());
   switch (key.keysym.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
     case SDLK_SPACE:
-      box.answer = kButtons[static_cast<std::size_t>(box.marked)].answer;
+      box.answer = ButtonOf(box, box.marked).answer;
       return;
     case SDLK_RIGHT:
     case SDLK_TAB:
@@ -130,17 +158,24 @@ void HandleKey(Box& box, const SDL_KeyboardEvent& key) {
     default:
       break;
   }
-  for (const Button& button : kButtons)
+  for (const Button& button : box.buttons)
     if (button.key == key.keysym.sym) box.answer = button.answer;
+}
+
+// Closing the window is the answer of the button Escape takes.
+int ClosingAnswer(const Box& box) {
+  for (const Button& button : box.buttons)
+    if (button.key == SDLK_ESCAPE) return button.answer;
+  return box.buttons.back().answer;
 }
 
 void HandleEvent(Box& box, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      box.answer = kMessageBoxCancel;
+      box.answer = ClosingAnswer(box);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) box.answer = kMessageBoxCancel;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) box.answer = ClosingAnswer(box);
       break;
     case SDL_KEYDOWN:
       HandleKey(box, event.key);
@@ -155,7 +190,7 @@ void HandleEvent(Box& box, const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       if (event.button.button == SDL_BUTTON_LEFT && box.pressed >= 0 &&
           ButtonAt(box, event.button.x, event.button.y) == box.pressed)
-        box.answer = kButtons[static_cast<std::size_t>(box.pressed)].answer;
+        box.answer = ButtonOf(box, box.pressed).answer;
       box.pressed = -1;
       break;
     default:
@@ -167,13 +202,15 @@ void DumpBox(const Box& box) {
   const std::string& folder = Headless().frameDumpDirectory;
   if (folder.empty()) return;
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, box.width, kQuestionHeight, 24, SDL_PIXELFORMAT_RGB24);
+      SDL_CreateRGBSurfaceWithFormat(0, box.width, box.height, 24, SDL_PIXELFORMAT_RGB24);
   if (surface == nullptr) return;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   if (SDL_RenderReadPixels(box.renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
                            surface->pitch) == 0)
-    IMG_SavePNG(surface, (std::filesystem::path(folder) / "question.png").c_str());
+    IMG_SavePNG(
+        surface,
+        (std::filesystem::path(folder) / (box.wrapped ? "notice.png" : "question.png")).c_str());
   SDL_FreeSurface(surface);
 }
 
@@ -181,11 +218,17 @@ bool OpenBox(Box& box, const std::string& title) {
   box.messageFont = OpenJapaneseFace(kMessagePixels);
   box.buttonFont = OpenJapaneseFace(kButtonPixels);
   if (box.messageFont == nullptr || box.buttonFont == nullptr) return false;
-  int textWidth = 0;
-  TTF_SizeUTF8(box.messageFont, box.message.c_str(), &textWidth, nullptr);
+  // The box grows with the text's lines below the question's one line.
+  SDL_Surface* text = RenderMessage(box);
+  const int textWidth = text != nullptr ? text->w : 0;
+  const int extraHeight =
+      text != nullptr ? std::max(0, text->h - TTF_FontHeight(box.messageFont)) : 0;
+  SDL_FreeSurface(text);
   box.width = std::max(kQuestionMinimumWidth, textWidth + 80);
+  box.height = kQuestionHeight + extraHeight;
+  box.messageCentreY += extraHeight / 2;
   box.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                box.width, kQuestionHeight, SDL_WINDOW_SHOWN);
+                                box.width, box.height, SDL_WINDOW_SHOWN);
   if (box.window == nullptr) return false;
   box.renderer =
       SDL_CreateRenderer(box.window, -1, Headless().headless ? SDL_RENDERER_SOFTWARE : 0);
@@ -202,7 +245,8 @@ void CloseBox(Box& box) {
   if (box.buttonFont != nullptr) TTF_CloseFont(box.buttonFont);
 }
 
-// Draws and reads events until an answer comes; headless, one pass over the queued events.
+// Draws and reads events until an answer comes; headless, one pass over the queued events,
+// the first button's answer when they give none.
 int RunBox(Box& box) {
   for (;;) {
     Draw(box);
@@ -211,7 +255,7 @@ int RunBox(Box& box) {
       DumpBox(box);
       SDL_Event event;
       while (!box.answer && SDL_PollEvent(&event)) HandleEvent(box, event);
-      return box.answer.value_or(kMessageBoxYes);
+      return box.answer.value_or(box.buttons.front().answer);
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 100)) {
@@ -222,23 +266,12 @@ int RunBox(Box& box) {
   }
 }
 
-}  // namespace
-
-IRect QuestionButtonRect(int boxWidth, int index) {
-  constexpr int kWidth = 166, kHeight = 40, kGap = 20;
-  const int count = static_cast<int>(kButtons.size());
-  const int left = (boxWidth - (count * kWidth + (count - 1) * kGap)) / 2;
-  return {left + index * (kWidth + kGap), kQuestionHeight - kHeight - 30, kWidth, kHeight};
-}
-
-std::optional<int> AskInDrawnBox(const std::string& text, const std::string& caption) {
-  if (!StartGameVideo()) return std::nullopt;
+// The box's answer; nothing when no window or face could be had.
+std::optional<int> AskInBox(Box& box, const std::string& caption) {
   if (TTF_Init() != 0) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return std::nullopt;
   }
-  Box box;
-  box.message = text;
   std::optional<int> answer;
   if (OpenBox(box, caption)) answer = RunBox(box);
   CloseBox(box);
@@ -247,4 +280,27 @@ std::optional<int> AskInDrawnBox(const std::string& text, const std::string& cap
   return answer;
 }
 
+}  // namespace
+
+IRect QuestionButtonRect(int boxWidth, int index) {
+  return ButtonRowRect(boxWidth, kQuestionHeight, static_cast<int>(kQuestionButtons.size()), index);
+}
+
+std::optional<int> AskInDrawnBox(const std::string& text, const std::string& caption) {
+  if (!StartGameVideo()) return std::nullopt;
+  Box box;
+  box.message = text;
+  box.buttons = kQuestionButtons;
+  return AskInBox(box, caption);
+}
+
 }  // namespace kit
+
+int ShowNotice(const char* utf8Text, const char* utf8Caption) {
+  if (utf8Text == nullptr || utf8Caption == nullptr || !kit::StartVideo()) return -1;
+  kit::Box box;
+  box.message = utf8Text;
+  box.wrapped = true;
+  box.buttons = kit::kNoticeButtons;
+  return kit::AskInBox(box, utf8Caption) ? 0 : -1;
+}

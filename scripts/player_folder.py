@@ -33,6 +33,7 @@ import fcntl
 import os
 import sqlite3
 import stat
+import subprocess
 import sys
 import time
 import urllib.parse
@@ -87,6 +88,26 @@ def say(text, stream=None):
     stream.flush()
     stream.buffer.write(f"{name_typed[0]}: {text}\n".encode("utf-8", "surrogateescape"))
     stream.buffer.flush()
+    if stream is sys.stderr:
+        SAID_ON_STDERR.append(f"run-game: {text}")
+
+
+SAID_ON_STDERR = []
+
+
+def show_refusal_in_window(argv, status):
+    """A start refused with no terminal to read it on (started from the desktop menu) shows the
+    lines it wrote on standard error in a window too, through the notice program beside the
+    game; without a display the notice ends at once."""
+    if status == 0 or len(argv) < 3 or argv[0] != "start" or not SAID_ON_STDERR or os.isatty(2):
+        return
+    notice = os.path.join(os.path.dirname(os.path.abspath(argv[2])), "velquor-notice")
+    try:
+        subprocess.run([notice, "Velquor ~Torrimel~", "\n".join(SAID_ON_STDERR)],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+    except OSError:
+        pass  # no notice program: standard error is all there is
 
 
 # What the player can do about a failure, by SQLite's primary result code or errno.
@@ -696,4 +717,6 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    exit_status = main(sys.argv[1:])
+    show_refusal_in_window(sys.argv[1:], exit_status)
+    sys.exit(exit_status)

@@ -1,14 +1,16 @@
 """Starts that nobody would see: the game without a display, and a start the launcher refuses
 when it was started from the desktop menu, with no terminal to read the refusal on.
 
-Run by ctest with VELQUOR_SOURCE_DIR, VELQUOR_DEMO_TREE and VELQUOR_GAME_BINARY set.
+Run by ctest with VELQUOR_SOURCE_DIR, VELQUOR_DEMO_TREE and VELQUOR_GAME_BINARY set;
+VELQUOR_KEEP_SCREEN=file keeps the screen the refused start showed under Xvfb, to look at.
 """
 
 import os
 import shutil
+import signal
 import subprocess
-import sys
 import tempfile
+import time
 import unittest
 
 SOURCE = os.environ.get("VELQUOR_SOURCE_DIR", "")
@@ -18,6 +20,10 @@ RUN_GAME = os.path.join(SOURCE, "scripts", "run-game")
 # Long enough for a slow machine to start; a game waiting for a player who cannot see it is
 # killed here.
 HANG_SECONDS = 60
+
+
+NOTICE = os.path.join(os.path.dirname(GAME), "velquor-notice")
+TITLE = "Velquor ~Torrimel~"
 
 
 def silent_display():
@@ -100,6 +106,99 @@ class NoDisplay(unittest.TestCase):
                 result = self.scratch.run(words, self.scratch.environment())
                 self.assertNotIn(b"already running", result.stderr)
                 self.assert_said_no_display(result, "DISPLAY is not set")
+
+
+def notice_arguments(launcher):
+    """The command line of the notice the launcher runs, once it runs; None while it does not."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                words = cmdline.read().split(b"\0")[:-1]
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == launcher and words and words[0].endswith(b"velquor-notice"):
+            return int(entry), [word.decode("utf-8", "surrogateescape") for word in words]
+    return None
+
+
+def pixels_of(picture, colour_test):
+    """How many pixels of a PNG pass an ImageMagick fx test, e.g. "r>0.7"."""
+    counted = subprocess.run(["convert", picture, "-fx", colour_test, "-format",
+                              "%[fx:mean*w*h]", "info:"], capture_output=True, check=True)
+    return float(counted.stdout)
+
+
+class RefusedStart(unittest.TestCase):
+    """A tree without its scripts: the launcher refuses the start with one line."""
+
+    def setUp(self):
+        if not os.path.isdir(DEMO_TREE) or not os.access(NOTICE, os.X_OK):
+            self.skipTest("no demo data tree or notice program")
+        self.scratch = Scratch()
+        self.addCleanup(self.scratch.close)
+        shutil.rmtree(os.path.join(self.scratch.tree, "script"))
+        self.words = [RUN_GAME, "--tree", self.scratch.tree, os.path.dirname(os.path.dirname(GAME))]
+
+    def test_the_line_is_shown_in_a_window_only_when_no_terminal_shows_it(self):
+        frames = os.path.join(self.scratch.root, "frames")
+        env = self.scratch.environment(VELQUOR_HEADLESS="1", VELQUOR_FRAME_DUMP=frames)
+        result = self.scratch.run(self.words, env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"script/ is missing", result.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(frames, "notice.png")), result.stderr)
+        os.remove(os.path.join(frames, "notice.png"))
+        controller, terminal = os.openpty()
+        try:
+            started = subprocess.run(self.words, cwd=self.scratch.tree, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=terminal, timeout=HANG_SECONDS)
+        finally:
+            os.close(terminal)
+            os.close(controller)
+        self.assertEqual(started.returncode, 1)
+        self.assertFalse(os.path.exists(os.path.join(frames, "notice.png")))
+
+    def test_a_player_without_a_terminal_sees_the_box_on_the_screen(self):
+        if not shutil.which("Xvfb") or not shutil.which("import") or not shutil.which("convert"):
+            self.skipTest("Xvfb or ImageMagick is not installed")
+        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
+                                   "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(server.stdout.close)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        display = ":" + server.stdout.readline().decode().strip()
+        env = self.scratch.environment(DISPLAY=display)
+        errors_path = os.path.join(self.scratch.root, "errors.txt")
+        with open(errors_path, "wb") as errors:
+            launcher = subprocess.Popen(self.words, cwd=self.scratch.tree, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=errors)
+        self.addCleanup(launcher.kill)
+        notice = None
+        for _ in range(HANG_SECONDS * 10):
+            windows = subprocess.run(["xwininfo", "-root", "-tree"], env=env,
+                                     capture_output=True).stdout
+            notice = notice_arguments(launcher.pid)
+            if notice and f'"{TITLE}"'.encode() in windows:
+                break
+            time.sleep(0.1)
+        self.assertIsNotNone(notice, "no notice was started")
+        time.sleep(0.5)  # drawn
+        shot = os.path.join(self.scratch.root, "screen.png")
+        subprocess.run(["import", "-window", "root", shot], env=env, check=True)
+        if os.environ.get("VELQUOR_KEEP_SCREEN"):
+            shutil.copy(shot, os.environ["VELQUOR_KEEP_SCREEN"])
+        os.kill(notice[0], signal.SIGTERM)  # as closing its window
+        self.assertEqual(launcher.wait(timeout=HANG_SECONDS), 1)
+        with open(errors_path, "rb") as errors:
+            said = errors.read().decode("utf-8").rstrip("\n")
+        self.assertEqual(notice[1][1:], [TITLE, said])
+        # The box's dark grey and its light text on the black screen.
+        self.assertGreater(pixels_of(shot, "r>0.1&&r<0.15&&b>0.15&&b<0.2"), 600 * 150)
+        self.assertGreater(pixels_of(shot, "r>0.8&&g>0.8&&b>0.8"), 500)
 
 
 if __name__ == "__main__":

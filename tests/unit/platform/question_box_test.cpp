@@ -1,5 +1,6 @@
 // The window-size question as the kit draws it: its text is legible in the dumped picture, and
-// keys, clicks and closing the window give the three answers.
+// keys, clicks and closing the window give the three answers. A notice is the same box, as tall
+// as its lines, with one button that every way out takes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,6 +105,28 @@ TEST_F(QuestionBoxTest, KeysClicksAndClosingGiveTheThreeAnswers) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (const SDL_Event& event : c.events) Push(event);
     EXPECT_EQ(AskYesNoCancel(kQuestion, kCaption), c.answer) << c.what;
+  }
+}
+
+TEST_F(QuestionBoxTest, ANoticeGrowsWithItsLinesAndEveryWayOutEndsIt) {
+  const std::string line =
+      "run-game: could not write /home/player/.local/share/velquor/tree/"
+      "Description (Read-only file system): make it writable and start again";
+  ASSERT_EQ(ShowNotice(line.c_str(), "Velquor"), 0);
+  const kit_test::Surface box = kit_test::LoadPng((dump_ / "notice.png").string());
+  ASSERT_NE(box, nullptr);
+  EXPECT_GT(box->h, kit::kQuestionHeight) << "the line is wrapped";
+  EXPECT_LT(box->w, 1000);
+  const struct {
+    const char* what;
+    SDL_Event event;
+  } cases[] = {{"Enter", Key(SDLK_RETURN)}, {"Escape", Key(SDLK_ESCAPE)}, {"closed", {SDL_QUIT}}};
+  for (const auto& c : cases) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Push(c.event);
+    EXPECT_EQ(ShowNotice(line.c_str(), "Velquor"), 0) << c.what;
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, c.event.type, c.event.type), 0)
+        << c.what << " was not taken";
   }
 }
 
