@@ -24,6 +24,18 @@ constexpr int kChoseWindow = 0;
 // How the window size is settled: asked at start, or the answer given.
 std::int32_t StartupMode = kAskWindowSize;
 
+struct WindowSize {
+  int width, height;
+};
+
+// The window a start in a window opens: the stored level's size, and for a stored full screen
+// the largest window the virtual screen holds.
+WindowSize WindowOfStoredLevel() {
+  if (WindowSizeLevel != 3) return {ScreenWidth, ScreenHeight};
+  if (VirtualScreenW >= 1280 && VirtualScreenH >= 720) return {1280, 720};
+  return {960, 540};
+}
+
 // The answer No: a stored full-screen size becomes a window that fits the virtual screen, and
 // the database learns it.
 void ChooseWindow() {
@@ -32,11 +44,12 @@ void ChooseWindow() {
     RecordWindowSize(WindowSizeLevel, 0, 0);  // a window, whatever the flag said
     return;
   }
-  if (VirtualScreenW >= 1280 && VirtualScreenH >= 720) {
-    RecordWindowSize(1, 1280, 720);
+  const WindowSize window = WindowOfStoredLevel();
+  if (window.width == 1280) {
+    RecordWindowSize(1, window.width, window.height);
     RunGameStatement(kDescriptionFile, "UPDATE  t_parameter SET window_size = 1 ;");
   } else {
-    RecordWindowSize(2, 960, 540);
+    RecordWindowSize(2, window.width, window.height);
     RunGameStatement(kDescriptionFile, "UPDATE t_parameter SET window_size = 2 ;");
   }
 }
@@ -112,6 +125,8 @@ int GameMain() {
   LoadSettings();
   RecordVirtualScreen(VirtualScreenWidth(), VirtualScreenHeight());
 
+  // Alt+Enter from a full-screen start opens the window a start in a window would have.
+  const WindowSize windowed = WindowOfStoredLevel();
   if (StartupMode == kAskWindowSize) {
     WaitWhileEnterHeld();
     UnlockInput();
@@ -131,7 +146,9 @@ int GameMain() {
   UpdateScaleFactors();
   SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
   ChangeWindowMode(FullScreenFlag ? 0 : 1);
-  if (!FullScreenFlag) SetWindowTitle("Velquor ~Torrimel~ 体験版");
+  SetWindowedSize(windowed.width, windowed.height);
+  // Full screen is titled too: the task list shows it, and Alt+Enter may make it a window.
+  SetWindowTitle("Velquor ~Torrimel~ 体験版");
   // The archive layer lives as long as the kit, so that archives close with it.
   ArchiveLayerInit();
   if (StartupKit() == -1) {

@@ -10,7 +10,8 @@
 // passes still reads as down for the pass after it, and a read lets the next pass forget it.
 //
 // The pointer is kept in window coordinates and mapped to back-buffer pixels when read, so a
-// window resized since the last motion still reads right.
+// window resized since the last motion still reads right. A window that moves or changes size
+// under a pointer that stays put gets no motion event: the pointer is then asked of the desktop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -249,6 +250,15 @@ int WholePixel(double coordinate) {
   return static_cast<int>(std::clamp(std::floor(coordinate), -1e9, 1e9));
 }
 
+// Where the desktop has the pointer, in the window's coordinates.
+void PointerFromDesktop(SDL_Window* window, double* x, double* y) {
+  int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+  SDL_GetGlobalMouseState(&globalX, &globalY);
+  SDL_GetWindowPosition(window, &windowX, &windowY);
+  *x = globalX - windowX;
+  *y = globalY - windowY;
+}
+
 // Where the pointer is in window coordinates: outside the window (above it, on the title bar)
 // only the desktop knows, so ask it there.
 void PointerInWindow(double* x, double* y) {
@@ -256,11 +266,7 @@ void PointerInWindow(double* x, double* y) {
   *y = input.pointerY;
   SDL_Window* window = Window();
   if (Headless().headless || window == nullptr || SDL_GetMouseFocus() == window) return;
-  int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
-  SDL_GetGlobalMouseState(&globalX, &globalY);
-  SDL_GetWindowPosition(window, &windowX, &windowY);
-  *x = globalX - windowX;
-  *y = globalY - windowY;
+  PointerFromDesktop(window, x, y);
 }
 
 }  // namespace
@@ -343,6 +349,12 @@ void BeginInputPass() {
 }
 
 bool AltKeyDown() { return input.keyDownCount[0x38] != 0 || input.keyDownCount[0xB8] != 0; }
+
+void FollowPointerAfterWindowChange() {
+  SDL_Window* window = Window();
+  if (Headless().headless || window == nullptr) return;
+  PointerFromDesktop(window, &input.pointerX, &input.pointerY);
+}
 
 void SetPointerWindowPosition(double windowX, double windowY) {
   input.pointerX = windowX;

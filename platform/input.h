@@ -13,6 +13,9 @@ bool AltKeyDown();
 // window system's key event (or an input script) just before the press itself arrives.
 void NoteNextPressTypes(char32_t character);
 void SetPointerWindowPosition(double windowX, double windowY);
+// The window moved or changed size: the pointer's place in it is asked of the desktop (not
+// headless, where the scripted pointer keeps its window coordinates).
+void FollowPointerAfterWindowChange();
 // DirectInput scan code of an SDL key (scancode and layout keycode); 0 when it has none.
 int ScanCodeOfKey(int sdlScancode, int sdlKeycode);
 bool KeyOfScanCode(int scanCode, int* sdlScancode, int* sdlKeycode);  // for scripted keys

@@ -37,7 +37,10 @@ int PumpMessages();  // 0, or -1 once the window was closed, quit was asked or t
 // ---- Window and back buffer ------------------------------------------------------------------
 // The back-buffer size; allowed before and after start. Images, sounds and fonts survive it.
 int SetBackBufferMode(int width, int height, int colourBits, int refreshRate);
-int ChangeWindowMode(int windowed);     // 1 window, 0 full screen (desktop size, aspect kept)
+int ChangeWindowMode(int windowed);  // 1 window, 0 full screen (desktop size, aspect kept)
+// The window's size when it leaves full screen and the player had no window of their own before
+// it (the window size level of the game's settings); until set, the back buffer's size.
+int SetWindowedSize(int width, int height);
 int SetWindowTitle(const char* title);  // CP932
 int IsWindowActive();                   // non-zero while the window has input focus
 int ShowSystemCursor(int show);

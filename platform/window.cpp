@@ -56,8 +56,13 @@ struct WindowSettings {
   int backHeight = 480;
   std::string title;  // UTF-8, as the game last set it
   // The size the player last had in a window of this back-buffer size, given back on leaving
-  // full screen; 0 until the window first goes full screen.
+  // full screen; 0 until the window first goes full screen, and while the window had the size
+  // the kit gave it.
   int playerWidth = 0, playerHeight = 0;
+  int kitWidth = 0, kitHeight = 0;  // the size the kit last gave the window
+  // The game's window size (its settings' size level), for leaving full screen when the player
+  // had no window of their own before it; 0: the back buffer's size.
+  int windowedWidth = 0, windowedHeight = 0;
   // The window's last two sizes in a window (not maximized): a maximize may be seen after its
   // own resize, and the size before it is then the player's.
   int lastWidth = 0, lastHeight = 0, earlierWidth = 0, earlierHeight = 0;
@@ -116,10 +121,8 @@ Placement WindowPlacement() {
   return PlacePicture(width, height);
 }
 
-// A window of the back-buffer size, made smaller (aspect kept) when the desktop cannot hold it.
-void WindowSizeFor(int* width, int* height) {
-  *width = settings.backWidth;
-  *height = settings.backHeight;
+// The window of the given size, made smaller (aspect kept) when the desktop cannot hold it.
+void FitToDesktop(int* width, int* height) {
   SDL_Rect usable;
   const int display = video.window != nullptr ? SDL_GetWindowDisplayIndex(video.window) : 0;
   if (Headless().headless || SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) != 0) return;
@@ -129,6 +132,24 @@ void WindowSizeFor(int* width, int* height) {
   if (room >= 1.0 || room <= 0.0) return;
   *width = std::max(1, static_cast<int>(*width * room));
   *height = std::max(1, static_cast<int>(*height * room));
+}
+
+// A window of the back-buffer size, fitted to the desktop.
+void WindowSizeFor(int* width, int* height) {
+  *width = settings.backWidth;
+  *height = settings.backHeight;
+  FitToDesktop(width, height);
+}
+
+// The game's window size for leaving full screen, else the back buffer's; fitted to the desktop.
+void GameWindowSize(int* width, int* height) {
+  if (settings.windowedWidth <= 0 || settings.windowedHeight <= 0) {
+    WindowSizeFor(width, height);
+    return;
+  }
+  *width = settings.windowedWidth;
+  *height = settings.windowedHeight;
+  FitToDesktop(width, height);
 }
 
 // The title the game last set, else the program's name: a window is never left untitled.
@@ -173,6 +194,9 @@ void RememberPlayerWindow(bool maximized) {
     settings.playerWidth = width;
     settings.playerHeight = height;
   }
+  // A window the player never resized is the kit's, not the player's.
+  if (settings.playerWidth == settings.kitWidth && settings.playerHeight == settings.kitHeight)
+    settings.playerWidth = settings.playerHeight = 0;
 }
 
 // Full screen by the window manager where one takes the request; else a borderless window over
@@ -210,13 +234,16 @@ void ApplyWindowMode(bool maximized = false) {
   }
   if (!wasWindowed) UncoverScreen();
   video.fullScreen = false;
-  int width = 0, height = 0;
-  WindowSizeFor(&width, &height);
-  if (!wasWindowed && settings.playerWidth > 0 && settings.playerHeight > 0) {
-    width = settings.playerWidth;
-    height = settings.playerHeight;
-  }
+  // Leaving full screen gives back the player's own window, else the game's window size.
+  const bool players = !wasWindowed && settings.playerWidth > 0 && settings.playerHeight > 0;
+  int width = settings.playerWidth, height = settings.playerHeight;
+  if (wasWindowed) WindowSizeFor(&width, &height);
+  else if (!players) GameWindowSize(&width, &height);
   SDL_SetWindowSize(video.window, width, height);
+  if (!players) {
+    settings.kitWidth = width;
+    settings.kitHeight = height;
+  }
   SDL_SetWindowPosition(video.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
@@ -352,8 +379,8 @@ bool CreateVideo() {
   video.window = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (video.window == nullptr) return false;
-  settings.lastWidth = width;
-  settings.lastHeight = height;
+  settings.kitWidth = settings.lastWidth = width;
+  settings.kitHeight = settings.lastHeight = height;
   settings.earlierWidth = settings.earlierHeight = 0;
   if (!CreateRenderer() || !CreateBackScreens()) return false;
   if (!settings.windowed) ApplyWindowMode();  // on the window the renderer may have made anew
@@ -395,6 +422,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       NoteWindowedSize();
       ShowWholeFrameNext();
+      FollowPointerAfterWindowChange();
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      FollowPointerAfterWindowChange();
       break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
@@ -627,6 +658,13 @@ int ChangeWindowMode(int windowed) {
   settings.windowed = windowed != 0;
   kit::ShowWholeFrameNext();
   kit::ApplyWindowMode();
+  return 0;
+}
+
+int SetWindowedSize(int width, int height) {
+  if (kit::Ended() || width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+  settings.windowedWidth = width;
+  settings.windowedHeight = height;
   return 0;
 }
 

@@ -115,6 +115,7 @@ void SwitchToWindow(const SizeChoice& choice) {
   const bool wasFullScreen = WindowSizeLevel == kFullScreenLevel;
   if (choice.level == 2) WriteProfileValue("WINDOW", "window_size", "2");
   ShowSizeChoice(choice.level);
+  SetWindowedSize(choice.width, choice.height);  // also for Alt+Enter from a later full screen
   ApplyWindowSize(choice.level, choice.width, choice.height);
   if (wasFullScreen) {
     ChangeWindowMode(1);
