@@ -130,6 +130,28 @@ def pixels_of(picture, colour_test):
     return float(counted.stdout)
 
 
+def start_x_server(test, size):
+    """An Xvfb of the test's own, without a window manager; its display name."""
+    if not shutil.which("Xvfb") or not shutil.which("import") or not shutil.which("convert"):
+        test.skipTest("Xvfb or ImageMagick is not installed")
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", f"{size}x24",
+                               "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    test.addCleanup(server.stdout.close)
+    test.addCleanup(server.wait)
+    test.addCleanup(server.terminate)
+    return ":" + server.stdout.readline().decode().strip()
+
+
+def window_named(env, title):
+    """The geometry ("WxH+X+Y") of the window titled so, or None."""
+    listing = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True)
+    for line in listing.stdout.decode("utf-8", "replace").splitlines():
+        if f'"{title}"' in line:
+            return line.split()[-2]
+    return None
+
+
 class RefusedStart(unittest.TestCase):
     """A tree without its scripts: the launcher refuses the start with one line."""
 
@@ -161,16 +183,7 @@ class RefusedStart(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(frames, "notice.png")))
 
     def test_a_player_without_a_terminal_sees_the_box_on_the_screen(self):
-        if not shutil.which("Xvfb") or not shutil.which("import") or not shutil.which("convert"):
-            self.skipTest("Xvfb or ImageMagick is not installed")
-        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
-                                   "-nolisten", "tcp"], stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL)
-        self.addCleanup(server.stdout.close)
-        self.addCleanup(server.wait)
-        self.addCleanup(server.terminate)
-        display = ":" + server.stdout.readline().decode().strip()
-        env = self.scratch.environment(DISPLAY=display)
+        env = self.scratch.environment(DISPLAY=start_x_server(self, "1280x800"))
         errors_path = os.path.join(self.scratch.root, "errors.txt")
         with open(errors_path, "wb") as errors:
             launcher = subprocess.Popen(self.words, cwd=self.scratch.tree, env=env,
@@ -179,10 +192,8 @@ class RefusedStart(unittest.TestCase):
         self.addCleanup(launcher.kill)
         notice = None
         for _ in range(HANG_SECONDS * 10):
-            windows = subprocess.run(["xwininfo", "-root", "-tree"], env=env,
-                                     capture_output=True).stdout
             notice = notice_arguments(launcher.pid)
-            if notice and f'"{TITLE}"'.encode() in windows:
+            if notice and window_named(env, TITLE):
                 break
             time.sleep(0.1)
         self.assertIsNotNone(notice, "no notice was started")
@@ -199,6 +210,38 @@ class RefusedStart(unittest.TestCase):
         # The box's dark grey and its light text on the black screen.
         self.assertGreater(pixels_of(shot, "r>0.1&&r<0.15&&b>0.15&&b<0.2"), 600 * 150)
         self.assertGreater(pixels_of(shot, "r>0.8&&g>0.8&&b>0.8"), 500)
+
+
+class LeavingFullScreen(unittest.TestCase):
+    """The game started in full screen on a 1920x1080 screen, then Alt+Enter."""
+
+    def test_alt_enter_gives_the_settings_window_with_the_games_title(self):
+        if not os.path.isdir(DEMO_TREE) or not os.access(GAME, os.X_OK):
+            self.skipTest("no demo data tree or game")
+        scratch = Scratch()
+        self.addCleanup(scratch.close)
+        script = os.path.join(scratch.root, "input.txt")
+        with open(script, "w") as lines:
+            lines.write("f30 key down Left_Alt\nf31 key press Return\nf33 key up Left_Alt\n")
+        env = scratch.environment(DISPLAY=start_x_server(self, "1920x1080"),
+                                  VELQUOR_WINDOW_ANSWER="yes", VELQUOR_INPUT_SCRIPT=script,
+                                  VELQUOR_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
+                                  DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        game = subprocess.Popen([GAME], cwd=scratch.tree, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(game.wait)
+        self.addCleanup(game.kill)
+        title = "Velquor ~Torrimel~ 体験版"
+        geometry = None
+        for _ in range(HANG_SECONDS * 10):
+            geometry = window_named(env, title)
+            if geometry and not geometry.startswith("1920x1080"):
+                break
+            time.sleep(0.1)
+        game.send_signal(signal.SIGTERM)  # as closing the window
+        self.assertEqual(game.wait(timeout=HANG_SECONDS), 0)
+        self.assertIsNotNone(geometry, "no window titled " + title)
+        self.assertEqual(geometry.split("+")[0], "1280x720")
 
 
 if __name__ == "__main__":
