@@ -80,4 +80,25 @@ TEST_F(DemoTreeRun, CancelShowsNothingAndWritesNothing) {
   EXPECT_EQ(ReadFile(run.Tree() / "Description"), before);
 }
 
+// Without a sound device the game says so once and leaves the audio library alone after: idle
+// at the title for seconds of the real clock, on which the library's own search for devices
+// runs, the trace grows by less than 1 KB a minute.
+TEST_F(DemoTreeRun, WithoutASoundDeviceTheTraceStaysSmallAtTheTitle) {
+  constexpr int kIdleMs = 7000;
+  GameRunOptions options;
+  options.virtualClock = false;
+  options.inputScript = "t" + std::to_string(kIdleMs) + " window close\n";
+  options.environment = {{"VELQUOR_AUDIO_DRIVER", "alsa"}};
+  GameRun run(options);
+  const GameRunResult result = run.Run();
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  if (result.output.find("no sound device: ") == std::string::npos)
+    GTEST_SKIP() << "ALSA opened a sound device on this machine";
+  const std::string titleShown = "ゲームをはじめる？\n";
+  const std::size_t title = result.output.find(titleShown);
+  ASSERT_NE(title, std::string::npos) << result.output;
+  const std::string after = result.output.substr(title + titleShown.size());
+  EXPECT_LT(after.size(), 1024U * kIdleMs / 60000) << after;
+}
+
 }  // namespace
