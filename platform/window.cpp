@@ -141,14 +141,11 @@ void WindowSizeFor(int* width, int* height) {
   FitToDesktop(width, height);
 }
 
-// The game's window size for leaving full screen, else the back buffer's; fitted to the desktop.
+// The game's window size for leaving full screen (else the back buffer's), fitted to the desktop.
 void GameWindowSize(int* width, int* height) {
-  if (settings.windowedWidth <= 0 || settings.windowedHeight <= 0) {
-    WindowSizeFor(width, height);
-    return;
-  }
-  *width = settings.windowedWidth;
-  *height = settings.windowedHeight;
+  const bool named = settings.windowedWidth > 0 && settings.windowedHeight > 0;
+  *width = named ? settings.windowedWidth : settings.backWidth;
+  *height = named ? settings.windowedHeight : settings.backHeight;
   FitToDesktop(width, height);
 }
 
