@@ -89,7 +89,7 @@ def say(text, stream=None):
     stream.buffer.write(f"{name_typed[0]}: {text}\n".encode("utf-8", "surrogateescape"))
     stream.buffer.flush()
     if stream is sys.stderr:
-        SAID_ON_STDERR.append(f"run-game: {text}")
+        SAID_ON_STDERR.append(f"{name_typed[0]}: {text}")
 
 
 SAID_ON_STDERR = []
@@ -99,6 +99,8 @@ def show_refusal_in_window(argv, status):
     """A start refused with no terminal to read it on (started from the desktop menu) shows the
     lines it wrote on standard error in a window too, through the notice program beside the
     game; without a display the notice ends at once."""
+    if argv[:1] == ["--name"]:
+        argv = argv[2:]
     if status == 0 or len(argv) < 3 or argv[0] != "start" or not SAID_ON_STDERR or os.isatty(2):
         return
     notice = os.path.join(os.path.dirname(os.path.abspath(argv[2])), "velquor-notice")
