@@ -5,7 +5,6 @@
 // The header row and the script are read before anything of the scene changes: a slot without
 // rows, or whose script cannot be read, leaves the game as it was. Values from the rows are
 // checked before use; a stage row that names an id or slot outside 1..20 is skipped.
-#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -24,11 +23,9 @@ namespace {
 constexpr int kFirstSlideDirection = 0;
 constexpr int kLastSlideDirection = 6;
 
-bool IsOne(std::int32_t column) { return column == 1; }
-
 // The slot's header row, or the query's result when there is none.
-int ReadHeader(GameDatabase& database, int slotId, SlotRows& rows) {
-  RowSelect<SlotRows> header(database, kHeaderSelect);
+int ReadHeader(GameDatabase& database, int slotId, SavedGame& rows) {
+  RowSelect<SavedGame> header(database, kHeaderSelect);
   Trace("\n%d\n", header.Ready() ? kDatabaseOk : database.LastError());
   if (!header.Ready()) return database.LastError();
   return header.Read(slotId, rows);
@@ -45,115 +42,111 @@ void ClearScene() {
   ClearChoice();
 }
 
-void RestoreOverlay(const SlotRows& h) {
+void RestoreOverlay(const SavedGame& g) {
+  const BattleOverlay& o = g.overlay;
   ResetBattleOverlay();
-  if (!IsOne(h.arm_flg)) {
+  if (!g.overlayOn) {
     Trace("USAちゃんは起動しないのかい？\n");  // the reset left it off
     return;
   }
   Trace("USAちゃんを起動するんだね\n");
   RestoreStartedOverlay();
-  const bool suppression = IsOne(h.sp_flg);
+  const bool suppression = o.SuppressionOn != 0;
   SwitchOverlayMode(OverlayMode::kSuppression, suppression);
   Trace(suppression ? "サプレッションモードを起動\n" : "サプレッションモードを終了するよ\n");
-  SwitchOverlayMode(OverlayMode::kStandby, IsOne(h.sb_flg));
-  const bool highFration = IsOne(h.hf_flg);
+  SwitchOverlayMode(OverlayMode::kStandby, o.StartupComplete != 0);
+  const bool highFration = o.HighFrationOn != 0;
   SwitchOverlayMode(OverlayMode::kHighFration, highFration);
   Trace(highFration ? "ハイフレーションモードを起動\n限界時間に注意してね\n"
                     : "ハイフレーションモードを終了するよ\nあとでちゃんと整備しなきゃね\n");
-  const bool ecm = IsOne(h.ecm_flg);
+  const bool ecm = o.EcmOn != 0;
   SwitchOverlayMode(OverlayMode::kEcm, ecm);
   Trace(ecm ? "us1.ecmを起動\n専用回線を開くよ\n" : "ECMを解除したよ\n");
   // A zoom window on a stage rectangle is reopened once the stage stands again.
-  if (IsOne(h.zw_flg) && h.zh == 0) ShowZoomImage(h.zoomTag.c_str());
-  if (IsOne(h.cw_flg)) ShowCommImage(h.com_char.c_str());
-  const bool enemy = IsOne(h.eum_flg);
-  const std::int32_t tags[] = {h.tag1, h.tag2, h.tag3, h.tag4, h.tag5};
-  RestoreOverlayEnemies(enemy ? h.enm_rot : 0, enemy ? h.enmNum : 0, tags);
-  if (IsOne(h.alartFlg)) {
+  if (o.ZoomOpen && o.ZoomRect.h == 0) ShowZoomImage(o.ZoomTag);
+  if (o.CommOpen) ShowCommImage(o.CommImageName);
+  const bool enemy = o.EnemyFlag != 0;
+  RestoreOverlayEnemies(enemy ? o.EnemyRotation : 0, enemy ? o.EnemyCount : 0, o.Tags);
+  if (o.AlertOn) {
     SetOverlayAlert(true);
     Trace("損傷甚大……これ以上はまずいね\n");
   }
 }
 
-// The three message lines of the header row.
-std::array<const std::string*, kMessageLines> MessageLinesOf(const SlotRows& h) {
-  return {&h.message, &h.message2, &h.message3};
-}
-
 // The last non-empty line of the message (0 when all are empty).
-int LastMessageLine(const SlotRows& h) {
+int LastMessageLine(const MessageWindowState& m) {
   int last = 0;
   for (int i = 0; i < kMessageLines; ++i) {
-    if (!MessageLinesOf(h)[i]->empty()) last = i;
+    if (m.messageLines[i][0] != '\0') last = i;
   }
   return last;
 }
 
 // The slide as it was saved, its curtain included; a direction no command can set ends it.
-void RestoreSlide(const SlotRows& h) {
-  int direction = h.attack;
+void RestoreSlide(const SavedGame& g) {
+  int direction = g.slideDirection;
   if (direction < kFirstSlideDirection || direction > kLastSlideDirection) {
     Trace("スライドの向き%dは範囲外だから、スライドは止めておくね\n", direction);
     direction = 1;
   }
-  StartSlideTransition(h.EffectImage.c_str(), direction, 2);
+  StartSlideTransition(g.slideImage, direction, 2);
 }
 
-void RestoreWindowAndScript(const SlotRows& h, ScriptBuffer& buffer, ScriptBuffer& loaded) {
-  SetViewpoint(h.cvd);
+void RestoreWindowAndScript(const SavedGame& g, ScriptBuffer& buffer, ScriptBuffer& loaded) {
+  SetViewpoint(g.viewpoint);
   ReleaseEveryWait();
   buffer = std::move(loaded);
   // The story goes on with the line after the saved one, within the script.
   // (ResumeLineOf answers 64 bits, so the largest stored line cannot wrap round.)
-  std::int64_t next = ResumeLineOf(h.line);
+  std::int64_t next = ResumeLineOf(g.line);
   if (next < 0) next = 0;
   if (next > buffer.lines.Stored()) next = buffer.lines.Stored();
   buffer.lineIndex = static_cast<std::int32_t>(next);
   for (int i = 0; i < kMessageLines; ++i) {
-    Trace("%d行目！:%s\n", i, MessageLinesOf(h)[i]->c_str());
+    Trace("%d行目！:%s\n", i, g.message.messageLines[i]);
   }
-  RestoreSlide(h);
-  RestoreScreenEffect(h.Effect);
-  Trace("読み込んだBGM名は%sだね　あってるかな？\n", h.BGM.c_str());
-  const bool centre = IsOne(h.centerFlg);
-  RestoreCentreModes(centre, centre && h.centerWhiteFlg == 1);
+  RestoreSlide(g);
+  RestoreScreenEffect(g.screenEffect);
+  Trace("読み込んだBGM名は%sだね　あってるかな？\n", g.bgmName);
+  const bool centre = g.message.centreMode != 0;
+  RestoreCentreModes(centre, centre && g.message.whiteCentreMode != 0);
 }
 
 bool InStage(int number) { return number >= 1 && number <= kStageSize; }
 
 void RestoreRegistry(GameDatabase& database, int slotId) {
-  RowSelect<RegistryRow> select(database, kRegistrySelect);
+  RowSelect<SavedStageRow> select(database, kRegistrySelect);
   for (int k = 0; k < kStageSize; ++k) {
     const int rowId = SlotRowId(slotId, k);
-    RegistryRow row;
+    SavedStageRow row{};
     const int rc = select.Read(rowId, row);
     if (rc != kDatabaseRow) {
       Trace("グラフィックが読み込めないなんて致命的だね！ %d\n", rc);
       continue;
     }
-    const int imageId = row.nodeId;
+    const int imageId = row.entry.imageId;
     if (imageId != 0 && !InStage(imageId)) {
       Trace("ID %d の画像は範囲外だから飛ばすね\n", imageId);
     } else if (imageId != 0) {
-      RegisterImage(imageId, row.graphName.c_str());
+      RegisterImage(imageId, row.entry.fileName);
     }
     Trace("\nID = %d\n", rowId);
   }
 }
 
 void RestoreDisplaySlots(GameDatabase& database, int slotId) {
-  RowSelect<DisplayRow> select(database, kDisplaySelect);
+  RowSelect<SavedStageRow> select(database, kDisplaySelect);
   for (int k = 0; k < kStageSize; ++k) {
-    DisplayRow row;
+    SavedStageRow row{};
     const int rc = select.Read(SlotRowId(slotId, k), row);
     if (rc != kDatabaseRow) {
       Trace("グラフィックが致命的だね！ %d\n", rc);
       continue;
     }
-    const int imageId = row.nodeId;
-    const int slotNumber = row.graphId;
-    const int mode = row.mode;
+    const DisplaySlot& slot = row.slot;
+    const int imageId = slot.imageId;
+    const int slotNumber = slot.slotNumber;
+    const int mode = slot.mode;
     if (imageId == 0) continue;
     if (!InStage(imageId) || !InStage(slotNumber)) {
       Trace("ID %d スロット %d は範囲外だから飛ばすね\n", imageId, slotNumber);
@@ -166,32 +159,35 @@ void RestoreDisplaySlots(GameDatabase& database, int slotId) {
     const int kind = mode == kSlotFadeIn       ? kEntryFadeIn
                      : mode == kSlotBlurFadeIn ? kEntryBlurFadeIn
                                                : kEntryKeepMode;
-    PutBackOnStage(imageId, slotNumber, kind, {row.x, row.y, row.orgx, row.orgy, row.bright != 0});
+    PutBackOnStage(imageId, slotNumber, kind,
+                   {slot.x, slot.y, row.orgx, row.orgy, slot.bright != 0});
   }
 }
 
-void RestoreStage(GameDatabase& database, int slotId, const SlotRows& h) {
+void RestoreStage(GameDatabase& database, int slotId, const SavedGame& g) {
   Trace("reset Counter is %d now Exists is %d\n", OnStageCount, 0);  // ClearScene emptied the stage
   RestoreRegistry(database, slotId);
   RestoreDisplaySlots(database, slotId);
   Trace("Load ended  now Exists is %d\n", OnStageCount);
-  if (OverlayActive && IsOne(h.zw_flg) && h.zh != 0) ReopenZoomWindow(h.zx, h.zy, h.zw, h.zh);
+  const BattleOverlay& o = g.overlay;
+  if (OverlayActive && o.ZoomOpen && o.ZoomRect.h != 0) {
+    ReopenZoomWindow(o.ZoomRect.x, o.ZoomRect.y, o.ZoomRect.w, o.ZoomRect.h);
+  }
 }
 
-void RestoreMessage(const SlotRows& h) {
-  const auto parts = MessageLinesOf(h);
-  const char* const lines[kMessageLines] = {parts[0]->c_str(), parts[1]->c_str(),
-                                            parts[2]->c_str()};
-  const int last = LastMessageLine(h);
-  RestoreMessageFromSave(lines, h.name.c_str(), last);
+void RestoreMessage(const MessageWindowState& m) {
+  const char* const lines[kMessageLines] = {m.messageLines[0], m.messageLines[1],
+                                            m.messageLines[2]};
+  const int last = LastMessageLine(m);
+  RestoreMessageFromSave(lines, m.shownSpeaker, last);
   Trace("line is %d len is %d\n", last, MessageState.lastLineLength);
 }
 
 void RestoreLastingEffects(GameDatabase& database, int slotId) {
-  RowSelect<SlotRows> select(database, kEffectSelect);
-  SlotRows flags;  // without a row every flag reads 0
-  select.Read(slotId, flags);
-  RestoreEffectsFromSave(IsOne(flags.dash), IsOne(flags.past), IsOne(flags.blue));
+  RowSelect<SavedGame> select(database, kEffectSelect);
+  SavedGame effects{};  // without a row every flag reads 0
+  select.Read(slotId, effects);
+  RestoreEffectsFromSave(effects.runActive != 0, effects.pastActive != 0, effects.blueActive != 0);
 }
 
 // A save made while a choice waited holds the "@@select" line as its last line run: the choice
@@ -217,14 +213,14 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
     Trace("error\n\n");
     return false;
   }
-  SlotRows header;
+  SavedGame header{};
   const int rc = ReadHeader(database, slotId, header);
   if (rc != kDatabaseRow) {
     Trace("セーブテーブルの取得に失敗したね %d\n", rc);
     return false;
   }
   ScriptBuffer loaded;
-  if (LoadScript(header.scriptName.c_str(), loaded) != 0) {
+  if (LoadScript(header.scriptPath, loaded) != 0) {
     Trace("セーブデータのスクリプトが読めないから、今の場面のままタイトルに戻るね\n");
     return false;
   }
@@ -233,8 +229,8 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
   RestoreOverlay(header);
   RestoreWindowAndScript(header, buffer, loaded);
   RestoreStage(database, slotId, header);
-  RestoreMessage(header);
-  StartLoadedMusic(header.BGM.c_str());
+  RestoreMessage(header.message);
+  StartLoadedMusic(header.bgmName);
   RestoreLastingEffects(database, slotId);
   RestorePendingChoice(buffer);
   if (ChoicePending) {

@@ -17,9 +17,9 @@
 #include "game/script/script.h"
 #include "game/story/story.h"
 
-SaveSlotRecord& ResumeRecord = PageSlots[kResumeRecordIndex];
-
 namespace {
+
+SaveSlotRecord resumeRecord;  // the screens never show it
 
 // More lines than any script holds twice over: enough for every jump a real replay makes.
 constexpr std::int32_t kReplayLineLimit = 2 * kScriptMaxLines;
@@ -113,7 +113,7 @@ void ReplayScript(std::int32_t lastLine) {
 }
 
 void EmptyResumeRecord() {
-  SaveSlotRecord& r = ResumeRecord;
+  SaveSlotRecord& r = resumeRecord;
   r.line = 0;
   r.messageHead[0] = '\0';
   r.speaker[0] = '\0';
@@ -124,6 +124,22 @@ void EmptyResumeRecord() {
 }
 
 }  // namespace
+
+const SaveSlotRecord& ResumeRecord = resumeRecord;
+
+bool KeepResumePosition() {
+  SaveSlotRecord& r = resumeRecord;
+  r.line = TheScriptBuffer.lineIndex - 1;  // the replay runs up to this line, 0 included
+  Trace("%d ", r.line);
+  CopyTextField(r.scriptPath, TheScriptBuffer.nowScript);
+  CopyTextField(r.speaker, MessageState.shownSpeaker);
+  r.messageHead[0] = '\0';
+  r.thumbnailPath = "   ";
+  r.month = 0;
+  r.day = 0;
+  Trace("%s %d %d\n%s %s\n", r.scriptPath, r.month, r.day, r.speaker, r.messageHead);
+  return WriteResumeFile(r);
+}
 
 void EncodeResumeRecord(const SaveSlotRecord& record, unsigned char (&bytes)[kResumeFileSize]) {
   std::memset(bytes, 0, sizeof bytes);
@@ -181,10 +197,10 @@ int ResumeFromFile() {
   }
   const std::int32_t lastLine =
       loaded.lines.Stored() > 0 ? std::min(read.line, loaded.lines.Stored() - 1) : 0;
-  ResumeRecord.line = read.line;
-  CopyTextField(ResumeRecord.scriptPath, read.scriptPath);
-  CopyTextField(ResumeRecord.speaker, read.speaker);
-  CopyTextField(ResumeRecord.messageHead, read.messageHead);
+  resumeRecord.line = read.line;
+  CopyTextField(resumeRecord.scriptPath, read.scriptPath);
+  CopyTextField(resumeRecord.speaker, read.speaker);
+  CopyTextField(resumeRecord.messageHead, read.messageHead);
 
   StartReplay();
   SetViewpoint(0);

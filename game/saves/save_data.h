@@ -17,8 +17,7 @@ inline constexpr int kSaveSlotCount = 100;
 inline constexpr int kSlotsPerPage = 10;
 inline constexpr int kSavePageCount = 10;
 inline constexpr int kResumeSlotId = 0;
-inline constexpr int kResumeRecordIndex = 10;  // PageSlots element of the resume record
-inline constexpr int kSlotRowsPerSlot = 20;    // t_gnode and t_gvnode rows of one slot
+inline constexpr int kSlotRowsPerSlot = 20;  // t_gnode and t_gvnode rows of one slot
 
 // One save slot as the screens show it (and the resume record).
 struct SaveSlotRecord {
@@ -33,11 +32,12 @@ struct SaveSlotRecord {
   char idText[12] = {};  // "001" .. "100"
 };
 
-// Elements 0..9: the ten slots of the page shown; element 10: the resume record.
-extern SaveSlotRecord PageSlots[kSlotsPerPage + 1];
-extern SaveSlotRecord& ResumeRecord;
-extern KitHandle NoDataImage;  // drawn in place of a missing thumbnail
-// Read-only: the page query and ShowSavedSlot fill them.
+// Read-only views; only saves/ writes them, through the verbs below.
+// The ten slots of the page shown (the page query, a save and ClearPageSlots fill them).
+extern const SaveSlotRecord (&PageSlots)[kSlotsPerPage];
+// The resume record, which the screens never show (the '@' key's save and a resume fill it).
+extern const SaveSlotRecord& ResumeRecord;
+extern const KitHandle& NoDataImage;                      // drawn in place of a missing thumbnail
 extern const std::uint8_t (&SlotHasData)[kSlotsPerPage];  // 1 when slot s holds a save
 extern const KitHandle (&SlotThumbnails)[kSlotsPerPage];  // 0 (or -1): slot s has no picture
 
@@ -77,6 +77,8 @@ int OnSaveListRow(void* context, int columnCount, char** values, char** columnNa
 void ClearPageSlots();
 // Thumbnails are screen-sized pictures: none is kept once the page is no longer shown.
 void ReleaseSlotThumbnails();
+// Loads NoDataImage unless it is loaded already (the save and load screens, as they open).
+void LoadNoDataImage();
 // A save into the slot stood: its record on the page shows the line stored, the script and the
 // message shown now and the new thumbnail (none when thumbnailPath is empty), and it is filled.
 void ShowSavedSlot(int slotId, std::int32_t line, const std::string& thumbnailPath);
@@ -84,10 +86,8 @@ void ShowSavedSlot(int slotId, std::int32_t line, const std::string& thumbnailPa
 // ---- Saving and loading ----
 // Stores the current game into save slot 1..100 in one transaction: true when it was committed.
 // A failure leaves the slot's rows, its thumbnail and its page record as they were. Id 0 fills
-// the resume record and writes it to "./save/save00.dat".
+// the resume record and writes it to "./save/save00.dat" (KeepResumePosition).
 bool SaveToSlot(int slotId);
-// The ten flag columns of t_usa from the battle overlay (all 0 while the overlay is off).
-void PackBattleUiFlags(std::int32_t (&out)[10]);
 // Puts the game back into the state of save slot 1..100. False when nothing was loaded (the slot
 // has no rows or its script cannot be read): the scene is then kept as it was.
 bool LoadFromSlot(ScriptBuffer& buffer, int slotId);
@@ -109,6 +109,9 @@ void EncodeResumeRecord(const SaveSlotRecord& record, unsigned char (&bytes)[kRe
 bool DecodeResumeRecord(const unsigned char* bytes, std::size_t size, SaveSlotRecord& record);
 // Writes the resume record to its file (through a temporary name); true when it is in place.
 bool WriteResumeFile(const SaveSlotRecord& record);
+// The story's position into the resume record, which is then written to its file: true when
+// the file is in place.
+bool KeepResumePosition();
 // Replays the story up to the line kept in the resume record "./save/save00.dat": 1 when the
 // record was read and replayed (the story goes on after that line), 0 when it could not be read.
 int ResumeFromFile();

@@ -1,5 +1,6 @@
 // The page of ten save slots the save and load screens show, and the query that fills it from
-// t_save. The eleventh record is the resume record, which no page touches.
+// t_save. The records are this file's: the screens read them, and a save refreshes its slot's
+// through ShowSavedSlot. (The resume record, a record of the same kind, is resume_record's.)
 //
 // A query empties the page first: records, filled marks and thumbnails. Texts come from the
 // database as UTF-8; each is converted whole and then cut on a character boundary to its field.
@@ -10,10 +11,10 @@
 #include "game/core/core.h"
 #include "game/saves/save_data.h"
 
-SaveSlotRecord PageSlots[kSlotsPerPage + 1];
-KitHandle NoDataImage = -1;
-
 namespace {
+
+SaveSlotRecord pageSlots[kSlotsPerPage];
+KitHandle noDataImage = -1;
 
 std::uint8_t slotHasData[kSlotsPerPage] = {};
 KitHandle slotThumbnails[kSlotsPerPage] = {};
@@ -42,6 +43,8 @@ void ReplaceThumbnail(int s, const std::string& path) {
 
 }  // namespace
 
+const SaveSlotRecord (&PageSlots)[kSlotsPerPage] = pageSlots;
+const KitHandle& NoDataImage = noDataImage;
 const std::uint8_t (&SlotHasData)[kSlotsPerPage] = slotHasData;
 const KitHandle (&SlotThumbnails)[kSlotsPerPage] = slotThumbnails;
 
@@ -52,9 +55,16 @@ void ReleaseSlotThumbnails() {
   }
 }
 
+void LoadNoDataImage() {
+  int width = 0;
+  int height = 0;
+  if (noDataImage > 0 && QueryImageSize(noDataImage, &width, &height) == 0) return;
+  noDataImage = OpenImage("./back/NoData.jpg");
+}
+
 void ClearPageSlots() {
   for (int s = 0; s < kSlotsPerPage; ++s) {
-    PageSlots[s] = SaveSlotRecord{};
+    pageSlots[s] = SaveSlotRecord{};
     slotHasData[s] = 0;
   }
   ReleaseSlotThumbnails();
@@ -96,7 +106,7 @@ int OnSaveListRow(void* context, int columnCount, char** values, char** /*column
 
 void ShowSavedSlot(int slotId, std::int32_t line, const std::string& thumbnailPath) {
   const int s = SlotIndexOfId(slotId);
-  SaveSlotRecord& record = PageSlots[s];
+  SaveSlotRecord& record = pageSlots[s];
   record.line = line;
   CopyTextField(record.scriptPath, TheScriptBuffer.nowScript);
   CopyTextField(record.speaker, MessageState.shownSpeaker);
@@ -115,7 +125,7 @@ void QuerySavePage(int pageIndex) {
   }
   ClearPageSlots();
   const int first = pageIndex * kSlotsPerPage + 1;
-  for (int s = 0; s < kSlotsPerPage; ++s) SetIdText(PageSlots[s], first + s);
+  for (int s = 0; s < kSlotsPerPage; ++s) SetIdText(pageSlots[s], first + s);
 
   GameDatabase database(kDescriptionFile);
   if (!database.IsOpen()) {
@@ -128,7 +138,7 @@ void QuerySavePage(int pageIndex) {
                 "SELECT  id, name, message, month, day, line, scriptName, Screen  FROM t_save "
                 "where id between %d and %d ORDER BY id ASC",
                 first, first + kSlotsPerPage - 1);
-  if (database.Run(sql, OnSaveListRow, PageSlots) != kDatabaseOk) {
+  if (database.Run(sql, OnSaveListRow, pageSlots) != kDatabaseOk) {
     Trace("失敗……？そんなはずは……\n");
   }
 }

@@ -1,8 +1,10 @@
-// The descriptions of the saved rows. Each table lists its columns in the order of its update;
-// each select lists what it reads in its own order, naming the described columns. What a load
-// reads as UTF-16 and what as UTF-8 is the stored files' own convention.
+// The descriptions of the saved rows. Each walk lists its table's columns in the order of the
+// update, each with the field of the game's state it mirrors; each select lists what it reads in
+// its own order, naming the described columns. What a load reads as UTF-16 and what as UTF-8 is
+// the stored files' own convention.
 #include "game/saves/save_rows.h"
 
+#include <cstring>
 #include <vector>
 
 #include "game/core/core.h"
@@ -11,102 +13,105 @@
 
 namespace {
 
-using S = SlotRows;
 constexpr TextForm kUtf16 = TextForm::kUtf16;
-constexpr std::size_t kScriptPathSize = 304;  // a loaded script path keeps at most 303 bytes
-constexpr std::size_t kOverlayTextSize = sizeof usaArmer.CommImageName;
+constexpr std::size_t kScriptPathLoadSize = 304;  // a loaded script path keeps at most 303 bytes
 
-const SavedColumn<S> kSaveColumns[] = {
-    {"name", &S::name, " ", kUtf16, kSpeakerSize},
-    {"message", &S::headMessage},
-    {"month", &S::month},
-    {"day", &S::day},
-    {"line", &S::line},
-    {"scriptName", &S::scriptName, ", ", kUtf16, kScriptPathSize},
-    {"Screen", &S::Screen},
-};
+void WalkSaveRow(RowWalk& w, SavedGame& g) {
+  MessageWindowState& m = g.message;
+  w.Text("name", m.shownSpeaker, " ", kUtf16);
+  w.Text("message", m.messageLines[0]);  // what the page shows; the load reads t_save_detail's
+  w.Int("month", g.month);
+  w.Int("day", g.day);
+  w.Int("line", g.line);
+  w.Text("scriptName", g.scriptPath, kNextColumn, kUtf16, kScriptPathLoadSize);
+  w.Text("Screen", g.thumbnailPath);
+}
 
-const SavedColumn<S> kDetailColumns[] = {
-    {"message", &S::message, " ", kUtf16, kMessageLineSize},
-    {"message2", &S::message2, ", ", kUtf16, kMessageLineSize},
-    {"message3", &S::message3, ", ", kUtf16, kMessageLineSize},
-    {"ruby", &S::ruby, ", ", TextForm::kUtf8, kRubyLineSize},
-    {"ruby2", &S::ruby2, ", ", TextForm::kUtf8, kRubyLineSize},
-    {"ruby3", &S::ruby3, ", ", TextForm::kUtf8, kRubyLineSize},
-    {"rubyFlg", &S::rubyFlg},
-    {"EffectImage", &S::EffectImage, ",  ", TextForm::kUtf8, sizeof EffectImage},
-    {"Effect", &S::Effect},
-    {"BGM", &S::BGM, ", ", TextForm::kUtf8, kBgmNameSize},
-    {"attack", &S::attack},
-    {"zoom", &S::zoom},
-    {"centerFlg", &S::centerFlg, ",  "},
-    {"centerWhiteFlg", &S::centerWhiteFlg},
-    {"cvd", &S::cvd, ","},
-};
+void WalkDetailRow(RowWalk& w, SavedGame& g) {
+  MessageWindowState& m = g.message;
+  w.Text("message", m.messageLines[0], " ", kUtf16);
+  w.Text("message2", m.messageLines[1], kNextColumn, kUtf16);
+  w.Text("message3", m.messageLines[2], kNextColumn, kUtf16);
+  w.Text("ruby", m.rubyLines[0]);
+  w.Text("ruby2", m.rubyLines[1]);
+  w.Text("ruby3", m.rubyLines[2]);
+  w.Flag("rubyFlg", m.rubyShown);
+  w.Text("EffectImage", g.slideImage, ",  ");
+  w.Int("Effect", g.screenEffect);
+  w.Text("BGM", g.bgmName);
+  w.Int("attack", g.slideDirection);
+  w.Int("zoom", g.zoomFactor);
+  w.Flag("centerFlg", m.centreMode, ",  ");
+  w.FlagWhen("centerWhiteFlg", m.whiteCentreMode, m.centreMode != 0);
+  w.Int("cvd", g.viewpoint, ",");
+}
 
-const SavedColumn<S> kOverlayColumns[] = {
-    {"sp_flg", &S::sp_flg, "  "},
-    {"sb_flg", &S::sb_flg},
-    {"hf_flg", &S::hf_flg},
-    {"ecm_flg", &S::ecm_flg},
-    {"arm_flg", &S::arm_flg},
-    {"zw_flg", &S::zw_flg},
-    {"cw_flg", &S::cw_flg},
-    {"rad_flg", &S::rad_flg},
-    {"eum_flg", &S::eum_flg, ","},
-    {"alartFlg", &S::alartFlg, ","},
-    {"enm_rot", &S::enm_rot},
-    {"tag1", &S::tag1},
-    {"tag2", &S::tag2},
-    {"tag3", &S::tag3, ","},
-    {"tag4", &S::tag4},
-    {"tag5", &S::tag5},
-    {"com_char", &S::com_char, ",", TextForm::kUtf8, kOverlayTextSize},
-    {"zoomTag", &S::zoomTag, ", ", TextForm::kUtf8, kOverlayTextSize},
-    {"enmNum", &S::enmNum},
-    {"zx", &S::zx},
-    {"zy", &S::zy},
-    {"zw", &S::zw},
-    {"zh", &S::zh},
-};
+void WalkOverlayRow(RowWalk& w, SavedGame& g) {
+  BattleOverlay& o = g.overlay;
+  w.Flag("sp_flg", o.SuppressionOn, "  ");
+  w.Flag("sb_flg", o.StartupComplete);
+  w.Flag("hf_flg", o.HighFrationOn);
+  w.Flag("ecm_flg", o.EcmOn);
+  w.Flag("arm_flg", g.overlayOn);
+  w.Flag("zw_flg", o.ZoomOpen);
+  w.Flag("cw_flg", o.CommOpen);
+  w.Flag("rad_flg", o.RadarStarted);
+  w.Flag("eum_flg", o.EnemyFlag, ",");
+  w.Flag("alartFlg", o.AlertOn, ",");
+  w.Int("enm_rot", o.EnemyRotation);
+  w.Int("tag1", o.Tags[0]);
+  w.Int("tag2", o.Tags[1]);
+  w.Int("tag3", o.Tags[2], ",");
+  w.Int("tag4", o.Tags[3]);
+  w.Int("tag5", o.Tags[4]);
+  w.Text("com_char", o.CommImageName, ",");
+  w.Text("zoomTag", o.ZoomTag);
+  w.Int("enmNum", o.EnemyCount);
+  w.Int("zx", o.ZoomRect.x);
+  w.Int("zy", o.ZoomRect.y);
+  w.Int("zw", o.ZoomRect.w);
+  w.Int("zh", o.ZoomRect.h);
+}
 
-const SavedColumn<S> kEffectColumns[] = {
-    {"dash", &S::dash, ""},
-    {"past", &S::past},
-    {"blue", &S::blue},
-};
+void WalkEffectRow(RowWalk& w, SavedGame& g) {
+  w.Flag("dash", g.runActive, "");
+  w.Flag("past", g.pastActive);
+  w.Flag("blue", g.blueActive);
+}
 
-const SavedColumn<RegistryRow> kRegistryColumns[] = {
-    {"graphName", &RegistryRow::graphName, "  ", kUtf16, kImageNameSize},
-    {"nodeId", &RegistryRow::nodeId},
-};
+void WalkRegistryRow(RowWalk& w, SavedStageRow& r) {
+  w.Text("graphName", r.entry.fileName, "  ", kUtf16);
+  w.Int("nodeId", r.entry.imageId);
+}
 
-using D = DisplayRow;
-const SavedColumn<D> kDisplayColumns[] = {
-    {"graphId", &D::graphId, " "},
-    {"nodeId", &D::nodeId},
-    {"bright", &D::bright},
-    {"x", &D::x},
-    {"y", &D::y},
-    {"orgx", &D::orgx, ","},
-    {"orgy", &D::orgy},
-    {"mode", &D::mode},
-};
+void WalkDisplayRow(RowWalk& w, SavedStageRow& r) {
+  DisplaySlot& d = r.slot;
+  w.Int("graphId", d.slotNumber, " ");
+  w.Int("nodeId", d.imageId);
+  w.Int("bright", d.bright);
+  w.Int("x", d.x);
+  w.Int("y", d.y);
+  w.Int("orgx", r.orgx, ",");
+  w.Int("orgy", r.orgy);
+  w.Int("mode", d.mode);
+}
 
 }  // namespace
 
-const SavedTable<S> kSaveTable{"t_save", kSaveColumns, " where id = ?"};
-const SavedTable<S> kDetailTable{"t_save_detail", kDetailColumns, " where id = ?"};
-const SavedTable<S> kOverlayTable{"t_usa", kOverlayColumns, " where sv_id = ?;"};
-const SavedTable<S> kEffectTable{"t_effect", kEffectColumns, " WHERE svId = ? ;",
-                                 UpdateForm::kRowValue};
-const SavedTable<RegistryRow> kRegistryTable{"t_gnode", kRegistryColumns,
-                                             " where id = ? and saveNo = ?"};
-const SavedTable<D> kDisplayTable{"t_gvnode", kDisplayColumns, " where id = ? and saveNo = ?"};
+const SavedTable<SavedGame> kSaveTable{"t_save", WalkSaveRow, " where id = ?"};
+const SavedTable<SavedGame> kDetailTable{"t_save_detail", WalkDetailRow, " where id = ?"};
+const SavedTable<SavedGame> kOverlayTable{"t_usa", WalkOverlayRow, " where sv_id = ?;"};
+const SavedTable<SavedGame> kEffectTable{"t_effect", WalkEffectRow, " WHERE svId = ? ;",
+                                         UpdateForm::kRowValue};
+const SavedTable<SavedStageRow> kRegistryTable{"t_gnode", WalkRegistryRow,
+                                               " where id = ? and saveNo = ?"};
+const SavedTable<SavedStageRow> kDisplayTable{"t_gvnode", WalkDisplayRow,
+                                              " where id = ? and saveNo = ?"};
 
 namespace {
 
-const SelectItem<S> kHeaderItems[] = {
+using G = SavedGame;
+const SelectItem<G> kHeaderItems[] = {
     {&kSaveTable, "sv.name", " "},
     {&kSaveTable, "sv.line"},
     {&kSaveTable, "sv.scriptName"},
@@ -153,13 +158,14 @@ const SelectItem<S> kHeaderItems[] = {
     {&kOverlayTable, "alartFlg"},
 };
 
-const SelectItem<S> kEffectItems[] = {
+const SelectItem<G> kEffectItems[] = {
     {&kEffectTable, "dash", " "}, {&kEffectTable, "past"}, {&kEffectTable, "blue"}};
 
-const SelectItem<RegistryRow> kRegistryItems[] = {
+using R = SavedStageRow;
+const SelectItem<R> kRegistryItems[] = {
     {&kRegistryTable, "nodeId", " "}, {&kRegistryTable, "graphName"}, {nullptr, "id"}};
 
-const SelectItem<D> kDisplayItems[] = {{&kDisplayTable, "nodeId", " "},
+const SelectItem<R> kDisplayItems[] = {{&kDisplayTable, "nodeId", " "},
                                        {&kDisplayTable, "graphId", ",  "},
                                        {&kDisplayTable, "bright"},
                                        {&kDisplayTable, "x"},
@@ -169,24 +175,118 @@ const SelectItem<D> kDisplayItems[] = {{&kDisplayTable, "nodeId", " "},
                                        {&kDisplayTable, "mode", ",  "},
                                        {nullptr, "id"}};
 
+// A CP932 text as a quoted SQL literal, for the trace of a row: quotes inside it doubled (a
+// CP932 trail byte is never a quote).
+std::string QuotedForTrace(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
 }  // namespace
 
-const SavedSelect<S> kHeaderSelect{
+const SavedSelect<G> kHeaderSelect{
     "select", kHeaderItems,
     " from t_save as sv inner join t_save_detail as sd on sv.id = sd.id INNER JOIN t_usa as usa "
     "ON usa.sv_id = sv.id where sv.id = ?"};
-const SavedSelect<S> kEffectSelect{"SELECT", kEffectItems, " FROM t_effect WHERE svId = ? ;"};
-const SavedSelect<RegistryRow> kRegistrySelect{"select", kRegistryItems,
-                                               " from t_gnode  where id = ? "};
-const SavedSelect<D> kDisplaySelect{"select", kDisplayItems, " from t_gvnode where id = ?"};
+const SavedSelect<G> kEffectSelect{"SELECT", kEffectItems, " FROM t_effect WHERE svId = ? ;"};
+const SavedSelect<R> kRegistrySelect{"select", kRegistryItems, " from t_gnode  where id = ? "};
+const SavedSelect<R> kDisplaySelect{"select", kDisplayItems, " from t_gvnode where id = ?"};
 
-std::string ReadTextColumn(const PreparedStatement& statement, int column, TextForm form,
-                           std::size_t loadSize) {
-  std::vector<char> field(loadSize > 0 ? loadSize : 1, '\0');
-  if (form == TextForm::kUtf16) {
-    Utf16ToField(statement.ColumnUtf16(column), field.data(), field.size());
+std::string UpdateText(const char* table, std::span<const SpelledColumn> columns, const char* keys,
+                       UpdateForm form) {
+  std::string sql;
+  if (form == UpdateForm::kRowValue) {
+    sql = std::string("UPDATE ") + table + " SET (";
+    for (const SpelledColumn& column : columns) sql += std::string(column.before) + column.name;
+    sql += ") =  (";
+    for (std::size_t i = 0; i < columns.size(); ++i) sql += i == 0 ? " ?" : ", ?";
+    sql += ")";
   } else {
-    Utf8ToField(statement.ColumnUtf8(column), field.data(), field.size());
+    sql = std::string("update ") + table + " set";
+    for (const SpelledColumn& column : columns) {
+      sql += std::string(column.before) + column.name + " = ?";
+    }
   }
-  return field.data();
+  return sql + keys;
+}
+
+std::string_view SelectedColumn(const char* itemText) {
+  std::string_view name(itemText);
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    name.remove_prefix(dot + 1);
+  }
+  return name;
+}
+
+void BindColumns::Visit(const ColumnField& column) {
+  const int index = index_++;
+  switch (column.kind) {
+    case ColumnField::Kind::kInt:
+      statement_.BindInt(index, *column.number);
+      return;
+    case ColumnField::Kind::kFlag:
+    case ColumnField::Kind::kFlagWhen:
+      if (column.present) {
+        statement_.BindInt(index, *column.flag != 0 ? 1 : 0);
+      } else {
+        statement_.BindNull(index);
+      }
+      return;
+    case ColumnField::Kind::kText:
+      texts_.push_back(std::make_unique<std::string>(
+          SaveTextUtf8(std::string(column.text, strnlen(column.text, column.textSize)).c_str())));
+      statement_.BindText(index, texts_.back()->c_str());
+      return;
+  }
+}
+
+std::vector<std::string> TracedValues(const SavedTable<SavedGame>& table, SavedGame& row) {
+  struct Values final : RowWalk {
+    std::vector<std::string> values;
+    void Visit(const ColumnField& column) override {
+      switch (column.kind) {
+        case ColumnField::Kind::kInt:
+          values.push_back(std::to_string(*column.number));
+          return;
+        case ColumnField::Kind::kFlag:
+        case ColumnField::Kind::kFlagWhen:
+          values.emplace_back(!column.present ? "NULL" : *column.flag != 0 ? "1" : "0");
+          return;
+        case ColumnField::Kind::kText:
+          values.push_back(
+              QuotedForTrace(std::string(column.text, strnlen(column.text, column.textSize))));
+          return;
+      }
+    }
+  } trace;
+  table.walk(trace, row);
+  return trace.values;
+}
+
+void ReadColumns::Visit(const ColumnField& column) {
+  int index = -1;
+  for (std::size_t i = 0; i < selected_.size(); ++i) {
+    if (selected_[i] == column.name) index = static_cast<int>(i);
+  }
+  if (index < 0) return;  // the select does not read it
+  switch (column.kind) {
+    case ColumnField::Kind::kInt:
+      *column.number = statement_.ColumnInt(index);
+      return;
+    case ColumnField::Kind::kFlag:
+    case ColumnField::Kind::kFlagWhen:  // NULL reads as clear
+      *column.flag = statement_.ColumnInt(index) == 1 ? 1 : 0;
+      return;
+    case ColumnField::Kind::kText:
+      if (column.form == TextForm::kUtf16) {
+        Utf16ToField(statement_.ColumnUtf16(index), column.text, column.loadSize);
+      } else {
+        Utf8ToField(statement_.ColumnUtf8(index), column.text, column.loadSize);
+      }
+      return;
+  }
 }

@@ -1,35 +1,129 @@
-// Each saved row described once: its table, its columns in the order of the update, and the
-// field of a row record each column mirrors. One walk of a description binds the update a save
-// runs, another reads the select a load runs, and the SQL texts of both are made from it, so a
-// column can never be saved and forgotten on load (or read from the wrong place).
+// Each saved row described once, for both directions. A row's walk names each column and the
+// field of the game's state it mirrors, one line a column; the same walk binds the update a save
+// runs (state -> columns), reads the select a load runs (columns -> state) and spells the
+// update's text. A field is named once, so it cannot be saved and forgotten on load, or read back
+// into another field than the one it was saved from.
 //
 // The texts keep the spelling the stored files have always been written and read with, blanks
 // included; each column and select item carries the separator written before it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include "game/core/core.h"
 #include "game/saves/save_data.h"
+#include "game/scene/scene.h"
+#include "game/story/story.h"
 
 // The form in which a load takes a text column from the database (a save always gives UTF-8).
 enum class TextForm { kUtf8, kUtf16 };
 
-// One column of a saved row. Texts are CP932 in the row record.
-template <class Row>
-struct SavedColumn {
+inline constexpr const char* kNextColumn = ", ";
+
+// One column of a row and the field it mirrors.
+struct ColumnField {
+  enum class Kind {
+    kInt,       // the field's value
+    kFlag,      // 1 or 0; only a 1 sets the field on load
+    kFlagWhen,  // a flag that means something only while `present`: NULL in the column otherwise
+    kText,      // CP932 in the field, UTF-8 to the database, loaded as `form` gives it
+  };
   const char* name;
-  std::variant<std::int32_t Row::*, std::optional<std::int32_t> Row::*, std::string Row::*> field;
-  const char* before = ", ";  // written before "name = ?" in the update
-  TextForm readAs = TextForm::kUtf8;
-  std::size_t loadSize = 0;  // the CP932 field a load fills, terminator included
+  const char* before;  // written before "name = ?" in the update
+  Kind kind;
+  std::int32_t* number = nullptr;
+  std::uint8_t* flag = nullptr;
+  bool present = true;
+  char* text = nullptr;
+  std::size_t textSize = 0;  // the field's size, terminator included
+  std::size_t loadSize = 0;  // a loaded text keeps at most loadSize - 1 bytes of the field
+  TextForm form = TextForm::kUtf8;
 };
+
+// One direction of a walk: it visits each column of a row in the order of the update.
+class RowWalk {
+ public:
+  RowWalk() = default;
+  RowWalk(const RowWalk&) = delete;
+  RowWalk& operator=(const RowWalk&) = delete;
+  virtual ~RowWalk() = default;
+
+  void Int(const char* name, std::int32_t& field, const char* before = kNextColumn) {
+    Visit({.name = name, .before = before, .kind = ColumnField::Kind::kInt, .number = &field});
+  }
+  void Flag(const char* name, std::uint8_t& field, const char* before = kNextColumn) {
+    Visit({.name = name, .before = before, .kind = ColumnField::Kind::kFlag, .flag = &field});
+  }
+  void FlagWhen(const char* name, std::uint8_t& field, bool present,
+                const char* before = kNextColumn) {
+    Visit({.name = name,
+           .before = before,
+           .kind = ColumnField::Kind::kFlagWhen,
+           .flag = &field,
+           .present = present});
+  }
+  // loadSize bounds what a load keeps; by default the whole field.
+  template <std::size_t N>
+  void Text(const char* name, char (&field)[N], const char* before = kNextColumn,
+            TextForm form = TextForm::kUtf8, std::size_t loadSize = N) {
+    Visit({.name = name,
+           .before = before,
+           .kind = ColumnField::Kind::kText,
+           .text = field,
+           .textSize = N,
+           .loadSize = loadSize < N ? loadSize : N,
+           .form = form});
+  }
+
+ protected:
+  virtual void Visit(const ColumnField& column) = 0;
+};
+
+// ---- The rows ----
+
+inline constexpr std::size_t kThumbnailPathSize = 300;
+
+// A slot's single rows (t_save, t_save_detail, t_usa and t_effect): the game as the slot keeps
+// it, in the game's own records.
+struct SavedGame {
+  // t_save
+  std::int32_t line;                       // the stored script position (StoredLineOf)
+  char scriptPath[kScriptLineSize];        // the script's nowScript
+  char thumbnailPath[kThumbnailPathSize];  // empty when the slot has no picture
+  std::int32_t month, day;                 // always 0
+  // t_save_detail
+  MessageWindowState message;  // lines, speaker, ruby ("null" while none shows), centre modes
+  char slideImage[kEffectImageSize];
+  std::int32_t slideDirection;
+  std::int32_t screenEffect;
+  char bgmName[kBgmNameSize];
+  std::int32_t zoomFactor;
+  std::int32_t viewpoint;
+  // t_usa: the overlay's flags are all clear while it is off
+  std::uint8_t overlayOn;
+  BattleOverlay overlay;
+  // t_effect: the lasting effects
+  std::uint8_t runActive, pastActive, blueActive;
+};
+
+// Row k of a slot in t_gnode (ImageRegistry entry k) and in t_gvnode (DisplaySlot k).
+struct SavedStageRow {
+  ImageRegistryEntry entry;
+  DisplaySlot slot;
+  std::int32_t orgx, orgy;  // the slot's base position
+};
+
+template <class Row>
+using RowWalkFunction = void (*)(RowWalk& walk, Row& row);
 
 // How the update assigns its columns: "set a = ?, b = ?" or a row value "SET (a, b) =  ( ?, ?)".
 enum class UpdateForm { kEachColumn, kRowValue };
@@ -37,8 +131,8 @@ enum class UpdateForm { kEachColumn, kRowValue };
 template <class Row>
 struct SavedTable {
   const char* name;
-  std::span<const SavedColumn<Row>> columns;  // in the order of the update
-  const char* keys;  // the update's key clause; its parameters follow the columns
+  RowWalkFunction<Row> walk;  // its columns in the order of the update
+  const char* keys;           // the update's key clause; its parameters follow the columns
   UpdateForm form = UpdateForm::kEachColumn;
 };
 
@@ -47,7 +141,7 @@ template <class Row>
 struct SelectItem {
   const SavedTable<Row>* table;
   const char* text;  // as the select writes it ("sd.message")
-  const char* before = ", ";
+  const char* before = kNextColumn;
 };
 
 template <class Row>
@@ -57,84 +151,43 @@ struct SavedSelect {
   const char* from;  // everything after the list; one key parameter
 };
 
-// ---- The rows ----
+extern const SavedTable<SavedGame> kSaveTable;          // t_save, key id
+extern const SavedTable<SavedGame> kDetailTable;        // t_save_detail, key id
+extern const SavedTable<SavedGame> kOverlayTable;       // t_usa, key sv_id
+extern const SavedTable<SavedGame> kEffectTable;        // t_effect, key svId
+extern const SavedTable<SavedStageRow> kRegistryTable;  // t_gnode, keys id and saveNo
+extern const SavedTable<SavedStageRow> kDisplayTable;   // t_gvnode, keys id and saveNo
 
-// A slot's single rows: t_save, t_save_detail, t_usa and t_effect.
-struct SlotRows {
-  // t_save
-  std::string name;         // the speaker shown; "mess" when none
-  std::string headMessage;  // t_save.message: the first message line
-  std::int32_t month = 0, day = 0;
-  std::int32_t line = 0;  // the stored script position (StoredLineOf)
-  std::string scriptName;
-  std::string Screen;  // the thumbnail's path, empty when the slot has no picture
-  // t_save_detail
-  std::string message, message2, message3;
-  std::string ruby, ruby2, ruby3;
-  std::int32_t rubyFlg = 0;
-  std::string EffectImage;
-  std::int32_t Effect = 0;
-  std::string BGM;
-  std::int32_t attack = 1;
-  std::int32_t zoom = 0;
-  std::int32_t centerFlg = 0;
-  std::optional<std::int32_t> centerWhiteFlg;  // NULL without the centre mode
-  std::int32_t cvd = 0;
-  // t_usa: the battle overlay's flags (all 0 while it is off) and its values
-  std::int32_t sp_flg = 0, sb_flg = 0, hf_flg = 0, ecm_flg = 0, arm_flg = 0, zw_flg = 0, cw_flg = 0,
-               rad_flg = 0, eum_flg = 0, alartFlg = 0;
-  std::int32_t enm_rot = 0;
-  std::int32_t tag1 = 0, tag2 = 0, tag3 = 0, tag4 = 0, tag5 = 0;
-  std::string com_char, zoomTag;
-  std::int32_t enmNum = 0;
-  std::int32_t zx = 0, zy = 0, zw = 0, zh = 0;
-  // t_effect
-  std::int32_t dash = 0, past = 0, blue = 0;
-};
-
-// Row k of a slot in t_gnode: ImageRegistry entry k.
-struct RegistryRow {
-  std::string graphName;
-  std::int32_t nodeId = 0;
-};
-
-// Row k of a slot in t_gvnode: DisplaySlot k.
-struct DisplayRow {
-  std::int32_t graphId = 0, nodeId = 0, bright = 0, x = 0, y = 0, orgx = 0, orgy = 0, mode = 0;
-};
-
-extern const SavedTable<SlotRows> kSaveTable;         // t_save, key id
-extern const SavedTable<SlotRows> kDetailTable;       // t_save_detail, key id
-extern const SavedTable<SlotRows> kOverlayTable;      // t_usa, key sv_id
-extern const SavedTable<SlotRows> kEffectTable;       // t_effect, key svId
-extern const SavedTable<RegistryRow> kRegistryTable;  // t_gnode, keys id and saveNo
-extern const SavedTable<DisplayRow> kDisplayTable;    // t_gvnode, keys id and saveNo
-
-extern const SavedSelect<SlotRows> kHeaderSelect;  // t_save with t_save_detail and t_usa
-extern const SavedSelect<SlotRows> kEffectSelect;
-extern const SavedSelect<RegistryRow> kRegistrySelect;
-extern const SavedSelect<DisplayRow> kDisplaySelect;
+extern const SavedSelect<SavedGame> kHeaderSelect;  // t_save with t_save_detail and t_usa
+extern const SavedSelect<SavedGame> kEffectSelect;
+extern const SavedSelect<SavedStageRow> kRegistrySelect;
+extern const SavedSelect<SavedStageRow> kDisplaySelect;
 
 // ---- The texts ----
 
+struct SpelledColumn {
+  const char* name;
+  const char* before;
+};
+std::string UpdateText(const char* table, std::span<const SpelledColumn> columns, const char* keys,
+                       UpdateForm form);
+
+template <class Row>
+std::vector<SpelledColumn> ColumnsOf(const SavedTable<Row>& table) {
+  struct Spell final : RowWalk {
+    std::vector<SpelledColumn> columns;
+    void Visit(const ColumnField& column) override {
+      columns.push_back({column.name, column.before});
+    }
+  } spell;
+  Row empty{};
+  table.walk(spell, empty);
+  return spell.columns;
+}
+
 template <class Row>
 std::string UpdateText(const SavedTable<Row>& table) {
-  std::string sql;
-  if (table.form == UpdateForm::kRowValue) {
-    sql = std::string("UPDATE ") + table.name + " SET (";
-    for (const SavedColumn<Row>& column : table.columns) {
-      sql += std::string(column.before) + column.name;
-    }
-    sql += ") =  (";
-    for (std::size_t i = 0; i < table.columns.size(); ++i) sql += i == 0 ? " ?" : ", ?";
-    sql += ")";
-  } else {
-    sql = std::string("update ") + table.name + " set";
-    for (const SavedColumn<Row>& column : table.columns) {
-      sql += std::string(column.before) + column.name + " = ?";
-    }
-  }
-  return sql + table.keys;
+  return UpdateText(table.name, ColumnsOf(table), table.keys, table.form);
 }
 
 template <class Row>
@@ -146,9 +199,43 @@ std::string SelectText(const SavedSelect<Row>& select) {
 
 // ---- Writing and reading ----
 
-// A CP932 text column read into a row: converted whole, then cut on a character boundary.
-std::string ReadTextColumn(const PreparedStatement& statement, int column, TextForm form,
-                           std::size_t loadSize);
+// Binds each column of a row to an update from parameter 1 on (state -> columns). Texts are
+// bound from UTF-8 buffers of their own, kept until the walk goes.
+class BindColumns final : public RowWalk {
+ public:
+  explicit BindColumns(PreparedStatement& statement) : statement_(statement) {}
+  int NextIndex() const { return index_; }
+
+ protected:
+  void Visit(const ColumnField& column) override;
+
+ private:
+  PreparedStatement& statement_;
+  int index_ = 1;
+  std::vector<std::unique_ptr<std::string>> texts_;
+};
+
+// What a row binds, one value a column as a trace writes it: numbers in decimal, a NULL as
+// NULL, texts (CP932) quoted as SQL literals.
+std::vector<std::string> TracedValues(const SavedTable<SavedGame>& table, SavedGame& row);
+
+// Reads the columns of one described table from the row a select stepped to (columns -> state):
+// each column from the select item that names it; a column the select does not name is left.
+class ReadColumns final : public RowWalk {
+ public:
+  ReadColumns(const PreparedStatement& statement, std::vector<std::string_view> selected)
+      : statement_(statement), selected_(std::move(selected)) {}
+
+ protected:
+  void Visit(const ColumnField& column) override;
+
+ private:
+  const PreparedStatement& statement_;
+  std::vector<std::string_view> selected_;  // per select item: the column of this table, or ""
+};
+
+// The column a select item names ("sd.message" names "message").
+std::string_view SelectedColumn(const char* itemText);
 
 // The update of one described table, prepared once and run for each row.
 template <class Row>
@@ -165,14 +252,11 @@ class RowUpdate {
 
   // Binds the row's columns and the keys, and steps: true when the update ran and, with
   // mustMatch, changed exactly one row (a slot row that is missing must not pass for stored).
-  bool Write(const Row& row, std::initializer_list<std::int32_t> keys, bool mustMatch = true) {
+  bool Write(Row& row, std::initializer_list<std::int32_t> keys, bool mustMatch = true) {
     statement_.Reset();
-    std::vector<std::string> texts(table_.columns.size());  // UTF-8, kept until the step
-    int index = 1;
-    for (const SavedColumn<Row>& column : table_.columns) {
-      Bind(index, column, row, texts[index - 1]);
-      ++index;
-    }
+    BindColumns bind(statement_);
+    table_.walk(bind, row);
+    int index = bind.NextIndex();
     for (const std::int32_t key : keys) statement_.BindInt(index++, key);
     lastResult_ = statement_.Step();
     if (lastResult_ != kDatabaseDone) return false;
@@ -181,19 +265,6 @@ class RowUpdate {
   int LastResult() const { return lastResult_; }
 
  private:
-  void Bind(int index, const SavedColumn<Row>& column, const Row& row, std::string& utf8) {
-    if (const auto* number = std::get_if<std::int32_t Row::*>(&column.field)) {
-      statement_.BindInt(index, row.**number);
-    } else if (const auto* maybe = std::get_if<std::optional<std::int32_t> Row::*>(&column.field)) {
-      const std::optional<std::int32_t>& value = row.**maybe;
-      if (value) statement_.BindInt(index, *value);
-      else statement_.BindNull(index);
-    } else {
-      utf8 = SaveTextUtf8((row.*std::get<std::string Row::*>(column.field)).c_str());
-      statement_.BindText(index, utf8.c_str());
-    }
-  }
-
   GameDatabase& database_;
   const SavedTable<Row>& table_;
   const std::string sql_;
@@ -210,45 +281,30 @@ class RowSelect {
 
   bool Ready() const { return statement_.Ready(); }
 
-  // Binds the key and steps; a row found is read into row. The step's result.
+  // Binds the key and steps; a row found is read into row, table by table. The step's result.
   int Read(std::int32_t key, Row& row) {
     statement_.Reset();
     statement_.BindInt64(1, key);
     const int rc = statement_.Step();
     if (rc != kDatabaseRow) return rc;
-    for (std::size_t i = 0; i < select_.items.size(); ++i) {
-      const SelectItem<Row>& item = select_.items[i];
-      if (const SavedColumn<Row>* column = ColumnOf(item)) Read(static_cast<int>(i), *column, row);
+    std::vector<const SavedTable<Row>*> tables;
+    for (const SelectItem<Row>& item : select_.items) {
+      if (item.table && std::find(tables.begin(), tables.end(), item.table) == tables.end()) {
+        tables.push_back(item.table);
+      }
+    }
+    for (const SavedTable<Row>* table : tables) {
+      std::vector<std::string_view> selected;
+      for (const SelectItem<Row>& item : select_.items) {
+        selected.push_back(item.table == table ? SelectedColumn(item.text) : std::string_view());
+      }
+      ReadColumns read(statement_, std::move(selected));
+      table->walk(read, row);
     }
     return rc;
   }
 
  private:
-  static const SavedColumn<Row>* ColumnOf(const SelectItem<Row>& item) {
-    if (!item.table) return nullptr;
-    std::string_view name(item.text);
-    if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
-      name.remove_prefix(dot + 1);
-    }
-    for (const SavedColumn<Row>& column : item.table->columns) {
-      if (name == column.name) return &column;
-    }
-    return nullptr;
-  }
-
-  void Read(int index, const SavedColumn<Row>& column, Row& row) const {
-    if (const auto* number = std::get_if<std::int32_t Row::*>(&column.field)) {
-      row.** number = statement_.ColumnInt(index);
-    } else if (const auto* maybe = std::get_if<std::optional<std::int32_t> Row::*>(&column.field)) {
-      row.** maybe = statement_.ColumnIsNull(index)
-                         ? std::nullopt
-                         : std::optional<std::int32_t>(statement_.ColumnInt(index));
-    } else {
-      row.*std::get<std::string Row::*>(column.field) =
-          ReadTextColumn(statement_, index, column.readAs, column.loadSize);
-    }
-  }
-
   const SavedSelect<Row>& select_;
   const std::string sql_;
   PreparedStatement statement_;

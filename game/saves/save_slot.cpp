@@ -6,10 +6,8 @@
 // a slot row that is missing, rolls all of it back, so a failed save leaves the slot exactly as
 // it was. Texts are bound as parameters, each from a UTF-8 buffer of its own that stays unchanged
 // until its statement has been stepped.
-#include <cstring>
-#include <optional>
+#include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "game/core/core.h"
@@ -23,30 +21,8 @@ namespace {
 constexpr const char* kReadThroughUpdate =
     "UPDATE t_scenario SET currentLine = ? where scriptName = ?;";
 
-int Flag(bool on) { return on ? 1 : 0; }
-
-// A text as a quoted SQL literal, for the trace of the header row: quotes inside it doubled (a
-// CP932 trail byte is never a quote).
-std::string QuotedForTrace(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
-}
-
 // The header row's update as it would read with its values written in: the trace shows it so.
-std::string HeaderTraceOf(const std::string& sql, const SlotRows& rows, int slotId) {
-  std::vector<std::string> values;
-  for (const SavedColumn<SlotRows>& column : kSaveTable.columns) {
-    if (const auto* number = std::get_if<std::int32_t SlotRows::*>(&column.field)) {
-      values.push_back(std::to_string(rows.**number));
-    } else if (const auto* text = std::get_if<std::string SlotRows::*>(&column.field)) {
-      values.push_back(QuotedForTrace(rows.**text));
-    }
-  }
-  values.push_back(std::to_string(slotId));
+std::string HeaderTraceOf(const std::string& sql, const std::vector<std::string>& values) {
   std::string trace;
   std::size_t next = 0;
   for (const char c : sql) {
@@ -66,85 +42,59 @@ bool ReportStep(bool ok) {
 
 // ---- What the rows store ----
 
-void FillHeader(SlotRows& rows, int line, const std::string& thumbnail) {
-  const MessageWindowState& m = MessageState;
-  rows.name = m.shownSpeaker;
-  rows.headMessage = m.messageLines[0];
-  rows.month = 0;
-  rows.day = 0;
-  rows.line = line;
-  rows.scriptName = TheScriptBuffer.nowScript;
-  rows.Screen = thumbnail;
-}
-
-void FillDetail(SlotRows& rows) {
-  const MessageWindowState& m = MessageState;
-  rows.message = m.messageLines[0];
-  rows.message2 = m.messageLines[1];
-  rows.message3 = m.messageLines[2];
-  rows.ruby = m.rubyShown ? m.rubyLines[0] : "null";
-  rows.ruby2 = m.rubyShown ? m.rubyLines[1] : "null";
-  rows.ruby3 = m.rubyShown ? m.rubyLines[2] : "null";
-  rows.rubyFlg = Flag(m.rubyShown);
-  char slideImage[sizeof EffectImage];
-  CopyTextField(slideImage, EffectImage);
-  rows.EffectImage = slideImage;
-  rows.Effect = ScreenEffect;
-  rows.BGM = BgmName;
-  rows.attack = SlideDirection;
-  rows.zoom = ZoomFactor;
-  rows.centerFlg = Flag(m.centreMode);
-  // The white page means nothing without the centre mode: it stays NULL then.
-  rows.centerWhiteFlg =
-      m.centreMode ? std::optional<std::int32_t>(Flag(m.whiteCentreMode)) : std::nullopt;
-  rows.cvd = Viewpoint;
-}
-
-void FillOverlay(SlotRows& rows) {
-  const BattleOverlay& o = usaArmer;
-  std::int32_t flags[10];
-  PackBattleUiFlags(flags);
-  std::int32_t SlotRows::*const flagColumns[10] = {
-      &SlotRows::sp_flg,  &SlotRows::sb_flg,  &SlotRows::hf_flg, &SlotRows::ecm_flg,
-      &SlotRows::arm_flg, &SlotRows::zw_flg,  &SlotRows::cw_flg, &SlotRows::rad_flg,
-      &SlotRows::eum_flg, &SlotRows::alartFlg};
-  for (int i = 0; i < 10; ++i) rows.*flagColumns[i] = flags[i];
-  rows.enm_rot = o.EnemyRotation;
-  rows.tag1 = o.Tags[0];
-  rows.tag2 = o.Tags[1];
-  rows.tag3 = o.Tags[2];
-  rows.tag4 = o.Tags[3];
-  rows.tag5 = o.Tags[4];
-  rows.com_char = o.CommImageName;
-  rows.zoomTag = o.ZoomTag;
-  rows.enmNum = o.EnemyCount;
-  rows.zx = o.ZoomRect.x;
-  rows.zy = o.ZoomRect.y;
-  rows.zw = o.ZoomRect.w;
-  rows.zh = o.ZoomRect.h;
-}
-
-void FillEffects(SlotRows& rows) {
-  rows.dash = Flag(RunActive);
-  rows.past = Flag(PastActive);
-  rows.blue = Flag(BlueActive);
+// The game as the slot keeps it: the records of the modules as they stand, but that a message
+// without ruby stores "null" for its ruby lines and an overlay that is off stores none of its
+// flags as set.
+SavedGame CaptureGame(int line, const std::string& thumbnail) {
+  SavedGame g{};
+  g.line = line;
+  CopyTextField(g.scriptPath, TheScriptBuffer.nowScript);
+  CopyTextField(g.thumbnailPath, thumbnail.c_str());
+  g.month = 0;
+  g.day = 0;
+  g.message = MessageState;
+  if (!g.message.rubyShown) {
+    for (char* rubyLine : g.message.rubyLines) CopyTextField(rubyLine, kRubyLineSize, "null");
+  }
+  CopyTextField(g.slideImage, EffectImage);
+  g.slideDirection = SlideDirection;
+  g.screenEffect = ScreenEffect;
+  CopyTextField(g.bgmName, BgmName);
+  g.zoomFactor = ZoomFactor;
+  g.viewpoint = Viewpoint;
+  g.overlayOn = OverlayActive != 0 ? 1 : 0;
+  g.overlay = usaArmer;
+  if (!g.overlayOn) {
+    BattleOverlay& o = g.overlay;
+    for (std::uint8_t* flag :
+         {&o.SuppressionOn, &o.StartupComplete, &o.HighFrationOn, &o.EcmOn, &o.ZoomOpen,
+          &o.CommOpen, &o.RadarStarted, &o.EnemyFlag, &o.AlertOn}) {
+      *flag = 0;
+    }
+  }
+  g.runActive = RunActive;
+  g.pastActive = PastActive;
+  g.blueActive = BlueActive;
+  return g;
 }
 
 // ---- The rows ----
 
-bool WriteHeaderRow(GameDatabase& database, int slotId, const SlotRows& rows) {
-  RowUpdate<SlotRows> update(database, kSaveTable);
-  Trace("%s", HeaderTraceOf(update.Sql(), rows, slotId).c_str());
+bool WriteHeaderRow(GameDatabase& database, int slotId, SavedGame& game) {
+  RowUpdate<SavedGame> update(database, kSaveTable);
+  std::vector<std::string> values = TracedValues(kSaveTable, game);
+  values.push_back(std::to_string(slotId));
+  Trace("%s", HeaderTraceOf(update.Sql(), values).c_str());
   if (!update.Ready()) {
     Trace("セーブ失敗したみたいだ    %d\n\n", database.LastError());
     return false;
   }
-  if (update.Write(rows, {slotId})) return true;
+  if (update.Write(game, {slotId})) return true;
   Trace("セーブ失敗したみたいだ    %d\n\n", update.LastResult());
   return false;
 }
 
-bool WriteDetailRow(GameDatabase& database, int slotId, const SlotRows& rows) {
+bool WriteDetailRow(GameDatabase& database, int slotId, SavedGame& game) {
   const MessageWindowState& m = MessageState;
   for (const char* line : m.messageLines) Trace("%s\n", line);
   if (m.rubyShown) {
@@ -152,37 +102,40 @@ bool WriteDetailRow(GameDatabase& database, int slotId, const SlotRows& rows) {
   } else {
     Trace("notRuby\n");
   }
-  RowUpdate<SlotRows> update(database, kDetailTable);
+  RowUpdate<SavedGame> update(database, kDetailTable);
   Trace("detail の保存は");
-  return ReportStep(update.Ready() && update.Write(rows, {slotId}));
+  return ReportStep(update.Ready() && update.Write(game, {slotId}));
 }
 
-bool WriteOverlayRow(GameDatabase& database, int slotId, const SlotRows& rows) {
-  RowUpdate<SlotRows> update(database, kOverlayTable);
+bool WriteOverlayRow(GameDatabase& database, int slotId, SavedGame& game) {
+  RowUpdate<SavedGame> update(database, kOverlayTable);
   if (update.Ready()) {
-    const std::int32_t flags[10] = {rows.sp_flg,  rows.sb_flg,  rows.hf_flg, rows.ecm_flg,
-                                    rows.arm_flg, rows.zw_flg,  rows.cw_flg, rows.rad_flg,
-                                    rows.eum_flg, rows.alartFlg};
-    for (int i = 0; i < 10; ++i) Trace("usTest %d : %d\n", 1 + i, flags[i]);
+    // The row's first ten columns are the overlay's flags.
+    const std::vector<std::string> values = TracedValues(kOverlayTable, game);
+    for (int i = 0; i < 10; ++i) Trace("usTest %d : %s\n", 1 + i, values[i].c_str());
   }
   Trace("usaArmer の保存は");
-  return ReportStep(update.Ready() && update.Write(rows, {slotId}));
+  return ReportStep(update.Ready() && update.Write(game, {slotId}));
 }
 
 // What t_gnode row k stores: registry entry k, or, when a background change has emptied the
 // registry while a slot still shows id k + 1, that slot's image, so a load can show it again.
-struct RegistryEntryRow {
-  std::int32_t imageId;
-  const char* fileName;
-};
-
-RegistryEntryRow RegistryRowOf(int k) {
+ImageRegistryEntry RegistryRowOf(int k) {
+  ImageRegistryEntry stored{};
   const ImageRegistryEntry& entry = ImageRegistry[k];
-  if (entry.imageId != 0) return {entry.imageId, entry.fileName};
-  for (const DisplaySlot& slot : DisplaySlots) {
-    if (slot.slotNumber != 0 && slot.imageId == k + 1) return {slot.imageId, slot.fileName};
+  if (entry.imageId != 0) {
+    stored.imageId = entry.imageId;
+    CopyTextField(stored.fileName, entry.fileName);
+    return stored;
   }
-  return {0, ""};
+  for (const DisplaySlot& slot : DisplaySlots) {
+    if (slot.slotNumber != 0 && slot.imageId == k + 1) {
+      stored.imageId = slot.imageId;
+      CopyTextField(stored.fileName, slot.fileName);
+      return stored;
+    }
+  }
+  return stored;
 }
 
 // A slot whose picture was blurred is stored as blurring in, so the load blurs it again; its
@@ -195,27 +148,25 @@ std::int32_t StoredModeOf(const DisplaySlot& slot) {
 
 // All twenty registry and display rows, free entries and empty slots included.
 bool WriteStageRows(GameDatabase& database, int slotId) {
-  RowUpdate<RegistryRow> registry(database, kRegistryTable);
-  RowUpdate<DisplayRow> display(database, kDisplayTable);
+  RowUpdate<SavedStageRow> registry(database, kRegistryTable);
+  RowUpdate<SavedStageRow> display(database, kDisplayTable);
   if (!registry.Ready() || !display.Ready()) {
     Trace("Graphicの保存に失敗したみたいだ\n\n");
     return false;
   }
   for (int k = 0; k < kStageSize; ++k) {
     const int rowId = SlotRowId(slotId, k);
-    const RegistryEntryRow entry = RegistryRowOf(k);
-    RegistryRow registryRow;
-    registryRow.graphName = entry.imageId != 0 ? entry.fileName : "";
-    registryRow.nodeId = entry.imageId;
-    if (!registry.Write(registryRow, {rowId, slotId})) {
+    SavedStageRow row{};
+    row.entry = RegistryRowOf(k);
+    row.slot = DisplaySlots[k];
+    row.slot.mode = StoredModeOf(DisplaySlots[k]);
+    row.orgx = orgx[k];
+    row.orgy = orgy[k];
+    if (!registry.Write(row, {rowId, slotId})) {
       Trace("Graphicの保存に失敗したみたいだ\n\n");
       return false;
     }
-
-    const DisplaySlot& slot = DisplaySlots[k];
-    const DisplayRow displayRow{slot.slotNumber, slot.imageId, slot.bright, slot.x,
-                                slot.y,          orgx[k],      orgy[k],     StoredModeOf(slot)};
-    if (!display.Write(displayRow, {rowId, slotId})) {
+    if (!display.Write(row, {rowId, slotId})) {
       Trace("Visibleの保存に失敗したみたいだ\n\n");
       return false;
     }
@@ -223,9 +174,9 @@ bool WriteStageRows(GameDatabase& database, int slotId) {
   return true;
 }
 
-bool WriteEffectRow(GameDatabase& database, int slotId, const SlotRows& rows) {
-  RowUpdate<SlotRows> update(database, kEffectTable);
-  const bool ok = update.Ready() && update.Write(rows, {slotId});
+bool WriteEffectRow(GameDatabase& database, int slotId, SavedGame& game) {
+  RowUpdate<SavedGame> update(database, kEffectTable);
+  const bool ok = update.Ready() && update.Write(game, {slotId});
   Trace(ok ? "エフェクトのフラグ関連を保存......なんだかうまくいったみたいだね\n"
            : "急ぎで作るからこんなことになるんだ\n");
   return ok;
@@ -250,15 +201,15 @@ bool WriteReadThroughLine(GameDatabase& database) {
   return ok;
 }
 
-bool WriteSlotRows(GameDatabase& database, int slotId, const SlotRows& rows) {
+bool WriteSlotRows(GameDatabase& database, int slotId, SavedGame& game) {
   if (database.Run("BEGIN") != kDatabaseOk) {
     Trace("セーブ失敗したみたいだ    %d\n\n", database.LastError());
     return false;
   }
   const bool written =
-      WriteHeaderRow(database, slotId, rows) && WriteDetailRow(database, slotId, rows) &&
-      WriteOverlayRow(database, slotId, rows) && WriteStageRows(database, slotId) &&
-      WriteEffectRow(database, slotId, rows) && WriteReadThroughLine(database);
+      WriteHeaderRow(database, slotId, game) && WriteDetailRow(database, slotId, game) &&
+      WriteOverlayRow(database, slotId, game) && WriteStageRows(database, slotId) &&
+      WriteEffectRow(database, slotId, game) && WriteReadThroughLine(database);
   if (written && database.Run("COMMIT") == kDatabaseOk) {
     Trace("成功したよ\n\n");
     return true;
@@ -271,48 +222,19 @@ bool WriteSlotRows(GameDatabase& database, int slotId, const SlotRows& rows) {
 // The slot's thumbnail from the picture of the screen, once its rows are stored. When it cannot
 // be written the slot shows no picture rather than an older save's: the old file goes and the
 // row names none.
-void PlaceThumbnail(GameDatabase& database, int slotId, SlotRows& rows) {
-  if (TakeSaveScreenPicture(rows.Screen.c_str())) return;
-  Trace("サムネイル%sを作れなかったから、このスロットは絵なしだよ\n", rows.Screen.c_str());
-  RemoveFile(rows.Screen.c_str());
-  rows.Screen.clear();
-  RowUpdate<SlotRows> header(database, kSaveTable);
-  if (!header.Write(rows, {slotId})) Trace("サムネイルの名前を消せなかったよ\n");
-}
-
-bool SaveResumeRecord() {
-  SaveSlotRecord& r = ResumeRecord;
-  r.line = TheScriptBuffer.lineIndex - 1;  // the replay runs up to this line, 0 included
-  Trace("%d ", r.line);
-  CopyTextField(r.scriptPath, TheScriptBuffer.nowScript);
-  CopyTextField(r.speaker, MessageState.shownSpeaker);
-  r.messageHead[0] = '\0';
-  r.thumbnailPath = "   ";
-  r.month = 0;
-  r.day = 0;
-  Trace("%s %d %d\n%s %s\n", r.scriptPath, r.month, r.day, r.speaker, r.messageHead);
-  return WriteResumeFile(r);
+void PlaceThumbnail(GameDatabase& database, int slotId, SavedGame& game) {
+  if (TakeSaveScreenPicture(game.thumbnailPath)) return;
+  Trace("サムネイル%sを作れなかったから、このスロットは絵なしだよ\n", game.thumbnailPath);
+  RemoveFile(game.thumbnailPath);
+  game.thumbnailPath[0] = '\0';
+  RowUpdate<SavedGame> header(database, kSaveTable);
+  if (!header.Write(game, {slotId})) Trace("サムネイルの名前を消せなかったよ\n");
 }
 
 }  // namespace
 
-void PackBattleUiFlags(std::int32_t (&out)[10]) {
-  const BattleOverlay& o = usaArmer;
-  const bool on = OverlayActive != 0;
-  out[0] = Flag(on && o.SuppressionOn);
-  out[1] = Flag(on && o.StartupComplete);
-  out[2] = Flag(on && o.HighFrationOn);
-  out[3] = Flag(on && o.EcmOn);
-  out[4] = Flag(on);
-  out[5] = Flag(on && o.ZoomOpen);
-  out[6] = Flag(on && o.CommOpen);
-  out[7] = Flag(on && o.RadarStarted);
-  out[8] = Flag(on && o.EnemyFlag);
-  out[9] = Flag(on && o.AlertOn);
-}
-
 bool SaveToSlot(int slotId) {
-  if (slotId == kResumeSlotId) return SaveResumeRecord();
+  if (slotId == kResumeSlotId) return KeepResumePosition();
   if (!IsSaveSlotId(slotId)) {
     Trace("スロット%dにはセーブできないよ(1..%d)\n", slotId, kSaveSlotCount);
     return false;
@@ -324,15 +246,11 @@ bool SaveToSlot(int slotId) {
   }
   const int line = StoredLineOf(TheScriptBuffer.lineIndex);
   Trace("%d ", line);
-  SlotRows rows;
-  FillHeader(rows, line, ThumbnailPathOf(slotId));
-  FillDetail(rows);
-  FillOverlay(rows);
-  FillEffects(rows);
-  if (!WriteSlotRows(database, slotId, rows)) return false;
+  SavedGame game = CaptureGame(line, ThumbnailPathOf(slotId));
+  if (!WriteSlotRows(database, slotId, game)) return false;
   // The picture follows the rows: a save that failed never replaced the slot's thumbnail.
-  PlaceThumbnail(database, slotId, rows);
+  PlaceThumbnail(database, slotId, game);
   database.Close();
-  ShowSavedSlot(slotId, rows.line, rows.Screen);
+  ShowSavedSlot(slotId, game.line, game.thumbnailPath);
   return true;
 }

@@ -315,7 +315,7 @@ void LeaveScreen() {
 }  // namespace
 
 void LoadSaveLoadImages() {
-  LoadMenuImageOnce(NoDataImage, "./back/NoData.jpg");
+  LoadNoDataImage();
   Pages.CurrentSavePage = 1;
   ScreenImages& set = ScreenState == kLoadState ? LoadScreenImages : SaveScreenImages;
   LoadScreenImageSet(set);

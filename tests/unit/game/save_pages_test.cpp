@@ -17,12 +17,11 @@ class SavePagesTest : public SaveFixture {
     StartKit();
   }
 
+  // Another page shown, every slot of it saved into with another speaker.
   static void FillWithLeftovers() {
-    for (int s = 0; s < kSlotsPerPage; ++s) {
-      ShowSavedSlot(s + 1, 77, "save/kari.png");
-      CopyTextField(PageSlots[s].speaker, "old");
-      CopyTextField(PageSlots[s].idText, "999");
-    }
+    QuerySavePage(8);
+    ShowMessage("old", "old message");
+    for (int s = 0; s < kSlotsPerPage; ++s) ShowSavedSlot(81 + s, 77, "save/kari.png");
   }
 
   static void StoreRow(int id, int line, const std::u8string& name, const std::u8string& message,
