@@ -16,6 +16,9 @@ CHECK = os.path.join(os.environ.get("VELQUOR_SOURCE_DIR", ""), "scripts", "check
 # Headers every planted tree holds, so includes resolve as in the real tree.
 HEADERS = {
     "platform/kit.h": "#pragma once\n",
+    "platform/clock.h": "#pragma once\n",
+    "platform/plain_file.h": "#pragma once\n",
+    "platform/stream_table.h": '#pragma once\n#include "platform/plain_file.h"\n',
     "platform/movie_codecs.h": "#pragma once\n#include <libavformat/avformat.h>\n",
     "platform/window.h": "#pragma once\n#include <SDL.h>\n",
     "archive/archive_reader.h": '#pragma once\n#include "platform/kit.h"\n',
@@ -33,6 +36,12 @@ CASES = [
     ("archive/reader.cpp", ['"platform/kit.h"'], False),
     ("archive/bad.cpp", ['"game/core/game_state.h"'], True),
     ("archive/iconv_user.cpp", ["<iconv.h>"], True),
+    ("archive/streams.cpp", ['"platform/stream_table.h"', '"platform/plain_file.h"'], False),
+    ("archive/clock_user.cpp", ['"platform/clock.h"'], True),
+    ("game/core/clock_user.cpp", ['"platform/clock.h"'], True),
+    ("game/core/relative_clock.cpp", ['"../../platform/clock.h"'], True),
+    ("game/core/streams.cpp", ['"platform/stream_table.h"'], True),
+    ("tools/clock_user.cpp", ['"platform/clock.h"'], True),
     ("codec/bad.cpp", ['"platform/kit.h"'], True),
     ("game/scene/down.cpp", ['"game/core/game_state.h"', '"archive/archive_reader.h"',
                              '"codec/script_codec.h"'], False),
