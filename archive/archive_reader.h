@@ -232,8 +232,12 @@ struct ArchiveTableEntry {
 };
 
 // Touched only under ArchiveLayerLock, or while the layer is set up or torn down.
+// Writable by the layer's own files: the table of open archives is shared by its path routing
+// and its routed files under the lock; no file outside archive/ writes it.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 extern ArchiveTableEntry* OpenArchiveTable[kOpenArchiveSlots];
 extern int OpenArchiveCount;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 int CloseUnreferencedArchives();
 // The archive a handle reads from; nullptr for a plain file or a bad handle.

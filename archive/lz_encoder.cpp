@@ -94,6 +94,9 @@ void StoreLittle32(std::uint8_t* p, std::uint32_t value) {
 
 }  // namespace
 
+// One loop over the input whose position, hash table and last distance every step reads and
+// moves; the cost, the match length and the token writer are functions of their own already.
+// NOLINTNEXTLINE(readability-function-size): the loop and its state stay together
 std::vector<std::uint8_t> LzEncode(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t escape = LeastFrequentByte(data, size);
   std::vector<std::uint8_t> out(kLzHeaderBytes, 0);

@@ -218,42 +218,46 @@ int RoutedFindClose(std::intptr_t search) { return PlainFindClose(search); }
 
 // ---- Full paths ------------------------------------------------------------------------------
 
+namespace {
+
+// The base directory as it is, with its separators made '/'; false when it cannot be read.
+bool AppendBaseDirectory(PathBuilder& result, const char16_t* base) {
+  char16_t directory[kPathUnits];
+  if (!ReadBaseDirectory(base, directory)) return false;
+  std::size_t length = UnitLength(directory);
+  while (length > 0 && IsSeparator(directory[length - 1])) --length;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t unit = IsSeparator(directory[i]) ? u'/' : directory[i];
+    result.Append(&unit, 1);
+  }
+  return true;
+}
+
+// An empty destination and the failure.
+int NoFullPath(PathBuilder& result, char16_t* destination) {
+  result.Finish();
+  destination[0] = 0;
+  return -1;
+}
+
+}  // namespace
+
 int BuildFullPath(const char16_t* source, char16_t* destination, std::size_t destinationBytes,
                   const char16_t* base) {
   if (destination == nullptr) return -1;
   PathBuilder result(destination, destinationBytes / sizeof(char16_t));
-  if (source == nullptr) {
-    result.Finish();
-    destination[0] = 0;
-    return -1;
-  }
+  if (source == nullptr) return NoFullPath(result, destination);
   const char16_t* rest = source;
   if (IsSeparator(*rest)) {
     ++rest;  // from the root
-  } else {
-    char16_t directory[kPathUnits];
-    if (!ReadBaseDirectory(base, directory)) {
-      result.Finish();
-      destination[0] = 0;
-      return -1;
-    }
-    std::size_t length = UnitLength(directory);
-    while (length > 0 && IsSeparator(directory[length - 1])) --length;
-    // The base is taken as it is, with its separators made '/'.
-    for (std::size_t i = 0; i < length; ++i) {
-      const char16_t unit = IsSeparator(directory[i]) ? u'/' : directory[i];
-      result.Append(&unit, 1);
-    }
+  } else if (!AppendBaseDirectory(result, base)) {
+    return NoFullPath(result, destination);
   }
   while (*rest != 0) {
     const char16_t* end = rest;
     while (*end != 0 && !IsSeparator(*end)) ++end;
     const std::size_t count = static_cast<std::size_t>(end - rest);
-    if (count >= kPathUnits) {
-      result.Finish();
-      destination[0] = 0;
-      return -1;
-    }
+    if (count >= kPathUnits) return NoFullPath(result, destination);
     const bool last = *end == 0;
     const bool dot = count == 1 && rest[0] == u'.';
     const bool dotDot = count == 2 && rest[0] == u'.' && rest[1] == u'.';

@@ -17,6 +17,9 @@ int ArchiveLayerInit();       // -1 when the layer is already set up
 int ArchiveLayerTerminate();  // -1 when it is not; archives with open files stay open
 
 // The configuration, written only on the main thread while no asset is being read.
+// Writable by the layer's own files: the routed set's calls (routed_stream_set.cpp) set it and
+// its path routing reads it; no file outside archive/ writes it.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 extern int ArchivesOff;  // 1: the plain set is the default
 inline constexpr int kArchiveExtensionUnits = 64;
 extern char16_t ArchiveExtension[kArchiveExtensionUnits];
@@ -24,6 +27,7 @@ extern int ArchiveExtensionLength;  // 0: not set, "ARC" is used
 inline constexpr int kArchiveKeyStringBytes = 12;
 extern int ArchiveKeySet;
 extern char ArchiveKeyString[kArchiveKeyStringBytes + 1];
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The routed set's directory slots: the process current directory. Destinations of the
 // unsized form must hold kDirectoryTextBytes.

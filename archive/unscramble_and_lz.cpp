@@ -310,6 +310,9 @@ std::uint64_t ReadArchiveBytes(void* destination, std::uint64_t size, std::uintp
   return delivered;
 }
 
+// One loop over the stream whose four cursors (in, out and their ends) every step moves; the
+// steps themselves (the token readers, CopyMatch) are functions of their own already.
+// NOLINTNEXTLINE(readability-function-size): the loop and its cursors stay together
 std::int64_t LzDecode(const void* stream, std::uint64_t streamBytes, void* destination,
                       std::uint64_t destinationBytes) {
   if (stream == nullptr || streamBytes < kLzHeaderBytes) return -1;

@@ -29,6 +29,9 @@ struct StreamTable {
 };
 
 // The process-wide table; holds the default set.
+// Writable by design: the kit's file interface is a table of functions that another layer
+// installs (the archive reader's routed set), and the kit's loaders call through it.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 extern StreamTable TheStreamTable;
 
 // The kit's own set: the file system.

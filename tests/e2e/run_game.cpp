@@ -16,6 +16,8 @@
 
 #include "tests/support/scratch_folder.h"
 
+// POSIX's own declaration of the environment.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 extern char** environ;
 
 namespace {

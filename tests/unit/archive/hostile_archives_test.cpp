@@ -66,6 +66,7 @@ struct HostileCase {
   std::vector<std::string> missing;  // paths that must not open as streams
 };
 
+// NOLINTNEXTLINE(readability-function-size): a table of hostile archives, one row a case
 std::vector<HostileCase> Cases() {
   return {
       {"untouched", "", [](Mutant&) {}, true, {}},
