@@ -2,6 +2,7 @@
 // always been written and read with, to the byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -129,8 +130,10 @@ TEST(SaveRows, EachColumnALoadReadsHasAFieldOfItsOwn) {
 }
 
 // A round trip through the real tables with every saved field of every row set by hand to a value
-// of its own: a column walked onto another field than the one it stands for leaves its own field
-// unsaved, and the comparison, made field by field, shows it. Flags can only be 0 or 1: over four
+// of its own. Each column is read by its name with plain SQL and must hold its own field's value,
+// and the load must give every field back: a column walked onto another field than the one it
+// stands for shows in one or the other, even when two are swapped (which a round trip alone
+// would carry back whole). Flags can only be 0 or 1: over four
 // rounds each flag is set by one bit of its own number 1..15, so every flag is set at least once
 // and no two flags are set alike.
 class SaveRowsRoundTrip : public SaveFixture {
@@ -140,50 +143,99 @@ class SaveRowsRoundTrip : public SaveFixture {
     StartKit();
   }
 
-  static std::vector<std::uint8_t*> FlagsOf(SavedGame& g) {
+  // Each field with the column that must hold it, written out here apart from the walks.
+  template <class Field>
+  struct Stored {
+    const char* column;  // "table.column"
+    Field* field;
+  };
+  static std::vector<Stored<std::uint8_t>> FlagsOf(SavedGame& g) {
     BattleOverlay& o = g.overlay;
-    return {&g.message.rubyShown, &g.message.centreMode, &g.overlayOn,  &o.SuppressionOn,
-            &o.StartupComplete,   &o.HighFrationOn,      &o.EcmOn,      &o.ZoomOpen,
-            &o.CommOpen,          &o.RadarStarted,       &o.EnemyFlag,  &o.AlertOn,
-            &g.runActive,         &g.pastActive,         &g.blueActive, &g.message.whiteCentreMode};
-  }
-  static std::vector<std::int32_t*> NumbersOf(SavedGame& g) {
-    BattleOverlay& o = g.overlay;
-    return {&g.line,       &g.month,      &g.day,           &g.slideDirection, &g.screenEffect,
-            &g.zoomFactor, &g.viewpoint,  &o.EnemyRotation, &o.Tags[0],        &o.Tags[1],
-            &o.Tags[2],    &o.Tags[3],    &o.Tags[4],       &o.EnemyCount,     &o.ZoomRect.x,
-            &o.ZoomRect.y, &o.ZoomRect.w, &o.ZoomRect.h};
-  }
-  static std::vector<std::pair<char*, std::size_t>> TextsOf(SavedGame& g) {
     MessageWindowState& m = g.message;
-    return {{m.shownSpeaker, sizeof m.shownSpeaker},
-            {g.scriptPath, sizeof g.scriptPath},
-            {m.messageLines[0], sizeof m.messageLines[0]},
-            {m.messageLines[1], sizeof m.messageLines[1]},
-            {m.messageLines[2], sizeof m.messageLines[2]},
-            {m.rubyLines[0], sizeof m.rubyLines[0]},
-            {m.rubyLines[1], sizeof m.rubyLines[1]},
-            {m.rubyLines[2], sizeof m.rubyLines[2]},
-            {g.slideImage, sizeof g.slideImage},
-            {g.bgmName, sizeof g.bgmName},
-            {g.overlay.CommImageName, sizeof g.overlay.CommImageName},
-            {g.overlay.ZoomTag, sizeof g.overlay.ZoomTag}};
+    return {
+        {"t_save_detail.rubyFlg", &m.rubyShown},
+        {"t_save_detail.centerFlg", &m.centreMode},
+        {"t_usa.arm_flg", &g.overlayOn},
+        {"t_usa.sp_flg", &o.SuppressionOn},
+        {"t_usa.sb_flg", &o.StartupComplete},
+        {"t_usa.hf_flg", &o.HighFrationOn},
+        {"t_usa.ecm_flg", &o.EcmOn},
+        {"t_usa.zw_flg", &o.ZoomOpen},
+        {"t_usa.cw_flg", &o.CommOpen},
+        {"t_usa.rad_flg", &o.RadarStarted},
+        {"t_usa.eum_flg", &o.EnemyFlag},
+        {"t_usa.alartFlg", &o.AlertOn},
+        {"t_effect.dash", &g.runActive},
+        {"t_effect.past", &g.pastActive},
+        {"t_effect.blue", &g.blueActive},  // the white page last: it is stored only with centreMode
+        {"t_save_detail.centerWhiteFlg", &m.whiteCentreMode}};
+  }
+  static std::vector<Stored<std::int32_t>> NumbersOf(SavedGame& g) {
+    BattleOverlay& o = g.overlay;
+    return {{"t_save.line", &g.line},
+            {"t_save.month", &g.month},
+            {"t_save.day", &g.day},
+            {"t_save_detail.attack", &g.slideDirection},
+            {"t_save_detail.Effect", &g.screenEffect},
+            {"t_save_detail.zoom", &g.zoomFactor},
+            {"t_save_detail.cvd", &g.viewpoint},
+            {"t_usa.enm_rot", &o.EnemyRotation},
+            {"t_usa.tag1", &o.Tags[0]},
+            {"t_usa.tag2", &o.Tags[1]},
+            {"t_usa.tag3", &o.Tags[2]},
+            {"t_usa.tag4", &o.Tags[3]},
+            {"t_usa.tag5", &o.Tags[4]},
+            {"t_usa.enmNum", &o.EnemyCount},
+            {"t_usa.zx", &o.ZoomRect.x},
+            {"t_usa.zy", &o.ZoomRect.y},
+            {"t_usa.zw", &o.ZoomRect.w},
+            {"t_usa.zh", &o.ZoomRect.h}};
+  }
+  template <std::size_t N>
+  static Stored<char> Text(const char* column, char (&field)[N]) {
+    return {column, field};
+  }
+  static std::vector<Stored<char>> TextsOf(SavedGame& g) {
+    MessageWindowState& m = g.message;
+    return {Text("t_save.name", m.shownSpeaker),
+            Text("t_save.scriptName", g.scriptPath),
+            Text("t_save_detail.message", m.messageLines[0]),
+            Text("t_save_detail.message2", m.messageLines[1]),
+            Text("t_save_detail.message3", m.messageLines[2]),
+            Text("t_save_detail.ruby", m.rubyLines[0]),
+            Text("t_save_detail.ruby2", m.rubyLines[1]),
+            Text("t_save_detail.ruby3", m.rubyLines[2]),
+            Text("t_save_detail.EffectImage", g.slideImage),
+            Text("t_save_detail.BGM", g.bgmName),
+            Text("t_usa.com_char", g.overlay.CommImageName),
+            Text("t_usa.zoomTag", g.overlay.ZoomTag)};
   }
   static std::string TextNumber(std::size_t i) { return "テキスト" + std::to_string(i); }
+  static std::string TextNumberUtf8(std::size_t i) {
+    return Utf8(u8"テキスト") + std::to_string(i);
+  }
+
+  // What a column of a slot's single rows holds, as SQL gives it ("<null>" for NULL).
+  static std::string StoredText(const std::string& column, int slotId) {
+    const std::size_t dot = column.find('.');
+    const std::string table = column.substr(0, dot);
+    const char* key = table == "t_usa" ? "sv_id" : table == "t_effect" ? "svId" : "id";
+    return SlotText("SELECT " + column.substr(dot + 1) + " FROM " + table + " WHERE " + key +
+                    " = " + std::to_string(slotId));
+  }
 
   // Every field of the slot's rows by hand; the flags from bit `round` of their numbers.
   static SavedGame DistinctGame(int round) {
     SavedGame g{};
     const auto flags = FlagsOf(g);
-    for (std::size_t i = 0; i < flags.size(); ++i) *flags[i] = ((i + 1) >> round) & 1;
+    for (std::size_t i = 0; i < flags.size(); ++i) *flags[i].field = ((i + 1) >> round) & 1;
     const auto numbers = NumbersOf(g);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      *numbers[i] = 1000 + 10 * round + 37 * static_cast<std::int32_t>(i);
+      *numbers[i].field = 1000 + 10 * round + 37 * static_cast<std::int32_t>(i);
     }
     const auto texts = TextsOf(g);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      CopyTextField(texts[i].first, texts[i].second, TextNumber(i).c_str());
-    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      std::strcpy(texts[i].field, TextNumber(i).c_str());
     CopyTextField(g.thumbnailPath, "./save/save37.png");
     return g;
   }
@@ -212,22 +264,30 @@ TEST_F(SaveRowsRoundTrip, EveryFieldOfTheSlotsRowsComesBackFromItsOwnColumn) {
       ASSERT_EQ(RowSelect<SavedGame>(database, kHeaderSelect).Read(kSlot, loaded), kDatabaseRow);
       ASSERT_EQ(RowSelect<SavedGame>(database, kEffectSelect).Read(kSlot, loaded), kDatabaseRow);
     }
+    // Each column holds its own field (a save that swapped two of them would read back whole).
     const auto savedFlags = FlagsOf(saved);
     const auto loadedFlags = FlagsOf(loaded);
-    for (std::size_t i = 0; i + 1 < savedFlags.size(); ++i) {
-      EXPECT_EQ(*loadedFlags[i], *savedFlags[i]) << "flag " << i;
+    for (std::size_t i = 0; i < savedFlags.size(); ++i) {
+      const bool white = std::string(savedFlags[i].column) == "t_save_detail.centerWhiteFlg";
+      // The white page is stored only with the centre mode; NULL reads back as clear.
+      const bool stored = !white || saved.message.centreMode != 0;
+      EXPECT_EQ(StoredText(savedFlags[i].column, kSlot),
+                stored ? std::to_string(*savedFlags[i].field) : "<null>")
+          << savedFlags[i].column;
+      EXPECT_EQ(*loadedFlags[i].field, stored ? *savedFlags[i].field : 0) << savedFlags[i].column;
     }
-    // The white page is stored only with the centre mode; NULL reads as clear.
-    EXPECT_EQ(loaded.message.whiteCentreMode,
-              saved.message.centreMode ? saved.message.whiteCentreMode : 0);
     const auto savedNumbers = NumbersOf(saved);
     const auto loadedNumbers = NumbersOf(loaded);
     for (std::size_t i = 0; i < savedNumbers.size(); ++i) {
-      EXPECT_EQ(*loadedNumbers[i], *savedNumbers[i]) << "number " << i;
+      EXPECT_EQ(StoredText(savedNumbers[i].column, kSlot), std::to_string(*savedNumbers[i].field))
+          << savedNumbers[i].column;
+      EXPECT_EQ(*loadedNumbers[i].field, *savedNumbers[i].field) << savedNumbers[i].column;
     }
     const auto loadedTexts = TextsOf(loaded);
     for (std::size_t i = 0; i < loadedTexts.size(); ++i) {
-      EXPECT_STREQ(loadedTexts[i].first, TextNumber(i).c_str()) << "text " << i;
+      EXPECT_EQ(StoredText(loadedTexts[i].column, kSlot), TextNumberUtf8(i))
+          << loadedTexts[i].column;
+      EXPECT_STREQ(loadedTexts[i].field, TextNumber(i).c_str()) << loadedTexts[i].column;
     }
     // What the page shows and no load reads.
     EXPECT_EQ(SlotText("SELECT message FROM t_save WHERE id = 37"), Utf8(u8"テキスト2"));
@@ -239,18 +299,23 @@ TEST_F(SaveRowsRoundTrip, EveryFieldOfTheStageRowsComesBackFromItsOwnColumn) {
   constexpr int kSlot = 100;
   for (int k : {0, 19}) {
     SavedStageRow saved{};
-    std::int32_t* const numbers[] = {
-        &saved.entry.imageId, &saved.slot.slotNumber, &saved.slot.imageId, &saved.slot.bright,
-        &saved.slot.x,        &saved.slot.y,          &saved.orgx,         &saved.orgy,
-        &saved.slot.mode};
+    const Stored<std::int32_t> numbers[] = {{"t_gnode.nodeId", &saved.entry.imageId},
+                                            {"t_gvnode.graphId", &saved.slot.slotNumber},
+                                            {"t_gvnode.nodeId", &saved.slot.imageId},
+                                            {"t_gvnode.bright", &saved.slot.bright},
+                                            {"t_gvnode.x", &saved.slot.x},
+                                            {"t_gvnode.y", &saved.slot.y},
+                                            {"t_gvnode.orgx", &saved.orgx},
+                                            {"t_gvnode.orgy", &saved.orgy},
+                                            {"t_gvnode.mode", &saved.slot.mode}};
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
-      *numbers[i] = 500 + 13 * static_cast<std::int32_t>(i) + k;
+      *numbers[i].field = 500 + 13 * static_cast<std::int32_t>(i) + k;
     }
     CopyTextField(saved.entry.fileName, ("画像" + std::to_string(k)).c_str());
     SavedStageRow loaded{};
+    const int rowId = SlotRowId(kSlot, k);
     {
       GameDatabase database(kDescriptionFile);
-      const int rowId = SlotRowId(kSlot, k);
       WriteRow(database, kRegistryTable, saved, {rowId, kSlot});
       WriteRow(database, kDisplayTable, saved, {rowId, kSlot});
       ASSERT_EQ(RowSelect<SavedStageRow>(database, kRegistrySelect).Read(rowId, loaded),
@@ -263,8 +328,16 @@ TEST_F(SaveRowsRoundTrip, EveryFieldOfTheStageRowsComesBackFromItsOwnColumn) {
         &loaded.slot.x,        &loaded.slot.y,          &loaded.orgx,         &loaded.orgy,
         &loaded.slot.mode};
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
-      EXPECT_EQ(*read[i], *numbers[i]) << "row " << k << " number " << i;
+      const std::string column = numbers[i].column;
+      const std::size_t dot = column.find('.');
+      EXPECT_EQ(SlotText("SELECT " + column.substr(dot + 1) + " FROM " + column.substr(0, dot) +
+                         " WHERE id = " + std::to_string(rowId)),
+                std::to_string(*numbers[i].field))
+          << "row " << k << " " << column;
+      EXPECT_EQ(*read[i], *numbers[i].field) << "row " << k << " " << column;
     }
+    EXPECT_EQ(SlotText("SELECT graphName FROM t_gnode WHERE id = " + std::to_string(rowId)),
+              Utf8(u8"画像") + std::to_string(k));
     EXPECT_STREQ(loaded.entry.fileName, saved.entry.fileName);
   }
 }
