@@ -3,18 +3,28 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/core/core_fixture.h"
 #include "game/core/game_state.h"
 #include "game/core/story_wait.h"
 #include "game/core/text_field.h"
 
-KitHandle SeRing[kSeRingSize] = {};
-std::int32_t SeRingNext = 0;
-KitHandle BgmHandle = 0;
-char BgmName[kBgmNameSize] = "NULL";
+namespace {
+KitHandle seRing[kSeRingSize] = {};
+std::int32_t seRingNext = 0;
+KitHandle bgmHandle = 0;
+char bgmName[kBgmNameSize] = "NULL";
+std::uint8_t bgmFading = 0;
+float bgmFadeVolume = 0.0f;
+std::int32_t bgmFadeStart = 0;
+}  // namespace
 
-std::uint8_t BgmFading = 0;
-float BgmFadeVolume = 0.0f;
-std::int32_t BgmFadeStart = 0;
+const KitHandle (&SeRing)[kSeRingSize] = seRing;
+const std::int32_t& SeRingNext = seRingNext;
+const KitHandle& BgmHandle = bgmHandle;
+const char (&BgmName)[kBgmNameSize] = bgmName;
+const std::uint8_t& BgmFading = bgmFading;
+const float& BgmFadeVolume = bgmFadeVolume;
+const std::int32_t& BgmFadeStart = bgmFadeStart;
 
 namespace {
 
@@ -25,8 +35,8 @@ constexpr float kSmallestFadeStep = 0.01f;
 int ApplyMaster(int volume) { return static_cast<int>(std::trunc(MasterLevel * 0.1 * volume)); }
 
 void ReleaseMusicHandle() {
-  ReleaseHandle(BgmHandle);
-  BgmHandle = -1;
+  ReleaseHandle(bgmHandle);
+  bgmHandle = -1;
 }
 
 }  // namespace
@@ -37,8 +47,8 @@ int EffectLoudness() { return ApplyMaster(SeVolume); }
 int MusicLoudness() { return ApplyMaster(BgmVolume); }
 
 void LoadIntoSeRing(const char* fileName) {
-  if (SeRingNext < 0 || SeRingNext >= kSeRingSize) SeRingNext = 0;
-  KitHandle& entry = SeRing[SeRingNext];
+  if (seRingNext < 0 || seRingNext >= kSeRingSize) seRingNext = 0;
+  KitHandle& entry = seRing[seRingNext];
   // The sound loaded ten loads ago gives its place up; keeping it would grow memory for ever.
   if (entry > 0) ReleaseHandle(entry);
   entry = OpenSound(fileName, 3, -1);
@@ -49,11 +59,11 @@ void LoadIntoSeRing(const char* fileName) {
   } else {
     Trace("スキップ中だからse %sはスルーしたよ\n", fileName);
   }
-  SeRingNext += 1;
+  seRingNext += 1;
 }
 
 void ReleaseSeRing() {
-  for (KitHandle& entry : SeRing) {
+  for (KitHandle& entry : seRing) {
     ReleaseHandle(entry);
     entry = -1;
   }
@@ -61,8 +71,8 @@ void ReleaseSeRing() {
 
 KitHandle NewestSeRingSound() {
   const int newest =
-      (SeRingNext <= 0 || SeRingNext > kSeRingSize) ? kSeRingSize - 1 : SeRingNext - 1;
-  return SeRing[newest];
+      (seRingNext <= 0 || seRingNext > kSeRingSize) ? kSeRingSize - 1 : seRingNext - 1;
+  return seRing[newest];
 }
 
 namespace {
@@ -70,12 +80,12 @@ namespace {
 // The old music halted for good and any fade of it ended, so the new music plays at its level;
 // the handle is released rather than kept.
 void EndCurrentMusic() {
-  HaltSound(BgmHandle);
-  if (BgmFading) {
-    BgmFading = 0;
-    BgmFadeVolume = 0.0f;
+  HaltSound(bgmHandle);
+  if (bgmFading) {
+    bgmFading = 0;
+    bgmFadeVolume = 0.0f;
   }
-  if (BgmHandle > 0) ReleaseMusicHandle();
+  if (bgmHandle > 0) ReleaseMusicHandle();
 }
 
 }  // namespace
@@ -83,54 +93,54 @@ void EndCurrentMusic() {
 void StartMusic(const char* fileName, bool loop) {
   Trace("%s をBGMとして流すよ、音量に気をつけてね\n", fileName);
   EndCurrentMusic();
-  BgmHandle = OpenSound(fileName, 3, -1);
-  SetSoundLoudness(MusicLoudness(), BgmHandle);
-  if (!ReplayActive) StartSound(BgmHandle, loop ? kPlayLoop : kPlayOnce, 1);
-  CopyTextField(BgmName, fileName);
+  bgmHandle = OpenSound(fileName, 3, -1);
+  SetSoundLoudness(MusicLoudness(), bgmHandle);
+  if (!ReplayActive) StartSound(bgmHandle, loop ? kPlayLoop : kPlayOnce, 1);
+  CopyTextField(bgmName, fileName);
 }
 
 void StartLoadedMusic(const char* fileName) {
   EndCurrentMusic();
-  BgmHandle = -1;
+  bgmHandle = -1;
   if (!fileName || fileName[0] == '\0' || std::strcmp(fileName, "NULL") == 0) {
-    CopyTextField(BgmName, "NULL");
+    CopyTextField(bgmName, "NULL");
     return;
   }
-  BgmHandle = OpenSound(fileName, 3, -1);
-  SetSoundLoudness(MusicLoudness(), BgmHandle);
-  StartSound(BgmHandle, kPlayLoop, 1);
-  CopyTextField(BgmName, fileName);
+  bgmHandle = OpenSound(fileName, 3, -1);
+  SetSoundLoudness(MusicLoudness(), bgmHandle);
+  StartSound(bgmHandle, kPlayLoop, 1);
+  CopyTextField(bgmName, fileName);
 }
 
 void StopMusic() {
-  HaltSound(BgmHandle);
-  CopyTextField(BgmName, "NULL");
+  HaltSound(bgmHandle);
+  CopyTextField(bgmName, "NULL");
 }
 
 void StartMusicFade() {
   Trace("BGMを止めるね\n");
-  CopyTextField(BgmName, "NULL");
-  if (BgmFading) return;  // a fade already running goes on as it is
-  BgmFading = 1;
-  BgmFadeVolume = static_cast<float>(static_cast<float>(BgmVolume * MasterLevel) * 0.1);
-  BgmFadeStart = MillisecondClock();
-  FadeStepInUse = BgmFadeStep > 0.0f ? BgmFadeStep : BgmFadeVolume / 150.0f;
+  CopyTextField(bgmName, "NULL");
+  if (bgmFading) return;  // a fade already running goes on as it is
+  bgmFading = 1;
+  bgmFadeVolume = static_cast<float>(static_cast<float>(BgmVolume * MasterLevel) * 0.1);
+  bgmFadeStart = MillisecondClock();
+  FadeStepInUse = BgmFadeStep > 0.0f ? BgmFadeStep : bgmFadeVolume / 150.0f;
   if (FadeStepInUse < kSmallestFadeStep) FadeStepInUse = kSmallestFadeStep;
 }
 
 void StepMusicFade() {
-  if (!BgmFading) return;
-  BgmFadeVolume -= FadeStepInUse;
-  if (BgmFadeVolume > 0.0f) {
-    SetSoundLoudness(static_cast<int>(BgmFadeVolume), BgmHandle);
+  if (!bgmFading) return;
+  bgmFadeVolume -= FadeStepInUse;
+  if (bgmFadeVolume > 0.0f) {
+    SetSoundLoudness(static_cast<int>(bgmFadeVolume), bgmHandle);
     return;
   }
-  Trace("かかった時間は%d msだよ\n", MillisecondClock() - BgmFadeStart);
-  BgmFading = 0;
-  HaltSound(BgmHandle);
+  Trace("かかった時間は%d msだよ\n", MillisecondClock() - bgmFadeStart);
+  bgmFading = 0;
+  HaltSound(bgmHandle);
   ReleaseMusicHandle();
   RestoreMusicVolume();
-  BgmFadeVolume = 0.0f;
+  bgmFadeVolume = 0.0f;
   Trace("曲が完全に止まったね\n");
 }
 
@@ -141,3 +151,5 @@ void StartChime(bool wait) {
   // A chime that could not be opened or does not play never holds the story.
   if (wait && IsSoundPlaying(ChimeSound) == 1) HoldWait(WaitHolder::kChime);
 }
+
+void fixture::HoldInSeRing(int entry, KitHandle sound) { seRing[entry] = sound; }

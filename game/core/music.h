@@ -9,15 +9,16 @@
 inline constexpr int kSeRingSize = 10;
 inline constexpr int kBgmNameSize = 125;
 
-extern KitHandle SeRing[kSeRingSize];  // -1 (or 0 before the first load) when empty
-extern std::int32_t SeRingNext;        // 0..10; the newest sound is the entry just before it
-extern KitHandle BgmHandle;
-extern char BgmName[kBgmNameSize];  // "NULL" when no music was last started
+// Read-only: the verbs below change them.
+extern const KitHandle (&SeRing)[kSeRingSize];  // -1 (or 0 before the first load) when empty
+extern const std::int32_t& SeRingNext;  // 0..10; the newest sound is the entry just before it
+extern const KitHandle& BgmHandle;
+extern const char (&BgmName)[kBgmNameSize];  // "NULL" when no music was last started
 
 // The fade-out of the music, stepped once per story pass.
-extern std::uint8_t BgmFading;
-extern float BgmFadeVolume;
-extern std::int32_t BgmFadeStart;
+extern const std::uint8_t& BgmFading;
+extern const float& BgmFadeVolume;
+extern const std::int32_t& BgmFadeStart;
 
 // Loudness of effect sounds and of the music on the kit's 0..255 scale, by the settings.
 int EffectLoudness();

@@ -2,16 +2,20 @@
 
 #include "platform/kit.h"
 
-std::int32_t Viewpoint = 0;
+namespace {
+std::int32_t viewpoint = 0;
+}  // namespace
 
-bool ChangeViewpoint(int viewpoint) {
-  if (viewpoint < 0 || viewpoint >= kViewpointCount) {
-    Trace("視点%dはないよ\n", viewpoint);
+const std::int32_t& Viewpoint = viewpoint;
+
+bool ChangeViewpoint(int wanted) {
+  if (wanted < 0 || wanted >= kViewpointCount) {
+    Trace("視点%dはないよ\n", wanted);
     return false;
   }
-  Viewpoint = viewpoint;
-  Trace("今の視点は%dだね\n", viewpoint);
+  viewpoint = wanted;
+  Trace("今の視点は%dだね\n", wanted);
   return true;
 }
 
-void ResetViewpoint() { Viewpoint = 0; }
+void ResetViewpoint() { viewpoint = 0; }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-extern std::int32_t Viewpoint;  // 0..3; 3 is the battle view without a frame
+extern const std::int32_t& Viewpoint;  // 0..3; 3 is the battle view without a frame
 inline constexpr int kBattleViewpoint = 3;
 inline constexpr int kViewpointCount = 4;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/core_fixture.h"
 #include "game/core/game_state.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
@@ -173,7 +174,7 @@ TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
   StartKit("f3 mouse move 200 130\nf6 mouse click left\n", 30);
   const char lines[kMessageLines][kMessageLineSize] = {"before", "", ""};
   AppendBacklog("mess", lines, 6, 1);
-  SeRing[3] = background;
+  fixture::HoldInSeRing(3, background);
   SetReturnScreen(1);
   ShowScreen(5);
   testing::internal::CaptureStdout();
@@ -183,7 +184,7 @@ TEST_F(MainLoopTest, AFailedLoadKeepsTheBacklogAndTheSoundRing) {
   ASSERT_NE(NewestBacklogEntry(), nullptr);
   EXPECT_STREQ(NewestBacklogEntry()->entryLines[0], "before");
   EXPECT_EQ(SeRing[3], background);
-  SeRing[3] = -1;
+  fixture::HoldInSeRing(3, -1);
   ClearBacklog();
 }
 

@@ -144,7 +144,7 @@ TEST_F(MessageWindowTest, OnlyAWholeMessageGetsTheClickWaitIcon) {
 
 TEST_F(MessageWindowTest, WindowPartsByMode) {
   Start();
-  Viewpoint = 0;
+  ResetViewpoint();
   ShowWindowSkin(0);
   const std::string frame = "0 770 1920 1090 image=" + std::to_string(WindowSkins[0]);
   const std::string saveButton = "1460 844 1646 884";
@@ -159,7 +159,7 @@ TEST_F(MessageWindowTest, WindowPartsByMode) {
   };
   for (const Case& c : cases) {
     SetMessage({"ab"});
-    Viewpoint = c.viewpoint;
+    ChangeViewpoint(c.viewpoint);
     RestoreCentreModes(c.centre, 0);
     TakeJournal();
     UpdateMessageWindow();

@@ -47,7 +47,7 @@ class SaveSlotTest : public SaveFixture {
     orgy[2] = 110;
     OnStageCount = 1;
     ShowMessage("リコ", "三行目", "続きの行");
-    CopyTextField(BgmName, "./bgm/none.mp3");
+    StartMusic("./bgm/none.mp3", true);
     StartPastEffect();
     SetViewpoint(3);
     OverlayActive = 1;
@@ -67,7 +67,7 @@ class SaveSlotTest : public SaveFixture {
     ClearDisplaySlots();
     std::memset(ImageRegistry, 0, sizeof ImageRegistry);
     ShowMessage("誰か", "別の話");
-    CopyTextField(BgmName, "NULL");
+    StopMusic();
     StopPastEffect();
     OverlayActive = 0;
     usaArmer = BattleOverlay{};
@@ -165,7 +165,7 @@ TEST_F(SaveSlotTest, OverlayOffStoresNoFlagsButKeepsItsValues) {
 TEST_F(SaveSlotTest, LongMusicNameIsSavedWhole) {
   StoryAt(3);
   const std::string name = "./bgm/" + std::string(110, 'm') + ".mp3";
-  CopyTextField(BgmName, name.c_str());
+  StartMusic(name.c_str(), true);
   ASSERT_TRUE(SaveToSlot(5));
   EXPECT_EQ(SlotText("SELECT BGM FROM t_save_detail WHERE id = 5"), name);
 }
@@ -322,7 +322,7 @@ TEST_F(SaveSlotTest, MusicAndLastingEffectsOfTheSlot) {
                               "', Effect = 5 WHERE id = 3;"
                               "UPDATE t_effect SET (dash, past, blue) = (" +
                               c.flags + ") WHERE svId = 3;");
-    CopyTextField(BgmName, "./bgm/old.mp3");
+    StartMusic("./bgm/old.mp3", true);
     ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 3));
     EXPECT_STREQ(BgmName, c.expectedName) << c.music;
     if (c.music[0] == '\0') {
@@ -450,7 +450,7 @@ bool MakeTone(const std::string& file, double seconds) {
 TEST_F(SaveSlotTest, TheLoadedMusicPlaysThroughAFadeThatWasRunning) {
   ASSERT_TRUE(MakeTone("bgm/song.ogg", 2.0));
   StoryAt(3);
-  CopyTextField(BgmName, "./bgm/song.ogg");
+  StartMusic("./bgm/song.ogg", true);
   ASSERT_TRUE(SaveToSlot(8));
   StartMusic("./bgm/song.ogg", true);
   const KitHandle fading = BgmHandle;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/core/core_fixture.h"
 #include "game/core/music.h"
 #include "game/core/settings.h"
 #include "game/story/backlog.h"
@@ -386,8 +387,8 @@ TEST_F(SettingsActions, PageTabsSwitchPagesAndTheCurrentOneDoesNothing) {
 
 TEST_F(SettingsActions, ReturnToTitleClearsTheSceneAndGameEndAsksToQuit) {
   OpenPressed();
-  SeRing[0] = OpenSound("./se/none.ogg", 3, -1);
-  SeRing[3] = 77;
+  fixture::HoldInSeRing(0, OpenSound("./se/none.ogg", 3, -1));
+  fixture::HoldInSeRing(3, 77);
   ActOn(kReturnToTitle);
   EXPECT_EQ(ScreenState, 0);  // the scene reset's title
   EXPECT_EQ(LeaveSettings, kTitleState);

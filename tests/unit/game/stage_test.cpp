@@ -406,7 +406,7 @@ TEST_F(StageTest, BackgroundWhileSkippingIsShownAtOnce) {
 
 TEST_F(StageTest, CharacterCountFollowsTheCommands) {
   StartKit();
-  CopyTextField(BgmName, "./bgm/a.mp3");
+  StartMusic("./bgm/a.mp3", true);
   Run("@@chara,0,0,4,4,bstop");
   EXPECT_STREQ(BgmName, "NULL");
   EXPECT_EQ(Slot(4).slotNumber, 0);

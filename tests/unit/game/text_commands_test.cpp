@@ -128,7 +128,7 @@ TEST_F(TextCommandsTest, ViewpointCommand) {
   for (auto [line, from, to] : {std::tuple{"@@chView", 0, 1}, std::tuple{"@@chView", 1, 0},
                                 std::tuple{"@@chView", 3, 0}, std::tuple{"@@chView,2", 0, 1},
                                 std::tuple{"@@chView,7", 2, 2}, std::tuple{"@@chView,0", 2, 2}}) {
-    Viewpoint = from;
+    ChangeViewpoint(from);
     Run(line);
     EXPECT_EQ(Viewpoint, to) << line << " from " << from;
   }
