@@ -104,7 +104,7 @@ bool Prepare() {
   SetOpacityLevel(10);
   if (RegisterImage(1, "./back/stage.png") != 0) return false;
   ShowOnStage(1, 1, 0, 0, kEntryKeepMode);
-  DisplaySlots[0].bright = 255;
+  ShowSlotAtOnce(1);
   return true;
 }
 

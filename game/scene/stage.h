@@ -51,23 +51,24 @@ enum EntryKind : int {
   kEntryBlurFadeIn = 3,
 };
 
-extern ImageRegistryEntry ImageRegistry[kStageSize];  // id k lives in entry k - 1
-extern DisplaySlot DisplaySlots[kStageSize];          // slot number n is slot n - 1
-extern std::int32_t orgx[kStageSize];                 // base x of each slot; a shake returns to it
-extern std::int32_t orgy[kStageSize];  // carried from a loaded save to the next save only
-extern std::int32_t OnStageCount;      // characters on stage, as the commands count them
+// Read-only: the stage's verbs below change them.
+extern const ImageRegistryEntry (&ImageRegistry)[kStageSize];  // id k lives in entry k - 1
+extern const DisplaySlot (&DisplaySlots)[kStageSize];          // slot number n is slot n - 1
+extern const std::int32_t (&orgx)[kStageSize];  // base x of each slot; a shake returns to it
+extern const std::int32_t (&orgy)[kStageSize];  // carried from a loaded save to the next save only
+extern const std::int32_t& OnStageCount;        // characters on stage, as the commands count them
 // The next UpdateStage empties slots 3..20 (RequestAllClear).
 extern const std::uint8_t& AllClearPending;
 
 // Animation state shared by all slots (see UpdateStage).
-extern const std::int32_t& ShakeCount;  // reversals of the running shake
-extern const std::int32_t& ShakeLimit;  // reversals after which a shake ends
-extern std::int32_t ShakeStep;          // signed step per pass; keeps its sign between shakes
-extern const std::int32_t& FallCount;   // passes of the running fall
-extern std::int32_t BlinkPosition;      // height of each black band, 0 open .. 540 closed
-extern const double& BlinkStep;         // change of BlinkPosition per pass
-extern const std::int32_t& BlinksLeft;  // band ends still to pass
-extern const std::int32_t& ZoomFactor;  // divisor of the background zoom
+extern const std::int32_t& ShakeCount;     // reversals of the running shake
+extern const std::int32_t& ShakeLimit;     // reversals after which a shake ends
+extern const std::int32_t& ShakeStep;      // signed step per pass; keeps its sign between shakes
+extern const std::int32_t& FallCount;      // passes of the running fall
+extern const std::int32_t& BlinkPosition;  // height of each black band, 0 open .. 540 closed
+extern const double& BlinkStep;            // change of BlinkPosition per pass
+extern const std::int32_t& BlinksLeft;     // band ends still to pass
+extern const std::int32_t& ZoomFactor;     // divisor of the background zoom
 
 // ---- Registry and slots ----
 // Loads the file under the id: 0, or -1 when the image failed to load (the entry is then free
@@ -81,7 +82,14 @@ void UnregisterImage(int id);
 // or the id or slot is outside 1..20.
 int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind);
 // The slot that holds number n: slot n itself when it does, otherwise the first that does.
-DisplaySlot* FindSlotByNumber(int slotNumber);
+const DisplaySlot* FindSlotByNumber(int slotNumber);
+// The slot that holds number n (as FindSlotByNumber finds it) starts the animation: a fade-in,
+// leaving, a shake, a move, a fall, a zoom, or standing still. False, and nothing changes, when
+// no slot holds the number.
+bool AnimateSlot(int slotNumber, SlotMode mode);
+// A face change: the character shown with number n in a slot from the third on fades out and
+// leaves the registry. Answers the slot it stood in (its place is the new face's), or nullptr.
+const DisplaySlot* FadeOutFace(int slotNumber);
 // Empties every slot (and ends the shake and fall counts with them): no one is on stage.
 void ClearDisplaySlots();
 // A character entered or left the stage, as the commands count them.
@@ -98,9 +106,6 @@ struct SavedSlotPlace {
 // Puts a loaded save's image back on stage as ShowOnStage does, with its base and, when it was
 // lit, at full brightness; any id but the background's (1) counts as a character on stage.
 void PutBackOnStage(int id, int slotNumber, int entryKind, const SavedSlotPlace& place);
-// The all-clear of a sprite slot: the slot is emptied, the registry entry of its image (ids
-// 3..20) freed, and no one counts as on stage.
-void EmptySlotForAllClear(DisplaySlot& slot);
 // Releases the images the registry loaded that no entry and no slot refers to any more. The
 // stage calls it itself; code that clears the tables directly may call it too.
 void ReleaseUnusedStageImages();
@@ -130,8 +135,9 @@ void RequestAllClear();
 void EndShakeAndFall();
 // Reversals after which the next shake ends.
 void SetShakeLimit(int reversals);
-// The background's eyelids close and open count + 1 times by step design px per pass.
-void StartBlink(DisplaySlot& background, int step, int count);
+// The background (the slot holding number 1) lights up fully and its eyelids close and open
+// count + 1 times by step design px per pass. False, and nothing starts, without a background.
+bool StartBlink(int step, int count);
 // The divisor of the background's zoom.
 void SetZoomFactor(int factor);
 // Puts every slot where its animation ends (fades, leaves, shakes, moves, falls, the blink and a

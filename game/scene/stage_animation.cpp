@@ -4,11 +4,11 @@
 
 #include "game/core/core.h"
 #include "game/scene/stage.h"
-
-std::int32_t ShakeStep = 50;
-std::int32_t BlinkPosition = 0;
+#include "game/scene/stage_record.h"
 
 namespace {
+std::int32_t shakeStep = 50;
+std::int32_t blinkPosition = 0;
 std::int32_t shakeCount = 0;
 std::int32_t shakeLimit = 2;
 std::int32_t fallCount = 0;
@@ -18,6 +18,8 @@ std::int32_t zoomFactor = 1;
 std::uint8_t allClearPending = 0;
 }  // namespace
 
+const std::int32_t& ShakeStep = shakeStep;
+const std::int32_t& BlinkPosition = blinkPosition;
 const std::int32_t& ShakeCount = shakeCount;
 const std::int32_t& ShakeLimit = shakeLimit;
 const std::int32_t& FallCount = fallCount;
@@ -78,7 +80,7 @@ bool StepFadeOutUnregister(DisplaySlot& slot, int slotNumber) {
 
 void StepShake(DisplaySlot& slot, int slotNumber) {
   slot.bright = 255;
-  const int base = orgx[slotNumber - 1];
+  const int base = OwnStage().orgx[slotNumber - 1];
   if (shakeCount >= shakeLimit) {
     slot.x = base;
     slot.mode = kSlotStatic;
@@ -90,13 +92,13 @@ void StepShake(DisplaySlot& slot, int slotNumber) {
   if (slot.x > base + bound) {
     shakeCount += 1;
     Trace("今%d回目+だよ\n", shakeCount);
-    ShakeStep = -ShakeStep;
+    shakeStep = -shakeStep;
   } else if (slot.x < base - bound) {
     shakeCount += 1;
     Trace("今%d回目-だよ\n", shakeCount);
-    ShakeStep = -ShakeStep;
+    shakeStep = -shakeStep;
   }
-  slot.x += ShakeStep;
+  slot.x += shakeStep;
   Trace("今%d回目の振動で座標は%dだよ\n", shakeCount, slot.x);
 }
 
@@ -132,7 +134,7 @@ void StepFall(DisplaySlot& slot) {
   UnregisterImage(slot.imageId);
   PlayFallSound();
   slot.mode = kSlotStatic;
-  DisplaySlot& background = DisplaySlots[0];
+  DisplaySlot& background = OwnStage().slots[0];
   if (background.slotNumber != 0) {
     background.mode = kSlotShake;  // the background's shake ends the wait
   } else {
@@ -182,13 +184,13 @@ void RestoreFullClip() { SetClipRect(0, 0, DesignX(kDesignWidth), DesignY(kDesig
 
 // The eyelids: two black bands of BlinkPosition design px close and open over the stage.
 void StepBlink(DisplaySlot& background) {
-  BlinkPosition = TruncToInt(BlinkPosition + blinkStep);
+  blinkPosition = TruncToInt(blinkPosition + blinkStep);
   bool atEnd = false;
-  if (BlinkPosition <= 1) {
-    BlinkPosition = 0;
+  if (blinkPosition <= 1) {
+    blinkPosition = 0;
     atEnd = true;
-  } else if (BlinkPosition >= kBlinkClosed - 1) {
-    BlinkPosition = kBlinkClosed;
+  } else if (blinkPosition >= kBlinkClosed - 1) {
+    blinkPosition = kBlinkClosed;
     atEnd = true;
   }
   if (atEnd) {
@@ -204,7 +206,7 @@ void StepBlink(DisplaySlot& background) {
     }
   }
   if (background.mode == kSlotBlink) {
-    const int band = DesignY(BlinkPosition);
+    const int band = DesignY(blinkPosition);
     SetClipRect(0, band, ScreenWidth, ScreenHeight - band);
   }
 }
@@ -274,7 +276,7 @@ void SettleSlot(DisplaySlot& slot, int slotNumber) {
       break;
     case kSlotShake:
       slot.bright = 255;
-      slot.x = orgx[slotNumber - 1];
+      slot.x = OwnStage().orgx[slotNumber - 1];
       slot.mode = kSlotStatic;
       shakeCount = 0;
       break;
@@ -299,7 +301,7 @@ void SettleSlot(DisplaySlot& slot, int slotNumber) {
 template <class Act>
 void ForEachStandingSlot(Act act) {
   for (int n = 1; n <= kStageSize; ++n) {
-    DisplaySlot& slot = DisplaySlots[n - 1];
+    DisplaySlot& slot = OwnStage().slots[n - 1];
     if (slot.slotNumber == 0) continue;
     if (allClearPending && n >= 3) {
       EmptySlotForAllClear(slot);
@@ -314,9 +316,10 @@ void ForEachStandingSlot(Act act) {
 void SettleStage() {
   ForEachStandingSlot(SettleSlot);
   // A fall's end shakes the background, which ends at once as well.
-  if (DisplaySlots[0].slotNumber != 0) SettleSlot(DisplaySlots[0], 1);
+  DisplaySlot& background = OwnStage().slots[0];
+  if (background.slotNumber != 0) SettleSlot(background, 1);
   allClearPending = 0;
-  BlinkPosition = 0;
+  blinkPosition = 0;
   ReleaseOwnWait(WaitHolder::kFall);
   ReleaseOwnWait(WaitHolder::kBlink);
 }
@@ -330,10 +333,14 @@ void EndShakeAndFall() {
 
 void SetShakeLimit(int reversals) { shakeLimit = reversals; }
 
-void StartBlink(DisplaySlot& background, int step, int count) {
+bool StartBlink(int step, int count) {
+  DisplaySlot* background = SlotHolding(1);
+  if (background == nullptr) return false;
+  background->bright = 255;
   blinkStep = step;
   blinksLeft = count;
-  background.mode = kSlotBlink;
+  background->mode = kSlotBlink;
+  return true;
 }
 
 void SetZoomFactor(int factor) { zoomFactor = factor; }
@@ -344,7 +351,7 @@ void DrawStageAsItStands() {
   std::int32_t modes[kStageSize];
   std::int32_t brights[kStageSize];
   for (int i = 0; i < kStageSize; ++i) {
-    DisplaySlot& slot = DisplaySlots[i];
+    DisplaySlot& slot = OwnStage().slots[i];
     modes[i] = slot.mode;
     brights[i] = slot.bright;
     if (slot.mode == kSlotLeave) slot.bright = 0;
@@ -355,8 +362,8 @@ void DrawStageAsItStands() {
   UpdateStage();
   allClearPending = allClear;
   for (int i = 0; i < kStageSize; ++i) {
-    DisplaySlots[i].mode = modes[i];
-    DisplaySlots[i].bright = brights[i];
+    OwnStage().slots[i].mode = modes[i];
+    OwnStage().slots[i].bright = brights[i];
   }
 }
 

@@ -7,15 +7,23 @@
 
 #include "game/core/core.h"
 #include "game/scene/battle_overlay.h"
+#include "game/scene/scene_fixture.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
+#include "game/scene/stage_record.h"
 #include "game/scene/transitions.h"
 
-ImageRegistryEntry ImageRegistry[kStageSize] = {};
-DisplaySlot DisplaySlots[kStageSize] = {};
-std::int32_t orgx[kStageSize] = {};
-std::int32_t orgy[kStageSize] = {};
-std::int32_t OnStageCount = 0;
+namespace {
+StageRecord stage = {};
+}  // namespace
+
+StageRecord& OwnStage() { return stage; }
+
+const ImageRegistryEntry (&ImageRegistry)[kStageSize] = stage.registry;
+const DisplaySlot (&DisplaySlots)[kStageSize] = stage.slots;
+const std::int32_t (&orgx)[kStageSize] = stage.orgx;
+const std::int32_t (&orgy)[kStageSize] = stage.orgy;
+const std::int32_t& OnStageCount = stage.onStageCount;
 
 namespace {
 
@@ -25,10 +33,10 @@ KitHandle OwnedImages[kOwnedCapacity] = {};
 int OwnedCount = 0;
 
 bool IsReferenced(KitHandle image) {
-  for (const ImageRegistryEntry& entry : ImageRegistry) {
+  for (const ImageRegistryEntry& entry : stage.registry) {
     if (entry.image == image) return true;
   }
-  for (const DisplaySlot& slot : DisplaySlots) {
+  for (const DisplaySlot& slot : stage.slots) {
     if (slot.slotNumber != 0 && slot.image == image) return true;
   }
   return false;
@@ -73,7 +81,7 @@ int RegisterOpenedImage(int id, const char* fileName, KitHandle image) {
     ReleaseHandle(image);
     return -1;
   }
-  ImageRegistryEntry& entry = ImageRegistry[id - 1];
+  ImageRegistryEntry& entry = stage.registry[id - 1];
   entry.image = image;
   CopyTextField(entry.fileName, fileName);
   Trace("id は%d、ファイル名は%sでいいかな？\n", id, entry.fileName);
@@ -92,7 +100,7 @@ int RegisterOpenedImage(int id, const char* fileName, KitHandle image) {
 }
 
 void UnregisterImage(int id) {
-  for (ImageRegistryEntry& entry : ImageRegistry) {
+  for (ImageRegistryEntry& entry : stage.registry) {
     if (entry.imageId != id || id == 0) continue;
     Trace("ID %d のキャラ %s は控え室からも退場したよ\n", id, entry.fileName);
     entry.image = 0;
@@ -107,10 +115,10 @@ void UnregisterImage(int id) {
 int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
   const ImageRegistryEntry* registered = nullptr;
   if (InStageRange(id)) {
-    if (ImageRegistry[id - 1].imageId == id) {
-      registered = &ImageRegistry[id - 1];
+    if (stage.registry[id - 1].imageId == id) {
+      registered = &stage.registry[id - 1];
     } else {
-      for (const ImageRegistryEntry& entry : ImageRegistry) {
+      for (const ImageRegistryEntry& entry : stage.registry) {
         if (entry.imageId == id) {
           registered = &entry;
           break;
@@ -126,7 +134,7 @@ int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
     Trace("スロット %d には表示できないよ(1..20)\n", slotNumber);
     return -1;
   }
-  DisplaySlot& slot = DisplaySlots[slotNumber - 1];
+  DisplaySlot& slot = stage.slots[slotNumber - 1];
   slot.imageId = id;
   slot.slotNumber = slotNumber;
   slot.image = registered->image;
@@ -151,53 +159,73 @@ int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
     default:
       break;  // the slot keeps its mode
   }
-  orgx[slotNumber - 1] = x;
+  stage.orgx[slotNumber - 1] = x;
   ReleaseUnusedStageImages();  // the image this slot showed before may be unused now
   Trace("%d に登録した画像のVIDは%d, サイズは%d %dだよ\n", slotNumber - 1, slotNumber, slot.w,
         slot.h);
   return 0;
 }
 
-DisplaySlot* FindSlotByNumber(int slotNumber) {
+DisplaySlot* SlotHolding(int slotNumber) {
   if (slotNumber == 0) return nullptr;
-  if (InStageRange(slotNumber) && DisplaySlots[slotNumber - 1].slotNumber == slotNumber) {
-    return &DisplaySlots[slotNumber - 1];
+  if (InStageRange(slotNumber) && stage.slots[slotNumber - 1].slotNumber == slotNumber) {
+    return &stage.slots[slotNumber - 1];
   }
-  for (DisplaySlot& slot : DisplaySlots) {
+  for (DisplaySlot& slot : stage.slots) {
     if (slot.slotNumber == slotNumber) return &slot;
   }
   return nullptr;
 }
 
-void ClearDisplaySlots() {
-  std::memset(DisplaySlots, 0, sizeof DisplaySlots);
-  EndShakeAndFall();
-  ReleaseUnusedStageImages();
-  OnStageCount = 0;
+const DisplaySlot* FindSlotByNumber(int slotNumber) { return SlotHolding(slotNumber); }
+
+bool AnimateSlot(int slotNumber, SlotMode mode) {
+  DisplaySlot* slot = SlotHolding(slotNumber);
+  if (slot == nullptr) return false;
+  slot->mode = mode;
+  return true;
 }
 
-void CountCharacterOnStage() { OnStageCount += 1; }
-void CountCharacterOffStage() { OnStageCount -= 1; }
+const DisplaySlot* FadeOutFace(int slotNumber) {
+  if (slotNumber == 0) return nullptr;
+  for (int n = 3; n <= kStageSize; ++n) {
+    DisplaySlot& slot = stage.slots[n - 1];
+    if (slot.slotNumber != slotNumber) continue;
+    slot.mode = kSlotFadeOutUnregister;
+    return &slot;
+  }
+  return nullptr;
+}
+
+void ClearDisplaySlots() {
+  std::memset(stage.slots, 0, sizeof stage.slots);
+  EndShakeAndFall();
+  ReleaseUnusedStageImages();
+  stage.onStageCount = 0;
+}
+
+void CountCharacterOnStage() { stage.onStageCount += 1; }
+void CountCharacterOffStage() { stage.onStageCount -= 1; }
 
 void ShowSlotAtOnce(int slotNumber) {
-  DisplaySlot& slot = DisplaySlots[slotNumber - 1];
+  DisplaySlot& slot = stage.slots[slotNumber - 1];
   slot.mode = kSlotStatic;
   slot.bright = 255;
 }
 
 void PutBackOnStage(int id, int slotNumber, int entryKind, const SavedSlotPlace& place) {
   ShowOnStage(id, slotNumber, place.x, place.y, entryKind);
-  DisplaySlot& slot = DisplaySlots[slotNumber - 1];
+  DisplaySlot& slot = stage.slots[slotNumber - 1];
   if (place.lit) slot.bright = 255;
-  orgx[slotNumber - 1] = place.orgx;
-  orgy[slotNumber - 1] = place.orgy;
-  if (id != 1) OnStageCount += 1;  // the background does not count
+  stage.orgx[slotNumber - 1] = place.orgx;
+  stage.orgy[slotNumber - 1] = place.orgy;
+  if (id != 1) stage.onStageCount += 1;  // the background does not count
 }
 
 void EmptySlotForAllClear(DisplaySlot& slot) {
-  OnStageCount = 0;
+  stage.onStageCount = 0;
   for (int id = 3; id <= kStageSize; ++id) {
-    ImageRegistryEntry& entry = ImageRegistry[id - 1];
+    ImageRegistryEntry& entry = stage.registry[id - 1];
     if (entry.image != slot.image) continue;
     entry.imageId = 0;
     entry.image = 0;
@@ -212,7 +240,7 @@ void EmptySlotForAllClear(DisplaySlot& slot) {
 // overlay already on has its set refreshed, which shows its lamps off as a new scene always has.
 void ReloadSceneImages() {
   if (OverlayActive) LoadBattleOverlayImages();
-  std::memset(ImageRegistry, 0, sizeof ImageRegistry);
+  std::memset(stage.registry, 0, sizeof stage.registry);
   ReleaseUnusedStageImages();
 }
 
@@ -226,3 +254,15 @@ void ClearStageAndEffects() {
   StopScreenEffects();
   StopCircleWipe();
 }
+
+void fixture::PutSlot(int slotNumber, const DisplaySlot& slot) {
+  stage.slots[slotNumber - 1] = slot;
+}
+
+void fixture::SetSlotBase(int slotNumber, int x, int y) {
+  stage.orgx[slotNumber - 1] = x;
+  stage.orgy[slotNumber - 1] = y;
+}
+
+void fixture::CountOnStage(int count) { stage.onStageCount = count; }
+void fixture::EmptyImageRegistry() { std::memset(stage.registry, 0, sizeof stage.registry); }

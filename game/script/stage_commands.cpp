@@ -20,15 +20,15 @@ bool ValidIdAndSlot(int id, int slotNumber) {
          NumberInRange("スロット", slotNumber, 1, kStageSize);
 }
 
-// The slot with the number, or nullptr with a trace when no slot holds it.
-DisplaySlot* SlotOrTrace(int slotNumber) {
-  DisplaySlot* slot = FindSlotByNumber(slotNumber);
-  if (!slot) Trace("スロット %d には誰もいないみたいだ\n", slotNumber);
-  return slot;
+// Whether a slot holds the number, with a trace when none does.
+bool SlotOrTrace(int slotNumber) {
+  if (FindSlotByNumber(slotNumber)) return true;
+  Trace("スロット %d には誰もいないみたいだ\n", slotNumber);
+  return false;
 }
 
-void SetSlotMode(int slotNumber, std::int32_t mode) {
-  if (DisplaySlot* slot = SlotOrTrace(slotNumber)) slot->mode = mode;
+void SetSlotMode(int slotNumber, SlotMode mode) {
+  if (SlotOrTrace(slotNumber)) AnimateSlot(slotNumber, mode);
 }
 
 bool IsBlackBackground(const char* file) {
@@ -114,7 +114,7 @@ int CommandBack(const ScriptTokens& tokens) {
   } else {
     ForgetSavedBackground();
     Trace("背景黒くしていいんだよね？\n");
-    if (DisplaySlot* background = FindSlotByNumber(kBackgroundSlot)) background->mode = kSlotLeave;
+    AnimateSlot(kBackgroundSlot, kSlotLeave);
   }
   StopNewestEffectSound();
   if (TokenIs(tokens, 2, "pout")) {
@@ -138,8 +138,8 @@ int CommandQuake(const ScriptTokens& tokens) {
     Trace(TokenIs(tokens, 1, "l") ? "揺れは大きくてもいいのかな･･･？\n"
                                   : "指定されてないみたいだけど大丈夫？\n");
   }
-  if (DisplaySlot* background = SlotOrTrace(kBackgroundSlot)) {
-    background->mode = kSlotShake;
+  if (SlotOrTrace(kBackgroundSlot)) {
+    AnimateSlot(kBackgroundSlot, kSlotShake);
     Trace("背景を揺らすよ、上手くいくかな\n");
   }
   return 1;
@@ -158,7 +158,7 @@ int CommandFall(const ScriptTokens& tokens) {
   const int n = TokenNumber(tokens, 1);
   // The click-wait holds whether or not the slot is occupied: the player's click ends it.
   SetClickWait();
-  if (DisplaySlot* slot = SlotOrTrace(n)) slot->mode = kSlotFall;
+  SetSlotMode(n, kSlotFall);
   Trace("%d が落下するみたいだね。大丈夫かな...？\n", n);
   return 0;
 }
@@ -167,8 +167,7 @@ int CommandMove(const ScriptTokens& tokens) {
   if (!RequireToken(tokens, 1)) return 1;
   const int n = TokenNumber(tokens, 1);
   Trace("探すのは%dだね？\n", n);
-  if (DisplaySlot* slot = FindSlotByNumber(n)) {
-    slot->mode = kSlotMove;
+  if (AnimateSlot(n, kSlotMove)) {
     Trace("見つけた！\n");
     Trace("そっち、いっていいかな？\n");
   } else {
@@ -186,14 +185,10 @@ int CommandChangeFace(const ScriptTokens& tokens) {
   if (!NumberInRange("スロット", newSlot, 1, kStageSize)) return 1;
   int x = 0;
   int y = 0;
-  for (int n = kFirstCharacter; n <= kStageSize; ++n) {
-    DisplaySlot& slot = DisplaySlots[n - 1];
-    if (oldSlot == 0 || slot.slotNumber != oldSlot) continue;
-    x = slot.x;
-    y = slot.y;
-    Trace("表情変化前に指定したグラフィック%dが見つかったよ\n", slot.slotNumber - 1);
-    slot.mode = kSlotFadeOutUnregister;
-    break;
+  if (const DisplaySlot* slot = FadeOutFace(oldSlot)) {
+    x = slot->x;
+    y = slot->y;
+    Trace("表情変化前に指定したグラフィック%dが見つかったよ\n", slot->slotNumber - 1);
   }
   for (int id = kFirstCharacter; id <= kStageSize; ++id) {
     const ImageRegistryEntry& entry = ImageRegistry[id - 1];
@@ -213,8 +208,8 @@ int CommandDelChara(const ScriptTokens& tokens) {
   if (!RequireToken(tokens, 1)) return 1;
   const int n = TokenNumber(tokens, 1);
   int imageId = -1;
-  if (DisplaySlot* slot = FindSlotByNumber(n)) {
-    slot->mode = kSlotLeave;
+  if (const DisplaySlot* slot = FindSlotByNumber(n)) {
+    AnimateSlot(n, kSlotLeave);
     imageId = slot->imageId;
   } else {
     Trace("%d行目　もしかすると%dの完全削除に失敗しているかもしれない\n",
@@ -229,7 +224,7 @@ int CommandHide(const ScriptTokens& tokens) {
   if (!RequireToken(tokens, 1)) return 1;
   const int n = TokenNumber(tokens, 1);
   Trace("ID %d のキャラを退場させるね\n", n);
-  if (DisplaySlot* slot = FindSlotByNumber(n)) slot->mode = kSlotLeave;
+  AnimateSlot(n, kSlotLeave);
   CountCharacterOffStage();
   return 1;
 }
@@ -246,14 +241,12 @@ int CommandBlink(const ScriptTokens& tokens) {
   const int period = TokenNumber(tokens, 2);
   if (!NumberInRange("瞬きの周期", period, 1, 1 << 30)) return 1;
   // Without a background nothing would draw the blink, and a wait on it would never end.
-  DisplaySlot* background = SlotOrTrace(kBackgroundSlot);
-  if (!background) return 1;
-  background->bright = 255;
+  if (!SlotOrTrace(kBackgroundSlot)) return 1;
   int step = (540 / period) * 100;
   if (FrameDelay != 0) step /= FrameDelay;
   // A step of 0 would leave half-closed eyelids standing for ever.
   if (step == 0) step = 1;
-  StartBlink(*background, step, count);
+  StartBlink(step, count);
   if (TokenIs(tokens, 3, "true")) HoldWait(WaitHolder::kBlink);
   return 1;
 }
@@ -261,15 +254,15 @@ int CommandBlink(const ScriptTokens& tokens) {
 int CommandZoom(const ScriptTokens& tokens) {
   if (!RequireToken(tokens, 1)) return 1;
   const int kind = TokenNumber(tokens, 1);
-  DisplaySlot* background = SlotOrTrace(kBackgroundSlot);
+  const bool background = SlotOrTrace(kBackgroundSlot);
   if (kind == 11) {
     if (!RequireToken(tokens, 2)) return 1;
     const int factor = TokenNumber(tokens, 2);
     if (!NumberInRange("ズーム倍率", factor, 1, 1 << 30)) return 1;
-    if (background) background->mode = kSlotZoom;
+    if (background) AnimateSlot(kBackgroundSlot, kSlotZoom);
     SetZoomFactor(factor);
   } else {
-    if (background) background->mode = kSlotStatic;
+    if (background) AnimateSlot(kBackgroundSlot, kSlotStatic);
     SetZoomFactor(1);
   }
   return 1;

@@ -214,7 +214,7 @@ TEST_F(OverlayTest, ZoomCaptureShowsTheStageWithoutSteppingIt) {
   Image("./chara/girl.png", 100, 200);
   ASSERT_EQ(RegisterImage(3, "./chara/girl.png"), 0);
   ASSERT_EQ(ShowOnStage(3, 3, 700, 100, kEntryFadeIn), 0);
-  Slot(3).bright = 100;
+  SetSlotBright(3, 100);
   BootedOverlay();
   OpenZoomWindow(0, 0, 200, 100);
   EXPECT_EQ(Slot(3).bright, 100);

@@ -35,8 +35,7 @@ class EffectsFixture : public StoryFixture {
     png_fixture::WriteSolidPng("./back/solid.png", 64, 36, r, g, b);
     ASSERT_EQ(RegisterImage(1, "./back/solid.png"), 0);
     ASSERT_EQ(ShowOnStage(1, 1, 0, 0, kEntryKeepMode), 0);
-    DisplaySlots[0].bright = 255;
-    DisplaySlots[0].mode = kSlotStatic;
+    ShowSlotAtOnce(1);
   }
 
   // Every picture of the battle overlay, small and opaque.

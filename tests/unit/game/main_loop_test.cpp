@@ -16,6 +16,7 @@
 #include "game/program.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"
+#include "game/scene/scene_fixture.h"
 #include "game/scene/stage.h"
 #include "game/script/script.h"
 #include "tests/unit/game/png_fixture.h"
@@ -71,7 +72,7 @@ class MainLoopTest : public ::testing::Test {
 
   // The background in slot 1 and the custom cursor at (100, 100).
   void SetStageAndCursor() {
-    DisplaySlots[0] = {1, 1, background, 0, 0, 1280, 720, 255, 0, 0, {}};
+    fixture::PutSlot(1, {1, 1, background, 0, 0, 1280, 720, 255, 0, 0, {}});
     RecordCursorImage(cursor);
     SetSwitch(kCustomCursorSwitch, true);
     NoteCursorShown();

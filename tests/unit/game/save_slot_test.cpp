@@ -41,11 +41,10 @@ class SaveSlotTest : public SaveFixture {
     ASSERT_EQ(RegisterImage(4, "riko.png"), 0);
     ASSERT_EQ(ShowOnStage(1, 1, 0, 0, kEntryKeepMode), 0);
     ASSERT_EQ(ShowOnStage(4, 3, 700, 120, kEntryFadeIn), 0);
-    Slot(1).bright = 255;
-    Slot(3).bright = 90;
-    orgx[2] = 650;
-    orgy[2] = 110;
-    OnStageCount = 1;
+    SetSlotBright(1, 255);
+    SetSlotBright(3, 90);
+    fixture::SetSlotBase(3, 650, 110);
+    fixture::CountOnStage(1);
     ShowMessage("リコ", "三行目", "続きの行");
     StartMusic("./bgm/none.mp3", true);
     StartPastEffect();
@@ -65,7 +64,7 @@ class SaveSlotTest : public SaveFixture {
   // Something else entirely: what a load must replace.
   static void OtherScene() {
     ClearDisplaySlots();
-    std::memset(ImageRegistry, 0, sizeof ImageRegistry);
+    fixture::EmptyImageRegistry();
     ShowMessage("誰か", "別の話");
     StopMusic();
     StopPastEffect();
@@ -344,10 +343,10 @@ TEST_F(SaveSlotTest, TheStageAfterABackgroundChangeComesBackAsShown) {
   Image("riko.png", 4, 8);
   ASSERT_EQ(RegisterImage(3, "riko.png"), 0);
   ASSERT_EQ(ShowOnStage(3, 4, 700, 120, kEntryFadeIn), 0);
-  Slot(4).bright = 255;
+  SetSlotBright(4, 255);
   ExecuteScriptLine("@@back,bg.png,pout", TheScriptBuffer);
   ASSERT_EQ(ImageRegistry[2].imageId, 0) << "the change empties the registry";
-  Slot(1).bright = 255;
+  SetSlotBright(1, 255);
   UpdateStage();
   ASSERT_TRUE(Slot(1).blurred);
   ASSERT_TRUE(SaveToSlot(4));
@@ -355,7 +354,7 @@ TEST_F(SaveSlotTest, TheStageAfterABackgroundChangeComesBackAsShown) {
   EXPECT_EQ(SlotInt("mode", "t_gvnode", 61), kSlotBlurFadeIn);
 
   ClearDisplaySlots();
-  std::memset(ImageRegistry, 0, sizeof ImageRegistry);
+  fixture::EmptyImageRegistry();
   ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 4));
   EXPECT_EQ(Slot(4).imageId, 3);
   EXPECT_GT(Slot(4).image, 0);

@@ -24,10 +24,10 @@ class StageTest : public StoryFixture {
   void FullStage() {
     ASSERT_EQ(RegisterImage(1, "./back/a.png"), 0);
     ASSERT_EQ(ShowOnStage(1, 1, 0, 0, kEntryKeepMode), 0);
-    Slot(1).bright = 255;
+    SetSlotBright(1, 255);
     ASSERT_EQ(RegisterImage(3, "./chara/girl.png"), 0);
     ASSERT_EQ(ShowOnStage(3, 3, 700, 100, kEntryKeepMode), 0);
-    Slot(3).bright = 255;
+    SetSlotBright(3, 255);
   }
 
   static bool IsLoaded(KitHandle image) {
@@ -70,8 +70,8 @@ TEST_F(StageTest, EntryKindSelectsTheModeAndTheSlotStartsTransparent) {
                {9, kSlotMove}};
   ASSERT_EQ(RegisterImage(4, "./chara/girl.png"), 0);
   for (const Case& c : cases) {
-    Slot(4).mode = kSlotMove;
-    Slot(4).bright = 200;
+    SetSlotMode(4, kSlotMove);
+    SetSlotBright(4, 200);
     ASSERT_EQ(ShowOnStage(4, 4, 300, 50, c.kind), 0);
     EXPECT_EQ(Slot(4).mode, c.mode) << "kind " << c.kind;
     EXPECT_EQ(Slot(4).bright, 0);
@@ -112,7 +112,7 @@ TEST_F(StageTest, ImagesAreReleasedOnlyWhenNothingShowsThemAnyMore) {
   UnregisterImage(3);
   EXPECT_EQ(ImageRegistry[2].imageId, 0);
   EXPECT_TRUE(IsLoaded(girl));
-  Slot(3).mode = kSlotLeave;
+  SetSlotMode(3, kSlotLeave);
   StagePasses(26);
   EXPECT_EQ(Slot(3).slotNumber, 0);
   EXPECT_FALSE(IsLoaded(girl));
@@ -177,7 +177,7 @@ TEST_F(StageTest, MoveStopsInsideTheBand) {
   StartKit();
   FullStage();
   for (auto [start, end, passes] : {std::tuple{700, 500, 10}, std::tuple{100, 140, 2}}) {
-    Slot(3).x = start;
+    SetSlotPlace(3, start, Slot(3).y);
     Run("@@move,3");
     StagePasses(passes);
     EXPECT_EQ(Slot(3).x, end);
@@ -203,7 +203,7 @@ TEST_F(StageTest, LeavingSlotsAreHiddenAtOnceAndEmptiedWhenDark) {
   EXPECT_EQ(Slot(3).slotNumber, 0);
   EXPECT_EQ(ImageRegistry[2].imageId, 3);  // hidden, still registered
   // The background leaves in the same pass.
-  Slot(1).mode = kSlotLeave;
+  SetSlotMode(1, kSlotLeave);
   UpdateStage();
   EXPECT_EQ(Slot(1).slotNumber, 0);
 }
@@ -215,7 +215,7 @@ TEST_F(StageTest, AllClearKeepsTheFirstTwoSlots) {
   ASSERT_EQ(ShowOnStage(2, 2, 0, 0, kEntryFadeIn), 0);
   ASSERT_EQ(RegisterImage(5, "./chara/boy.png"), 0);
   ASSERT_EQ(ShowOnStage(5, 7, 0, 0, kEntryFadeIn), 0);
-  OnStageCount = 3;
+  fixture::CountOnStage(3);
   Run("@@alldel");
   UpdateStage();
   EXPECT_EQ(Slot(1).slotNumber, 1);
@@ -344,7 +344,7 @@ TEST_F(StageTest, ZoomStartsAndEnds) {
 TEST_F(StageTest, BackgroundAloneClearsCharactersAndWithPoutKeepsThem) {
   StartKit();
   FullStage();
-  OnStageCount = 1;
+  fixture::CountOnStage(1);
   Run("@@back,./back/b.png,pout");
   EXPECT_EQ(Slot(3).slotNumber, 3);
   EXPECT_EQ(Slot(1).mode, kSlotBlurFadeIn);
@@ -446,9 +446,8 @@ TEST_F(StageTest, ChangeFaceReusesAnImageRegisteredUnderAnotherId) {
 TEST_F(StageTest, SlotsAreDrawnScaledWithTheirBrightness) {
   StartKit(960, 540);
   FullStage();
-  Slot(3).x = 300;
-  Slot(3).y = 150;
-  Slot(3).bright = 100;
+  SetSlotPlace(3, 300, 150);
+  SetSlotBright(3, 100);
   TakeJournal();
   UpdateStage();
   std::vector<std::string> journal = TakeJournal();
@@ -483,7 +482,7 @@ TEST_F(StageTest, BlinkStepAndZoomRectangleArithmetic) {
     Run("@@blink,0," + std::to_string(b.period) + ",false");
     EXPECT_EQ(BlinkStep, b.step) << b.period << " at " << b.frameDelay;
   }
-  Slot(1).mode = kSlotStatic;
+  SetSlotMode(1, kSlotStatic);
   const struct {
     int factor;
     const char* rect;  // of the 64 x 36 picture at (0, 0)

@@ -15,6 +15,7 @@
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/scene/scene_fixture.h"
 #include "game/scene/stage.h"
 #include "game/scene_reset.h"
 #include "game/script/script.h"
@@ -118,7 +119,24 @@ class StoryFixture : public ::testing::Test {
     PresentFrame();
   }
 
-  static DisplaySlot& Slot(int number) { return DisplaySlots[number - 1]; }
+  static const DisplaySlot& Slot(int number) { return DisplaySlots[number - 1]; }
+  // The slot n changed as a test sets it up, through the scene's fixture.
+  static void SetSlotBright(int number, int bright) {
+    DisplaySlot slot = Slot(number);
+    slot.bright = bright;
+    fixture::PutSlot(number, slot);
+  }
+  static void SetSlotMode(int number, SlotMode mode) {
+    DisplaySlot slot = Slot(number);
+    slot.mode = mode;
+    fixture::PutSlot(number, slot);
+  }
+  static void SetSlotPlace(int number, int x, int y) {
+    DisplaySlot slot = Slot(number);
+    slot.x = x;
+    slot.y = y;
+    fixture::PutSlot(number, slot);
+  }
 
   WorkDir dir_;
   bool started_ = false;
