@@ -25,6 +25,7 @@
 #include "game/core/settings.h"
 #include "game/program.h"
 #include "game/scene/battle_overlay.h"
+#include "game/scene/scene_fixture.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
 #include "game/story/window_buttons.h"
@@ -113,13 +114,13 @@ bool Prepare() {
 void OpenOverlay(bool everything) {
   ResetBattleOverlay();
   LoadBattleOverlayImages();
-  OverlayActive = 1;
+  fixture::PutOverlay(usaArmer, true);
   SetViewpoint(3);
   FinishOverlayBoot();
   OpenZoomWindow(700, 300, 520, 400);
   if (!everything) return;
   ShowCommImage("./06/com_haruna.png");
-  usaArmer.AlertOn = 1;
+  SetOverlayAlert(true);
 }
 
 void Pass() {

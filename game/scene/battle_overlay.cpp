@@ -19,13 +19,21 @@
 
 #include "game/core/core.h"
 #include "game/scene/battle_overlay.h"
+#include "game/scene/scene_fixture.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
 
-BattleOverlay usaArmer = {};
-std::uint8_t OverlayActive = 0;
-std::int32_t AlertStep = 5;
-KitHandle BlackFilter = 0;
+namespace {
+BattleOverlay overlay = {};
+std::uint8_t overlayActive = 0;
+std::int32_t alertStep = 5;
+KitHandle blackFilter = 0;
+}  // namespace
+
+const BattleOverlay& usaArmer = overlay;
+const std::uint8_t& OverlayActive = overlayActive;
+const std::int32_t& AlertStep = alertStep;
+const KitHandle& BlackFilter = blackFilter;
 
 namespace {
 
@@ -136,7 +144,7 @@ constexpr ImageFields kWindowFields = {&BattleOverlay::CommImage, &BattleOverlay
 
 // The start-up canvas, made for the current screen size and cleared, as a fresh one would be.
 void PrepareBootCanvas() {
-  KitHandle& canvas = usaArmer.BootCanvas;
+  KitHandle& canvas = overlay.BootCanvas;
   if (canvas > 0 && (CanvasWidth != ScreenWidth || CanvasHeight != ScreenHeight)) {
     ReleaseHandle(canvas);
     canvas = -1;
@@ -156,11 +164,11 @@ void PrepareBootCanvas() {
 // released once and every field that held it is set to -1.
 void ReleaseImages(ImageFields fields) {
   for (KitHandle BattleOverlay::*field : fields) {
-    const KitHandle image = usaArmer.*field;
+    const KitHandle image = overlay.*field;
     if (image <= 0) continue;
     ReleaseHandle(image);
     for (KitHandle BattleOverlay::*other : fields) {
-      if (usaArmer.*other == image) usaArmer.*other = -1;
+      if (overlay.*other == image) overlay.*other = -1;
     }
   }
 }
@@ -174,12 +182,12 @@ void ReleaseBootImages() {
   ReleaseImages(kBootFields);
   if (BootCutInAlt > 0) ReleaseHandle(BootCutInAlt);
   BootCutInAlt = -1;
-  if (BlackFilter > 0) ReleaseHandle(BlackFilter);
-  BlackFilter = -1;
+  if (blackFilter > 0) ReleaseHandle(blackFilter);
+  blackFilter = -1;
 }
 
 void LoadImages(const OverlayImageFile* files, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) LoadImageOnce(usaArmer.*files[i].field, files[i].path);
+  for (std::size_t i = 0; i < count; ++i) LoadImageOnce(overlay.*files[i].field, files[i].path);
 }
 
 void ReplaceImage(KitHandle& field, KitHandle image) {
@@ -207,7 +215,7 @@ void GiveUpHiddenOverlayWaits() {
 // ---- First phase ----
 
 void StepRing() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   u.RingAngle += kRingStep;
   if (u.RingAngle > kRingHalfTurn) {
     u.RingAngle = 0;
@@ -221,7 +229,7 @@ void StepRing() {
 }
 
 void RevealCentreMessage() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (u.LoadStage < kLoadStages) return;
   if (u.CentreReveal < kDesignWidth) {
     u.CentreReveal += kCentreStep;
@@ -236,7 +244,7 @@ void RevealCentreMessage() {
 }
 
 void GrowCircleOrFade() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (u.CircleGrowX < 10 * ScreenWidth) {
     u.CircleGrowX += AtLeastOne(ScreenWidth / 10);
     u.CircleGrowY += AtLeastOne(ScreenHeight / 10);
@@ -249,7 +257,7 @@ void GrowCircleOrFade() {
 }
 
 void OpenFrameOrEndFirstPhase() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (u.BootAlpha > 100) return;
   if (u.FrameReveal <= ScreenWidth) {
     u.FrameReveal += AtLeastOne(ScreenWidth / 15);
@@ -263,7 +271,7 @@ void OpenFrameOrEndFirstPhase() {
 // The cut-in with the white circle taken out of it, composed off screen and laid over the
 // screen at the start-up layer's alpha. The canvas keeps what earlier passes left in it.
 void ComposeCutIn() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (SelectTarget(u.BootCanvas) != 0) return;  // no canvas: nothing to compose
   BlitScreen(u.BootCutIn);
   SetBlendState(3, 255);
@@ -276,16 +284,16 @@ void ComposeCutIn() {
 
 void DrawBattleFrame() {
   const int half = ScreenWidth / 2;
-  SetClipRect(half - usaArmer.FrameReveal, 0, half + usaArmer.FrameReveal, ScreenHeight);
+  SetClipRect(half - overlay.FrameReveal, 0, half + overlay.FrameReveal, ScreenHeight);
   SetBlendState(1, kFrameAlpha);
-  BlitScreen(usaArmer.BattleFrame);
+  BlitScreen(overlay.BattleFrame);
   FullClip();
 }
 
 void DrawFirstPhase() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   SetBlendState(1, u.BootAlpha);
-  BlitScreen(BlackFilter);
+  BlitScreen(blackFilter);
   StepRing();
   RevealCentreMessage();
   if (u.CentreReveal >= kDesignWidth) {
@@ -424,14 +432,14 @@ const PanelReveal kPanelReveals[] = {
 };
 
 void MarkPanelReady(const PanelReveal& panel) {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (u.*panel.ready) return;
   u.*panel.ready = 1;
   Trace("%s", panel.readyTrace);
 }
 
 void StepPanelReveal(const PanelReveal& panel) {
-  std::int32_t& reveal = usaArmer.*panel.reveal;
+  std::int32_t& reveal = overlay.*panel.reveal;
   if (reveal <= InRevealUnit(panel.unit, panel.width)) {
     if (panel.readyAt != kOnceOpen && reveal >= InRevealUnit(panel.unit, panel.readyAt)) {
       MarkPanelReady(panel);
@@ -443,7 +451,7 @@ void StepPanelReveal(const PanelReveal& panel) {
 }
 
 void OpenPanel(const PanelReveal& panel) {
-  const BattleOverlay& u = usaArmer;
+  const BattleOverlay& u = overlay;
   if (!(u.*panel.after)) return;
   StepPanelReveal(panel);
   if (panel.alpha) SetBlendState(1, *panel.alpha);
@@ -471,7 +479,7 @@ void CaptureZoomImage();
 
 // The zoom window ends the wait of its opening once, in the first pass it stands fully open.
 void DrawZoomWindow() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (!u.ZoomOpen) return;
   if (ZoomCapturePending) CaptureZoomImage();
   SetBlendState(1, kWindowAlpha);
@@ -486,7 +494,7 @@ void DrawZoomWindow() {
 
 // The communication window never holds the story, so it has no wait to end.
 void DrawCommWindow() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (!u.CommOpen) return;
   SetBlendState(1, kWindowAlpha);
   if (u.CommWidth < kCommOpenWidth) {
@@ -499,14 +507,14 @@ void DrawCommWindow() {
 }
 
 void DrawAlert() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (!u.AlertOn) return;
   if (!AlertOpened) {
     AlertOpened = true;
     u.AlertImage = OpenImage(kAlertFile);
   }
-  u.AlertAlpha += AlertStep;
-  if (u.AlertAlpha >= 255 || u.AlertAlpha <= 0) AlertStep = -AlertStep;
+  u.AlertAlpha += alertStep;
+  if (u.AlertAlpha >= 255 || u.AlertAlpha <= 0) alertStep = -alertStep;
   SetBlendState(1, u.AlertAlpha);
   BlitScreen(u.AlertImage);
 }
@@ -520,7 +528,7 @@ void DrawPanels() {
 }
 
 void CompleteStartupWhenReady() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (!u.WeaponPowerReady || u.StartupComplete) return;
   u.StartupComplete = 1;
   Trace("……各部駆動系及び、伝送系異常なし\n");
@@ -533,7 +541,7 @@ void CompleteStartupWhenReady() {
 // ---- Zoom capture ----
 
 void OpenZoomWindowIfClosed() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (u.ZoomOpen) return;
   Trace("遠くを見たいのかい\n仕方ないね、ズームするよ\n");
   u.ZoomOpen = 1;
@@ -541,7 +549,7 @@ void OpenZoomWindowIfClosed() {
 }
 
 void AimZoomWindow(int x, int y, int w, int h) {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   OpenZoomWindowIfClosed();
   std::snprintf(u.ZoomTag, sizeof u.ZoomTag, "pointed,%d,%d,%d,%d", x, y, w, h);
   u.ZoomRect = {x, y, w, h};
@@ -549,7 +557,7 @@ void AimZoomWindow(int x, int y, int w, int h) {
 
 // The zoom window's picture: ZoomRect of the stage, drawn as it stands into a canvas of its own.
 void CaptureZoomImage() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   ZoomCapturePending = false;
   const auto& [x, y, w, h] = u.ZoomRect;
   const int left = DesignX(x);
@@ -569,7 +577,7 @@ void CaptureZoomImage() {
 }  // namespace
 
 void LoadBattleOverlayImages() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   const bool booting = !u.BootDone;
   if (booting) {
     LoadImageOnce(u.BootCutIn, "./06/cutIn_boot.png");
@@ -586,24 +594,24 @@ void LoadBattleOverlayImages() {
   u.EcmLamp = u.EcmOffImage;
   if (!booting) return;
   PrepareBootCanvas();
-  LoadImageOnce(BlackFilter, "./back/blasckFilter.png");
+  LoadImageOnce(blackFilter, "./back/blasckFilter.png");
 }
 
 void SetBattleOverlay(bool on) {
-  OverlayActive = on ? 1 : 0;
-  usaArmer.CircleGrowX = 0;
-  usaArmer.CircleGrowY = 0;
+  overlayActive = on ? 1 : 0;
+  overlay.CircleGrowX = 0;
+  overlay.CircleGrowY = 0;
   if (on) HoldWait(WaitHolder::kOverlayBoot);
   if (!on) {
     ReleaseEveryWait();  // switched off, the overlay clears the wait flag
     // Switching on again opens a fresh set; the windows' pictures stay, as the windows do.
     ReleaseBootImages();
     ReleaseShownSet();
-    usaArmer.StartupComplete = 0;
+    overlay.StartupComplete = 0;
     return;
   }
   // A start-up that already completed completes again, so the wait just set always ends.
-  usaArmer.StartupComplete = 0;
+  overlay.StartupComplete = 0;
   LoadBattleOverlayImages();
   StartScreenEffect(kEffectOverlayBoot);
 }
@@ -640,7 +648,7 @@ const ModeLamps kModeLamps[] = {
 }  // namespace
 
 void SwitchOverlayMode(OverlayMode mode, bool on) {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   const ModeLamps& lamps = kModeLamps[static_cast<int>(mode)];
   if (lamps.flag) u.*lamps.flag = on ? 1 : 0;
   for (const ModeLamp& lamp : lamps.lamps) {
@@ -648,19 +656,19 @@ void SwitchOverlayMode(OverlayMode mode, bool on) {
   }
 }
 
-void SetOverlayAlert(bool on) { usaArmer.AlertOn = on ? 1 : 0; }
+void SetOverlayAlert(bool on) { overlay.AlertOn = on ? 1 : 0; }
 
-void CloseCommWindow() { usaArmer.CommOpen = 0; }
+void CloseCommWindow() { overlay.CommOpen = 0; }
 
 void RestoreStartedOverlay() {
-  OverlayActive = 1;
+  overlayActive = 1;
   StartScreenEffect(kEffectOverlayBoot);
   FinishOverlayBoot();
   LoadBattleOverlayImages();  // started: the start-up's own pictures are not needed
 }
 
 void RestoreOverlayEnemies(std::int32_t rotation, std::int32_t count, const std::int32_t* tags) {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   u.EnemyRotation = rotation;
   u.EnemyCount = count;
   u.EnemyFlag = 1;
@@ -673,7 +681,7 @@ void OpenZoomWindow(int x, int y, int w, int h) {
   AimZoomWindow(x, y, w, h);
   CaptureZoomImage();
   // The window opens only where the overlay is drawn; elsewhere nothing would end the wait.
-  if (OverlayActive && Viewpoint == kBattleViewpoint) HoldWait(WaitHolder::kZoom);
+  if (overlayActive && Viewpoint == kBattleViewpoint) HoldWait(WaitHolder::kZoom);
 }
 
 void ReopenZoomWindow(int x, int y, int w, int h) {
@@ -682,14 +690,14 @@ void ReopenZoomWindow(int x, int y, int w, int h) {
 }
 
 void ShowZoomImage(const char* fileName) {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   OpenZoomWindowIfClosed();
   CopyTextField(u.ZoomTag, fileName);
   ReplaceImage(u.ZoomImage, OpenImage(fileName));
 }
 
 void ShowCommImage(const char* fileName) {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   if (!u.CommOpen) {
     Trace("通信が入ったね\n\t回線を開くよ......無駄話だったら承知しないよ？\n");
     u.CommOpen = 1;
@@ -705,13 +713,13 @@ void ShowCommImage(const char* fileName) {
 }
 
 void CloseZoomWindow() {
-  usaArmer.ZoomOpen = 0;
+  overlay.ZoomOpen = 0;
   ZoomCapturePending = false;
   ReleaseOwnWait(WaitHolder::kZoom);
 }
 
 void ResetBattleOverlay() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   u.CircleGrowX = u.CircleGrowY = 0;
   u.BootAlpha = 255;
   u.MonitorReveal = 0;
@@ -719,7 +727,7 @@ void ResetBattleOverlay() {
   u.FrameReveal = u.CommWidth = u.ZoomWidth = u.AlertAlpha = u.LoadStage = 0;
   u.RingAngle = 0;
   u.CentreReveal = 0;
-  AlertStep = 5;
+  alertStep = 5;
   ReleaseBootImages();
   ReleaseShownSet();
   ReleaseImages(kWindowFields);
@@ -727,13 +735,13 @@ void ResetBattleOverlay() {
   u.WeaponPowerReady = u.RadarStarted = u.ModesReady = u.StartupComplete = 0;
   u.EcmOn = u.SuppressionOn = u.HighFrationOn = 0;
   u.CommOpen = u.ZoomOpen = u.AlertOn = 0;
-  OverlayActive = 0;
+  overlayActive = 0;
   ReleaseEveryWait();
   ZoomCapturePending = false;
 }
 
 void FinishOverlayBoot() {
-  BattleOverlay& u = usaArmer;
+  BattleOverlay& u = overlay;
   u.BootDone = u.MonitorEnabled = u.MonitorStarted = u.BodyPowerReady = 1;
   u.RadarStarted = u.ModesReady = u.WeaponPowerReady = u.StartupComplete = 1;
   u.BootAlpha = 0;
@@ -753,8 +761,8 @@ void FinishOverlayBoot() {
 }
 
 void SettleBattleOverlay() {
-  BattleOverlay& u = usaArmer;
-  if (!OverlayActive) return;
+  BattleOverlay& u = overlay;
+  if (!overlayActive) return;
   if (Viewpoint != kBattleViewpoint) {
     GiveUpOverlayWaits();  // not drawn, it would give them up at its next pass
     return;
@@ -771,23 +779,28 @@ void SettleBattleOverlay() {
   if (u.CommOpen && u.CommWidth < kCommOpenWidth) u.CommWidth = kCommOpenWidth;
 }
 
-bool IsBattleMonitorStarted() { return usaArmer.MonitorStarted != 0; }
+bool IsBattleMonitorStarted() { return overlay.MonitorStarted != 0; }
 
 bool OverlayHoldsWait() {
   return WaitIsHeld(WaitHolder::kOverlayBoot) || WaitIsHeld(WaitHolder::kZoom);
 }
 
 void DrawBattleOverlay() {
-  if (!OverlayActive) return;
+  if (!overlayActive) return;
   if (Viewpoint != kBattleViewpoint) {
     GiveUpHiddenOverlayWaits();
     return;
   }
-  if (!usaArmer.BootDone) {
+  if (!overlay.BootDone) {
     DrawFirstPhase();
-    if (usaArmer.BootDone) ReleaseBootImages();  // never drawn again until a reset
+    if (overlay.BootDone) ReleaseBootImages();  // never drawn again until a reset
   }
-  if (usaArmer.FrameReveal != 0) DrawBattleFrame();
-  if (usaArmer.BootDone) DrawPanels();
+  if (overlay.FrameReveal != 0) DrawBattleFrame();
+  if (overlay.BootDone) DrawPanels();
   CompleteStartupWhenReady();
+}
+
+void fixture::PutOverlay(const BattleOverlay& standing, bool active) {
+  overlay = standing;
+  overlayActive = active ? 1 : 0;
 }

@@ -52,11 +52,12 @@ struct BattleOverlay {
   std::uint8_t EnemyFlag;  // carried from a loaded save; nothing draws it
   double RingAngle;        // rotation of the start-up ring (radians)
 };
-extern BattleOverlay usaArmer;
+// Read-only: the overlay's verbs below change them.
+extern const BattleOverlay& usaArmer;
 // The overlay is switched on.
-extern std::uint8_t OverlayActive;
-extern std::int32_t AlertStep;  // the alert's signed alpha step per pass
-extern KitHandle BlackFilter;   // the start-up darkening, held while the start-up runs
+extern const std::uint8_t& OverlayActive;
+extern const std::int32_t& AlertStep;  // the alert's signed alpha step per pass
+extern const KitHandle& BlackFilter;   // the start-up darkening, held while the start-up runs
 
 // Loads the overlay's images (each once; later calls reuse them), the start-up's own only while
 // its first phase is still to run, shows the five lamps' off images and enables the main monitor.

@@ -2,6 +2,7 @@
 // verbs reach only after many passes or other folders' work, without writing the record itself.
 #pragma once
 
+#include "game/scene/battle_overlay.h"
 #include "game/scene/stage.h"
 
 namespace fixture {
@@ -14,5 +15,8 @@ void SetSlotBase(int slotNumber, int x, int y);
 void CountOnStage(int count);
 // Every registry entry free, without releasing what the slots still show.
 void EmptyImageRegistry();
+
+// The battle overlay stands as given, switched on or off.
+void PutOverlay(const BattleOverlay& overlay, bool active);
 
 }  // namespace fixture

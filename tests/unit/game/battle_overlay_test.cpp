@@ -21,7 +21,7 @@ class OverlayTest : public EffectsFixture {
   static void BootedOverlay() {
     ResetBattleOverlay();
     LoadBattleOverlayImages();
-    OverlayActive = 1;
+    fixture::PutOverlay(usaArmer, true);
     SetViewpoint(3);
     FinishOverlayBoot();
   }
@@ -355,10 +355,11 @@ TEST_F(OverlayTest, WhiteCircleIsCutOutOfTheCutIn) {
   SolidBackground(0, 200, 0);
   ResetBattleOverlay();
   LoadBattleOverlayImages();
-  OverlayActive = 1;
+  BattleOverlay loading = usaArmer;
+  loading.LoadStage = 3;
+  loading.CentreReveal = 1920;
+  fixture::PutOverlay(loading, true);
   SetViewpoint(3);
-  usaArmer.LoadStage = 3;
-  usaArmer.CentreReveal = 1920;
 
   Pass();  // the circle reaches 192 and 108 px beyond the edges
   EXPECT_TRUE(Near(PixelAt(960, 540), {0, 200, 0})) << "centre " << PixelAt(960, 540);
@@ -386,7 +387,8 @@ TEST_F(OverlayTest, ResetReleasesTheOverlayImagesOnce) {
   BootedOverlay();
   Run("@@comWindow,./06/com.png");
   OpenZoomWindow(0, 0, 100, 100);
-  usaArmer.EnemyImage = OpenImage("./06/rader1enemy.png");
+  const std::int32_t tags[5] = {};
+  RestoreOverlayEnemies(0, 0, tags);
   const BattleOverlay before = usaArmer;
 
   ResetBattleOverlay();

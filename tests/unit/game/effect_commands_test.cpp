@@ -187,7 +187,9 @@ TEST_F(EffectCommandsTest, OverlaySwitchEcmAndModes) {
        [] {
          Run("@@armerOn");
          FinishOverlayBoot();
-         usaArmer.CircleGrowX = 50;
+         BattleOverlay growing = usaArmer;
+         growing.CircleGrowX = 50;
+         fixture::PutOverlay(growing, true);
        },
        [] {
          EXPECT_EQ(OverlayActive, 0);
@@ -216,7 +218,7 @@ TEST_F(EffectCommandsTest, OverlaySwitchEcmAndModes) {
          EXPECT_EQ(u.EcmLamp, u.EcmOffImage);
        }},
       {"@@usaMode", 0, u8"", nullptr, nullptr},
-      {"@@usaMode,standBy", 1, u8"", [] { usaArmer.StandbyLamp = usaArmer.StandbyOnImage; },
+      {"@@usaMode,standBy", 1, u8"", [] { SwitchOverlayMode(OverlayMode::kStandby, true); },
        [] { EXPECT_EQ(u.StandbyLamp, u.StandbyOffImage); }},
       {"@@usaMode,highFration,on", 0, u8"ハイフレーションモードを起動\n限界時間に注意してね\n",
        nullptr,
@@ -254,7 +256,7 @@ TEST_F(EffectCommandsTest, OverlaySwitchEcmAndModes) {
       {"@@usaAlart,on", 0, u8"損傷甚大……これ以上はまずいね\n", nullptr,
        [] { EXPECT_EQ(u.AlertOn, 1); }},
       {"@@usaAlart,off", 0, u8"アラート解除、通常状態ってことでいいのかな\n",
-       [] { usaArmer.AlertOn = 1; }, [] { EXPECT_EQ(u.AlertOn, 0); }},
+       [] { SetOverlayAlert(true); }, [] { EXPECT_EQ(u.AlertOn, 0); }},
   });
 }
 

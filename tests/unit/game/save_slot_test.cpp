@@ -49,8 +49,7 @@ class SaveSlotTest : public SaveFixture {
     StartMusic("./bgm/none.mp3", true);
     StartPastEffect();
     SetViewpoint(3);
-    OverlayActive = 1;
-    BattleOverlay& o = usaArmer;
+    BattleOverlay o = usaArmer;
     o.SuppressionOn = 1;
     o.EcmOn = 1;
     o.CommOpen = 1;
@@ -59,6 +58,7 @@ class SaveSlotTest : public SaveFixture {
     o.EnemyRotation = 45;
     o.EnemyCount = 3;
     o.Tags[4] = 9;
+    fixture::PutOverlay(o, true);
   }
 
   // Something else entirely: what a load must replace.
@@ -68,8 +68,7 @@ class SaveSlotTest : public SaveFixture {
     ShowMessage("誰か", "別の話");
     StopMusic();
     StopPastEffect();
-    OverlayActive = 0;
-    usaArmer = BattleOverlay{};
+    fixture::PutOverlay(BattleOverlay{}, false);
     TheScriptBuffer.lineIndex = 1;
     ClearClickWait();
     HoldWait(WaitHolder::kBlink);
@@ -145,11 +144,12 @@ TEST_F(SaveSlotTest, TextsWithQuotesAndSqlAreStoredAsTheyAre) {
 
 TEST_F(SaveSlotTest, OverlayOffStoresNoFlagsButKeepsItsValues) {
   StoryAt(3);
-  usaArmer.SuppressionOn = 1;
-  usaArmer.EnemyRotation = 12;
-  usaArmer.ZoomRect = {1, 2, 3, 4};
-  CopyTextField(usaArmer.ZoomTag, "pointed,1,2,3,4");
-  OverlayActive = 0;
+  BattleOverlay off = usaArmer;
+  off.SuppressionOn = 1;
+  off.EnemyRotation = 12;
+  off.ZoomRect = {1, 2, 3, 4};
+  CopyTextField(off.ZoomTag, "pointed,1,2,3,4");
+  fixture::PutOverlay(off, false);
   ASSERT_TRUE(SaveToSlot(2));
   EXPECT_EQ(QueryInt("Description",
                      "SELECT sp_flg + sb_flg + hf_flg + ecm_flg + arm_flg + "
