@@ -19,6 +19,20 @@ std::uint8_t blueActive = 0;
 std::uint8_t runActive = 0;
 std::int32_t speedLineFrame = 0;
 std::int32_t speedLineTime = 0;
+std::int32_t flashAlpha = 0;
+std::int32_t flashStep = 0;
+ColourValue flashColour = 0;
+ColourValue bloodColour = PackColour(136, 0, 0);
+std::int32_t bloodAlpha = 0;
+std::int32_t shotsLeft = 0;
+std::int32_t shotWaits[kShotWaitCount] = {};
+std::int32_t shotTime = 0;
+std::uint8_t shotPause = 0;
+KitHandle shotSound = -1;
+KitHandle pastImage = 0;
+KitHandle speedLineImages[2] = {};
+KitHandle bloodImage = 0;
+KitHandle blueImage = 0;
 }  // namespace
 
 const std::int32_t& ScreenEffect = screenEffect;
@@ -27,23 +41,20 @@ const std::uint8_t& BlueActive = blueActive;
 const std::uint8_t& RunActive = runActive;
 const std::int32_t& SpeedLineFrame = speedLineFrame;
 const std::int32_t& SpeedLineTime = speedLineTime;
-
-std::int32_t FlashAlpha = 0;
-std::int32_t FlashStep = 0;
-ColourValue FlashColour = 0;
-ColourValue BloodColour = PackColour(136, 0, 0);
-std::int32_t BloodAlpha = 0;
-
-std::int32_t ShotsLeft = 0;
-std::int32_t ShotWaits[kShotWaitCount] = {};
-std::int32_t ShotTime = 0;
-std::uint8_t ShotPause = 0;
-KitHandle ShotSound = -1;
-
-KitHandle PastImage = 0;
-KitHandle SpeedLineImages[2] = {};
-KitHandle BloodImage = 0;
-KitHandle BlueImage = 0;
+const std::int32_t& FlashAlpha = flashAlpha;
+const std::int32_t& FlashStep = flashStep;
+const ColourValue& FlashColour = flashColour;
+const ColourValue& BloodColour = bloodColour;
+const std::int32_t& BloodAlpha = bloodAlpha;
+const std::int32_t& ShotsLeft = shotsLeft;
+const std::int32_t (&ShotWaits)[kShotWaitCount] = shotWaits;
+const std::int32_t& ShotTime = shotTime;
+const std::uint8_t& ShotPause = shotPause;
+const KitHandle& ShotSound = shotSound;
+const KitHandle& PastImage = pastImage;
+const KitHandle (&SpeedLineImages)[2] = speedLineImages;
+const KitHandle& BloodImage = bloodImage;
+const KitHandle& BlueImage = blueImage;
 
 namespace {
 
@@ -95,13 +106,13 @@ void GiveUpInterruptedFlashWait() {
 void DrawTints() {
   if (screenEffect == kEffectPast || pastActive) {
     SetBlendState(1, kPastAlpha);
-    DrawOverScreen(PastImage);
-    CopyTextField(EffectImage, "null");
+    DrawOverScreen(pastImage);
+    NoteTintShown();
   }
   if (screenEffect == kEffectBlue || blueActive) {
     SetBlendState(1, kBlueAlpha);
-    DrawOverScreen(BlueImage);
-    CopyTextField(EffectImage, "null");
+    DrawOverScreen(blueImage);
+    NoteTintShown();
   }
 }
 
@@ -113,61 +124,61 @@ void DrawSpeedLines() {
     speedLineFrame = speedLineFrame == 0 ? 1 : 0;
     speedLineTime = now;
   }
-  DrawOverScreen(SpeedLineImages[speedLineFrame == 0 ? 0 : 1]);
+  DrawOverScreen(speedLineImages[speedLineFrame == 0 ? 0 : 1]);
 }
 
 void StepFlash() {
-  FlashAlpha += FlashStep;
-  if (FlashAlpha >= 255) {
-    FlashStep = -FlashStep;
-    FlashAlpha = 255;
+  flashAlpha += flashStep;
+  if (flashAlpha >= 255) {
+    flashStep = -flashStep;
+    flashAlpha = 255;
     return;
   }
-  if (FlashAlpha > 0) return;
-  if (ShotsLeft == 0) {
+  if (flashAlpha > 0) return;
+  if (shotsLeft == 0) {
     EndFlash();
     Trace("射撃訓練終了\n");
-  } else if (FlashStep < 0) {
-    FlashStep = -FlashStep;
-    FlashAlpha = 0;
-    ShotsLeft -= 1;
-    ShotTime = MillisecondClock();
-    ShotPause = 1;
+  } else if (flashStep < 0) {
+    flashStep = -flashStep;
+    flashAlpha = 0;
+    shotsLeft -= 1;
+    shotTime = MillisecondClock();
+    shotPause = 1;
   }
 }
 
 void StepPause() {
-  const int index = ShotsLeft >= 0 && ShotsLeft < kShotWaitCount ? ShotsLeft : 0;
-  if (MillisecondClock() - ShotTime < ShotWaits[index]) return;
-  if (ShotSound != -1) StartSound(ShotSound, kPlayOnce, 1);
-  ShotPause = 0;
+  const int index = shotsLeft >= 0 && shotsLeft < kShotWaitCount ? shotsLeft : 0;
+  if (MillisecondClock() - shotTime < shotWaits[index]) return;
+  if (shotSound != -1) StartSound(shotSound, kPlayOnce, 1);
+  shotPause = 0;
 }
 
 void DrawShooting() {
   if (screenEffect != kEffectShooting) return;
-  if (ShotPause) {
+  if (shotPause) {
     StepPause();
     return;
   }
   StepFlash();
-  PaintScreen(FlashColour, FlashAlpha);
+  PaintScreen(flashColour, flashAlpha);
 }
 
 void DrawBlood() {
   if (screenEffect != kEffectBlood) return;
-  FlashAlpha += FlashStep;
-  if (FlashAlpha >= 255) {
-    FlashStep = -FlashStep;
-    FlashAlpha = 255;
+  flashAlpha += flashStep;
+  if (flashAlpha >= 255) {
+    flashStep = -flashStep;
+    flashAlpha = 255;
   }
-  PaintScreen(BloodColour, FlashAlpha);
-  if (FlashStep < 0) {
-    BloodAlpha -= kBloodFade;
-    SetBlendState(1, BloodAlpha);
-    DrawOverScreen(BloodImage);
-    SetBlendState(0, BloodAlpha);
+  PaintScreen(bloodColour, flashAlpha);
+  if (flashStep < 0) {
+    bloodAlpha -= kBloodFade;
+    SetBlendState(1, bloodAlpha);
+    DrawOverScreen(bloodImage);
+    SetBlendState(0, bloodAlpha);
   }
-  if (BloodAlpha <= 0) EndFlash();
+  if (bloodAlpha <= 0) EndFlash();
 }
 
 bool PastShown() { return screenEffect == kEffectPast || pastActive; }
@@ -183,11 +194,11 @@ struct EffectPicture {
 
 // The speed lines change frame every 200 ms, so both are held while the run lasts.
 const EffectPicture kEffectPictures[] = {
-    {&PastImage, "./back/past.jpg", PastShown},
-    {&SpeedLineImages[0], "./back/lines_center.png", RunShown},
-    {&SpeedLineImages[1], "./back/lines_center2.png", RunShown},
-    {&BloodImage, "./back/blood.png", BloodShown},
-    {&BlueImage, "./back/blue.png", BlueShown},
+    {&pastImage, "./back/past.jpg", PastShown},
+    {&speedLineImages[0], "./back/lines_center.png", RunShown},
+    {&speedLineImages[1], "./back/lines_center2.png", RunShown},
+    {&bloodImage, "./back/blood.png", BloodShown},
+    {&blueImage, "./back/blue.png", BlueShown},
 };
 
 void StepWipe() {
@@ -214,34 +225,34 @@ void StartShooting(int count, const int* waits, const char* soundName) {
     Trace("射撃の回数 %d は数えられないよ(0..%d)\n", count, kShotWaitCount);
     return;
   }
-  FlashAlpha = 0;
-  FlashStep = kFlashStep;
-  ShotsLeft = count;
-  ShotTime = 0;
-  FlashColour = PackColour(255, 255, 255);
-  ShotPause = 0;
-  for (int i = 0; i < count; ++i) ShotWaits[i] = waits ? waits[i] : 0;
+  flashAlpha = 0;
+  flashStep = kFlashStep;
+  shotsLeft = count;
+  shotTime = 0;
+  flashColour = PackColour(255, 255, 255);
+  shotPause = 0;
+  for (int i = 0; i < count; ++i) shotWaits[i] = waits ? waits[i] : 0;
   // The previous sequence's sound is not needed any more.
-  if (ShotSound > 0) ReleaseHandle(ShotSound);
-  ShotSound = -1;
+  if (shotSound > 0) ReleaseHandle(shotSound);
+  shotSound = -1;
   if (soundName && std::strncmp(soundName, "null", kSoundNameLimit) != 0) {
-    ShotSound = OpenSound(soundName, 3, -1);
+    shotSound = OpenSound(soundName, 3, -1);
   }
   HoldWaitFor(kEffectShooting);
-  if (ShotSound != -1) {
+  if (shotSound != -1) {
     const int volume = EffectLoudness();
-    SetSoundLoudness(volume, ShotSound);
+    SetSoundLoudness(volume, shotSound);
     Trace("SE音量を%dに合わせたよ\n", volume);
-    StartSound(ShotSound, kPlayOnce, 1);
+    StartSound(shotSound, kPlayOnce, 1);
   }
   screenEffect = kEffectShooting;
 }
 
 void StartBlood() {
   screenEffect = kEffectBlood;
-  BloodAlpha = 255;
-  FlashAlpha = 0;
-  FlashStep = kFlashStep;
+  bloodAlpha = 255;
+  flashAlpha = 0;
+  flashStep = kFlashStep;
   HoldWaitFor(kEffectBlood);
   HoldEffectImages();  // the blood picture decodes during the 25 passes of the red flash
 }
@@ -322,10 +333,10 @@ bool FlashHoldsWait() { return WaitIsHeld(WaitHolder::kFlash); }
 void SettleScreenEffects() {
   if (screenEffect == kEffectShooting || screenEffect == kEffectBlood) {
     screenEffect = kEffectNone;
-    FlashAlpha = 0;
-    BloodAlpha = 0;
-    ShotsLeft = 0;
-    ShotPause = 0;
+    flashAlpha = 0;
+    bloodAlpha = 0;
+    shotsLeft = 0;
+    shotPause = 0;
   }
   if (FlashHoldsWait()) GiveUpFlashWait();
 }

@@ -53,10 +53,10 @@ void RestoreEffectsFromSave(bool run, bool past, bool blue);
 
 // The effect pictures. Each is held only while its effect is on (0 while it is not, -1 while it
 // is on but its file failed), so full-screen pictures nobody draws take no memory.
-extern KitHandle PastImage;
-extern KitHandle SpeedLineImages[2];
-extern KitHandle BloodImage;
-extern KitHandle BlueImage;
+extern const KitHandle& PastImage;
+extern const KitHandle (&SpeedLineImages)[2];
+extern const KitHandle& BloodImage;
+extern const KitHandle& BlueImage;
 // Opens the pictures of the effects now on and lets the others go. Run every pass before the
 // effects are drawn, and where an effect starts ahead of its first draw so its picture decodes
 // in the meantime; a picture that cannot be read is traced once and the effect draws without it.
@@ -68,21 +68,21 @@ extern const std::int32_t& SpeedLineTime;
 
 // The flash shared by shooting and blood: its alpha and signed step per pass, the colours, and
 // the blood image's alpha.
-extern std::int32_t FlashAlpha;
-extern std::int32_t FlashStep;
-extern ColourValue FlashColour;
-extern ColourValue BloodColour;
-extern std::int32_t BloodAlpha;
+extern const std::int32_t& FlashAlpha;
+extern const std::int32_t& FlashStep;
+extern const ColourValue& FlashColour;
+extern const ColourValue& BloodColour;
+extern const std::int32_t& BloodAlpha;
 
 // Shooting: pauses still to come, their lengths in ms (used from entry ShotsLeft - 1 down to 0,
 // so the shoot command stores them reversed), the clock at the start of the pause, whether a
 // pause runs, and the shot sound (-1 for none).
 inline constexpr int kShotWaitCount = 7;
-extern std::int32_t ShotsLeft;
-extern std::int32_t ShotWaits[kShotWaitCount];
-extern std::int32_t ShotTime;
-extern std::uint8_t ShotPause;
-extern KitHandle ShotSound;
+extern const std::int32_t& ShotsLeft;
+extern const std::int32_t (&ShotWaits)[kShotWaitCount];
+extern const std::int32_t& ShotTime;
+extern const std::uint8_t& ShotPause;
+extern const KitHandle& ShotSound;
 
 // Starts count + 1 white flashes with count pauses between them (waits: at least count lengths
 // in ms); the sound plays at the start of each flash ("null": silent). The story waits until the

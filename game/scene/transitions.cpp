@@ -18,27 +18,40 @@
 
 namespace {
 std::int32_t slideDirection = 1;
+KitHandle slideImage = -1;
+KitHandle curtainImage = -1;  // asked for before the kit starts, which cannot load it
+double slidePasses = 0.0;
+std::int32_t slideCount = 0;
+double slideOffsetX = 0.0;
+double slideOffsetY = 0.0;
+std::int32_t slideStartTime = 0;
+std::uint8_t slideFinished = 0;
+char effectImage[kEffectImageSize] = {};
+
 std::uint8_t circleWipeActive = 0;
+std::uint8_t circleOpening = 0;
+double circleStart = 0.0;
+double circleEnd = 0.0;
+KitHandle circleImage = -1;
+char circleNextBackground[kCircleNextBackgroundSize] = {};
 }  // namespace
 
 const std::int32_t& SlideDirection = slideDirection;
+const KitHandle& SlideImage = slideImage;
+const KitHandle& CurtainImage = curtainImage;
+const double& SlidePasses = slidePasses;
+const std::int32_t& SlideCount = slideCount;
+const double& SlideOffsetX = slideOffsetX;
+const double& SlideOffsetY = slideOffsetY;
+const std::int32_t& SlideStartTime = slideStartTime;
+const std::uint8_t& SlideFinished = slideFinished;
+const char (&EffectImage)[kEffectImageSize] = effectImage;
 const std::uint8_t& CircleWipeActive = circleWipeActive;
-
-KitHandle SlideImage = -1;
-KitHandle CurtainImage = -1;  // asked for before the kit starts, which cannot load it
-double SlidePasses = 0.0;
-std::int32_t SlideCount = 0;
-double SlideOffsetX = 0.0;
-double SlideOffsetY = 0.0;
-std::int32_t SlideStartTime = 0;
-std::uint8_t SlideFinished = 0;
-char EffectImage[kEffectImageSize] = {};
-
-std::uint8_t CircleOpening = 0;
-double CircleStart = 0.0;
-double CircleEnd = 0.0;
-KitHandle CircleImage = -1;
-char CircleNextBackground[kCircleNextBackgroundSize] = {};
+const std::uint8_t& CircleOpening = circleOpening;
+const double& CircleStart = circleStart;
+const double& CircleEnd = circleEnd;
+const KitHandle& CircleImage = circleImage;
+const char (&CircleNextBackground)[kCircleNextBackgroundSize] = circleNextBackground;
 
 namespace {
 
@@ -64,23 +77,23 @@ double PassesForTime(int time) {
 }
 
 // The curtain's offset after n passes. Scaled before dividing, so it is a whole screen exactly
-// when n reaches SlidePasses.
-double CurtainTravel(double screenSide, int n) { return screenSide * n / SlidePasses; }
+// when n reaches slidePasses.
+double CurtainTravel(double screenSide, int n) { return screenSide * n / slidePasses; }
 
 void MoveCurtain(double width, double height) {
-  if (SlidePasses <= 0.0) return;
+  if (slidePasses <= 0.0) return;
   switch (slideDirection) {
     case kSlideLeft:
-      if (SlideOffsetX < width) SlideOffsetX = -CurtainTravel(width, SlideCount);
+      if (slideOffsetX < width) slideOffsetX = -CurtainTravel(width, slideCount);
       break;
     case kSlideRight:
-      if (SlideOffsetX < width) SlideOffsetX = CurtainTravel(width, SlideCount);
+      if (slideOffsetX < width) slideOffsetX = CurtainTravel(width, slideCount);
       break;
     case kSlideUp:
-      if (SlideOffsetY < height) SlideOffsetY = -CurtainTravel(height, SlideCount);
+      if (slideOffsetY < height) slideOffsetY = -CurtainTravel(height, slideCount);
       break;
     case kSlideDown:
-      if (SlideOffsetY < height) SlideOffsetY = CurtainTravel(height, SlideCount);
+      if (slideOffsetY < height) slideOffsetY = CurtainTravel(height, slideCount);
       break;
     default:
       break;  // any other direction: the curtain stays where it is
@@ -89,12 +102,12 @@ void MoveCurtain(double width, double height) {
 
 // A curtain that has slid off keeps its offset but is no longer drawn.
 void DrawCurtain(double width, double height) {
-  if (SlidePasses <= 0.0) return;
-  const double x = SlideOffsetX;
-  const double y = SlideOffsetY;
+  if (slidePasses <= 0.0) return;
+  const double x = slideOffsetX;
+  const double y = slideOffsetY;
   if (x >= width || x + width <= 0 || y >= height || y + height <= 0) return;
   BlitImageStretched(TruncToInt(x), TruncToInt(y), TruncToInt(width + x), TruncToInt(height + y),
-                     CurtainImage, 0);
+                     curtainImage, 0);
 }
 
 bool MeansNoBackground(const char* fileName) {
@@ -106,76 +119,78 @@ void PrepareCircleImage() {
   const double width = ScreenWidth;
   const double height = ScreenHeight;
   const int radius = TruncToInt(std::sqrt(width * width + height * height));
-  if (CircleImage > 0 && radius == CircleRadius) return;
-  if (CircleImage > 0) ReleaseHandle(CircleImage);
+  if (circleImage > 0 && radius == CircleRadius) return;
+  if (circleImage > 0) ReleaseHandle(circleImage);
   const int side = 2 * (radius + 10);
-  CircleImage = CreateRenderImage(side, side, 1);
+  circleImage = CreateRenderImage(side, side, 1);
   CircleRadius = radius;
-  if (SelectTarget(CircleImage) != 0) return;
+  if (SelectTarget(circleImage) != 0) return;
   SetBlendState(0, 255);
   PaintCircle(radius + 10, radius + 10, radius, PackColour(10, 10, 10), 1, 1);
   SelectTarget(kBackScreen);
 }
 
 void SwapBackgroundUnderCover() {
-  if (FieldEquals(CircleNextBackground, "null")) return;
-  RegisterImage(kBackgroundId, CircleNextBackground);
+  if (FieldEquals(circleNextBackground, "null")) return;
+  RegisterImage(kBackgroundId, circleNextBackground);
   ShowOnStage(kBackgroundId, kBackgroundSlot, 0, 0, kEntryFadeIn);
 }
 
 }  // namespace
 
 void StartSlideTransition(const char* fileName, int direction, int time) {
-  SlideCount = 0;
-  SlideFinished = 0;
-  SlideStartTime = MillisecondClock();
-  SlideOffsetX = 0.0;
-  SlideOffsetY = 0.0;
-  if (CurtainImage <= 0) CurtainImage = OpenImage("./back/black.jpg");
-  if (direction != kSlideNone) SlidePasses = PassesForTime(time);
+  slideCount = 0;
+  slideFinished = 0;
+  slideStartTime = MillisecondClock();
+  slideOffsetX = 0.0;
+  slideOffsetY = 0.0;
+  if (curtainImage <= 0) curtainImage = OpenImage("./back/black.jpg");
+  if (direction != kSlideNone) slidePasses = PassesForTime(time);
   // The previous picture is never shown again; an ended slide loads none.
-  if (SlideImage > 0) ReleaseHandle(SlideImage);
-  SlideImage = direction == kSlideNone ? -1 : OpenImage(fileName ? fileName : "");
-  CopyTextField(EffectImage, fileName ? fileName : "");
+  if (slideImage > 0) ReleaseHandle(slideImage);
+  slideImage = direction == kSlideNone ? -1 : OpenImage(fileName ? fileName : "");
+  CopyTextField(effectImage, fileName ? fileName : "");
   slideDirection = direction;
 }
 
 void StopSlideTransition() { slideDirection = kSlideNone; }
+
+void NoteTintShown() { CopyTextField(effectImage, "null"); }
 
 void DrawSlideTransition() {
   const double width = kDesignWidth * ScaleX;
   const double height = kDesignHeight * ScaleY;
   MoveCurtain(width, height);
   SetBlendState(0, 255);
-  BlitImageStretched(0, 0, TruncToInt(width), TruncToInt(height), SlideImage, 0);
+  BlitImageStretched(0, 0, TruncToInt(width), TruncToInt(height), slideImage, 0);
   DrawCurtain(width, height);
-  SlideCount += 1;
-  if (width - SlideOffsetX <= 0 && !SlideFinished) {
-    SlideFinished = 1;
-    Trace("\nwait time: %d finish time: %d\n", FrameDelay, MillisecondClock() - SlideStartTime);
+  slideCount += 1;
+  if (width - slideOffsetX <= 0 && !slideFinished) {
+    slideFinished = 1;
+    Trace("\nwait time: %d finish time: %d\n", FrameDelay, MillisecondClock() - slideStartTime);
   }
 }
 
 void StartCircleWipe(const char* fileName) {
   circleWipeActive = 1;
-  CopyTextField(CircleNextBackground, MeansNoBackground(fileName) ? "null" : fileName);
-  CircleOpening = 0;
-  CircleStart = 0.0;
-  CircleEnd = 0.0;
+  CopyTextField(circleNextBackground, MeansNoBackground(fileName) ? "null" : fileName);
+  circleOpening = 0;
+  circleStart = 0.0;
+  circleEnd = 0.0;
   PrepareCircleImage();
   HoldWait(WaitHolder::kWipe);
   if (ScreenEffect == kEffectNone) StartScreenEffect(kEffectCircleWipe);
 }
 
 void SettleTransitions() {
-  if (slideDirection != kSlideNone && SlidePasses > 0.0) {
-    SlideCount = std::max(SlideCount, static_cast<std::int32_t>(std::ceil(SlidePasses)));
+  if (slideDirection != kSlideNone && slidePasses > 0.0) {
+    slideCount = std::max(slideCount, static_cast<std::int32_t>(std::ceil(slidePasses)));
   }
   if (!circleWipeActive) return;
-  if (!CircleOpening) SwapBackgroundUnderCover();
-  CircleOpening = 1;
-  CircleEnd = kWipeEnd;
-  CircleStart = kWipeEnd - 1;
+  if (!circleOpening) SwapBackgroundUnderCover();
+  circleOpening = 1;
+  circleEnd = kWipeEnd;
+  circleStart = kWipeEnd - 1;
   circleWipeActive = 0;
   ReleaseOwnWait(WaitHolder::kWipe);
   if (ScreenEffect == kEffectCircleWipe) ClearScreenEffect();
@@ -183,29 +198,29 @@ void SettleTransitions() {
 }
 
 void StepCircleWipe() {
-  if (!CircleOpening) {
-    CircleEnd += 1;
-    if (CircleEnd >= kWipeEnd) {
-      CircleEnd = kWipeEnd;
-      CircleOpening = 1;
+  if (!circleOpening) {
+    circleEnd += 1;
+    if (circleEnd >= kWipeEnd) {
+      circleEnd = kWipeEnd;
+      circleOpening = 1;
       SwapBackgroundUnderCover();
     }
   } else {
-    CircleStart += 1;
-    if (CircleStart >= kWipeEnd) {
-      CircleStart = kWipeEnd - 1;
+    circleStart += 1;
+    if (circleStart >= kWipeEnd) {
+      circleStart = kWipeEnd - 1;
       circleWipeActive = 0;
       ReleaseEveryWait();  // the one wait flag, whoever set it
     }
   }
-  PaintImageArc(ScreenWidth / 2, ScreenHeight / 2, CircleStart, CircleEnd, CircleImage);
+  PaintImageArc(ScreenWidth / 2, ScreenHeight / 2, circleStart, circleEnd, circleImage);
   if (!circleWipeActive) ReleaseCircleImage();
 }
 
 // The disc is larger than the screen; it is painted again by the next wipe.
 void ReleaseCircleImage() {
-  if (CircleImage > 0) ReleaseHandle(CircleImage);
-  CircleImage = -1;
+  if (circleImage > 0) ReleaseHandle(circleImage);
+  circleImage = -1;
 }
 
 void StopCircleWipe() {

@@ -5,18 +5,20 @@
 
 #include "platform/kit.h"
 
+// Read-only: the verbs below change them.
 // 1 none, 2 the curtain slides left, 3 right, 4 up, 5 down.
 extern const std::int32_t& SlideDirection;
-extern KitHandle SlideImage;
-extern KitHandle CurtainImage;
-extern double SlidePasses;  // passes in which the curtain travels a screen; 0: no curtain
-extern std::int32_t SlideCount;
-extern double SlideOffsetX;  // the curtain's offset (px)
-extern double SlideOffsetY;
-extern std::int32_t SlideStartTime;
-extern std::uint8_t SlideFinished;
+extern const KitHandle& SlideImage;
+extern const KitHandle& CurtainImage;
+extern const double& SlidePasses;  // passes in which the curtain travels a screen; 0: no curtain
+extern const std::int32_t& SlideCount;
+extern const double& SlideOffsetX;  // the curtain's offset (px)
+extern const double& SlideOffsetY;
+extern const std::int32_t& SlideStartTime;
+extern const std::uint8_t& SlideFinished;
 inline constexpr int kEffectImageSize = 52;
-extern char EffectImage[kEffectImageSize];  // the slide's picture; "null" while a tint shows
+extern const char (
+    &EffectImage)[kEffectImageSize];  // the slide's picture; "null" while a tint shows
 
 // Shows the picture under a black curtain that slides off in the direction within time tenths
 // of a second (0 or less: the picture at once). An empty name and direction 1 end the slide.
@@ -25,14 +27,17 @@ void StartSlideTransition(const char* fileName, int direction, int time);
 void DrawSlideTransition();
 // Stops drawing the slide at once (its picture is kept until the next slide).
 void StopSlideTransition();
+// A tint was drawn over the screen: the slide's picture name reads "null" from then on, so a
+// save keeps no slide picture under it.
+void NoteTintShown();
 
 inline constexpr int kCircleNextBackgroundSize = 200;
 extern const std::uint8_t& CircleWipeActive;  // a wipe runs (set by StartCircleWipe until its end)
-extern std::uint8_t CircleOpening;
-extern double CircleStart;  // the covered sector, in percent clockwise from twelve
-extern double CircleEnd;
-extern KitHandle CircleImage;
-extern char CircleNextBackground[kCircleNextBackgroundSize];
+extern const std::uint8_t& CircleOpening;
+extern const double& CircleStart;  // the covered sector, in percent clockwise from twelve
+extern const double& CircleEnd;
+extern const KitHandle& CircleImage;
+extern const char (&CircleNextBackground)[kCircleNextBackgroundSize];
 
 // A dark disc sweeps over the screen in 100 passes, the next background ("null": none) is put
 // in place under it, and it sweeps off in 100 more. The story waits meanwhile.

@@ -127,7 +127,7 @@ TEST_F(ScreenEffectsTest, ShotCountsOutsideTheWaitTableAreRefused) {
 TEST_F(ScreenEffectsTest, PastUnderBlueTintBothShowAndClearTheSlideImageName) {
   Start();
   SolidBackground(0, 200, 0);
-  CopyTextField(EffectImage, "./back/cutin.png");
+  StartSlideTransition("./back/cutin.png", 1, 0);  // the name alone, no slide drawn
   StartPastEffect();
   AddBlueTint();  // ScreenEffect stays the past's
   TakeJournal();
@@ -249,8 +249,8 @@ TEST_F(ScreenEffectsTest, EachPictureIsHeldOnlyWhileItsEffectIsOn) {
   struct Case {
     const char* on;
     const char* off;  // empty: the effect ends by itself
-    KitHandle* image;
-    KitHandle* alsoHeld;
+    const KitHandle* image;
+    const KitHandle* alsoHeld;
   };
   const Case cases[] = {
       {"@@filter,past", "@@filter,normal", &PastImage, nullptr},
