@@ -97,7 +97,9 @@ void KeepTyping() {
 
 void StoryPassFrame() {
   ClearTarget(0);
+  ReadPassInput();
   RunStoryPass();
+  KeepPassKeys();
   UpdateStage();
   UpdateMessageWindow();
   PresentFrame();

@@ -1,6 +1,7 @@
-// The main loop: each pass clears the back screen, runs one step of the current screen state
-// and composes and presents one frame, until the window closes, Escape is seen in the story or
-// the backlog, or the game is asked to end.
+// The main loop: each pass clears the back screen, reads the pass's input for a screen that takes
+// it here, runs one step of the current screen state and composes and presents one frame, until
+// the window closes, Escape is seen in the story, the backlog, the end movie or the title, or the
+// game is asked to end.
 #include "game/core/core.h"
 #include "game/program.h"
 #include "game/saves/saves.h"
@@ -20,8 +21,20 @@ bool MovieInputArmed = false;
 bool MovieEnterWasDown = false;
 bool MovieLeftWasDown = false;
 
+// The screens whose step in the main loop's pass takes the keys and the pointer; the title and
+// the menus run the input step in their own loops.
+bool StepTakesInput(std::int32_t state) {
+  return state == kStoryState || state == kBacklogState || state == kEndMovieState;
+}
+
+// The screens whose keys the loop goes by (its Escape, the story's keys of the pass before); a
+// menu's keys stay in the menu.
+bool KeysCountForTheLoop(std::int32_t state) {
+  return StepTakesInput(state) || state == kTitleState;
+}
+
 bool KeepRunning() {
-  return PumpMessages() == 0 && KeyStates[kScanEscape] != 1 && ScreenState != kQuitState;
+  return PumpMessages() == 0 && KeysOfLastPass[kScanEscape] != 1 && ScreenState != kQuitState;
 }
 
 void StepLoadState() {
@@ -30,7 +43,6 @@ void StepLoadState() {
 }
 
 void StepEndMovie() {
-  ReadAllKeys(KeyStates);
   const bool enterDown = KeyStates[kScanEnter] == 1;
   const bool leftDown = (ReadMouseButtons() & kLeftButton) != 0;
   if (!MovieInputArmed) {
@@ -100,7 +112,9 @@ void StepScreenState() {
 
 void DrawCustomCursor() {
   if (!CursorShown || !CustomCursor || CursorAboveWindow || ScreenState == kSaveState) return;
-  BlitCursorAt(MouseX, MouseY);
+  int x = 0, y = 0;
+  StoryPointer(&x, &y);
+  BlitCursorAt(x, y);
 }
 
 // The end of every frame: the wait, the present, and what is taken from the presented picture.
@@ -148,7 +162,9 @@ void RunMainLoop() {
   while (KeepRunning()) {
     ClearTarget(0);
     const std::int32_t screenBefore = ScreenState;
+    if (StepTakesInput(screenBefore)) ReadPassInput();
     StepScreenState();
+    if (KeysCountForTheLoop(screenBefore)) KeepPassKeys();
     if (ScreenState != screenBefore) DropInputOfTheScreenLeft();
     ComposeFrame();
   }

@@ -46,7 +46,6 @@ void ShowScreen(std::int32_t state) { shownScreen = state; }
 void LockInput() { inputLocked = 1; }
 void UnlockInput() { inputLocked = 0; }
 void SetReturnScreen(std::int32_t state) { returnScreen = state; }
-unsigned char KeyStates[256] = {};
 
 namespace {
 std::int32_t clickWait = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/core/input_state.h"  // KeyStates, the pass's keys
 #include "game/core/settings.h"
 #include "game/core/story_wait.h"  // WaitFlag, held and released there
 #include "platform/kit.h"
@@ -49,7 +50,6 @@ void UnlockInput();
 // The screen a menu returns to. Read-only: set through SetReturnScreen.
 extern const std::int32_t& ReturnScreen;
 void SetReturnScreen(std::int32_t state);
-extern unsigned char KeyStates[256];  // by DirectInput scan code
 
 // ---- Story flags ----
 // Read-only: the story, the screens and the saves change them through the verbs below.

@@ -1,11 +1,11 @@
 // The input and image state shared by the settings, save and load screens.
 #include "game/screens/menu_input.h"
 
-#include <cstring>
+#include "game/core/input_state.h"
 
-unsigned char MenuKeys[256] = {};
-std::int32_t MenuMouseX = 0;
-std::int32_t MenuMouseY = 0;
+const unsigned char (&MenuKeys)[256] = KeyStates;
+const std::int32_t& MenuMouseX = MouseX;
+const std::int32_t& MenuMouseY = MouseY;
 KitHandle ExitButtonImages[kMenuImageCount] = {};
 
 namespace {
@@ -37,14 +37,11 @@ void ShowMenuBackground(KitHandle background) { menuBackground = background; }
 void LoadClickSound() { clickSound = OpenSound("./se/サプレッション.mp3", 3, -1); }
 
 void ResetMenuInput() {
-  std::memset(MenuKeys, 0, sizeof MenuKeys);
+  ForgetPassKeys();
   ClearMenuHover();
 }
 
-void ReadMenuInput() {
-  ReadMousePosition(&MenuMouseX, &MenuMouseY);
-  ReadAllKeys(MenuKeys);
-}
+void ReadMenuInput() { ReadPassInput(); }
 
 void LoadMenuImageOnce(KitHandle& image, const char* path) {
   int width = 0;

@@ -10,9 +10,11 @@
 // The three images of a menu control.
 enum MenuImage { kMenuOff = 0, kMenuOn = 1, kMenuOver = 2, kMenuImageCount = 3 };
 
-extern unsigned char MenuKeys[256];  // by scan code, 1 = down; 1 Escape, 28 Enter
-extern std::int32_t MenuMouseX;      // back-buffer pixels; negative above the client area
-extern std::int32_t MenuMouseY;
+// The pass's keys and pointer (core/input_state) as the menus name them. Read-only: ReadMenuInput
+// runs the input step.
+extern const unsigned char (&MenuKeys)[256];  // by scan code, 1 = down; 1 Escape, 28 Enter
+extern const std::int32_t& MenuMouseX;        // back-buffer pixels; negative above the client area
+extern const std::int32_t& MenuMouseY;
 // The control whose shown image is put back after the frame (its meaning is the screen's);
 // MenuHoverPending is 1 while there is one. Read-only: MarkMenuHover and ClearMenuHover.
 extern const std::int32_t& MenuHoverId;
@@ -28,7 +30,7 @@ extern const KitHandle& ClickSound;
 // A screen opens: no key or hover of an earlier screen carries over, so an Escape that closed
 // one screen does not close the next.
 void ResetMenuInput();
-// Reads the pointer and the keys for this pass.
+// The input step of a menu's pass: reads the pointer and the keys for this pass.
 void ReadMenuInput();
 // The exit button's images, loaded once and kept; ShownExitImage shows the off image.
 void LoadExitButtonImages();

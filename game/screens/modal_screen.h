@@ -3,6 +3,8 @@
 // Enter and the left button are up.
 #pragma once
 
+#include <cstring>
+
 #include "game/core/core.h"
 
 namespace modal {
@@ -46,15 +48,16 @@ inline void ReleaseLockWhenUp(const unsigned char (&keys)[256]) {
 
 // The start of a pass of the music room or the CG gallery: false once the window was closed or
 // Escape was held in the previous pass; otherwise the pointer and the keys read and the
-// background drawn over the whole back buffer.
+// background drawn over the whole back buffer. The screen keeps its own copy of the pass's keys,
+// so an Escape read by an earlier screen does not close it.
 inline bool BeginExtrasPass(unsigned char (&keys)[256], SystemCursorAbove& cursor,
                             KitHandle background, int& x, int& y) {
   if (PumpMessages() != 0 || keys[kScanEscape] == 1) return false;
   ClearTarget(0);
-  x = 0;
-  y = 0;
-  ReadMousePosition(&x, &y);
-  ReadAllKeys(keys);
+  ReadPassInput();
+  x = MouseX;
+  y = MouseY;
+  std::memcpy(keys, KeyStates, sizeof keys);
   cursor.Follow(y);
   BlitImageStretched(0, 0, ScreenWidth, ScreenHeight, background, 1);
   return true;

@@ -265,7 +265,6 @@ constexpr ScreenRules kLoadRules = {kLoadState, true, false, ChooseSlot,
 // One pass: the control under the pointer shows its over image or acts. A press that stays on
 // the screen acts once; a pass that leaves it does nothing more.
 int HandleInput(const ScreenRules& screen) {
-  ReadAllKeys(MenuKeys);
   ThisPass = {&screen, modal::LeftButtonDown(), screen.state};
   WalkHitTable(Controls());
   if (ThisPass.pressed && ThisPass.next == screen.state) EndPress();

@@ -98,12 +98,13 @@ void LoadTitleButtons() {
 void MovePointerToFocus() {
   int x = 0, y = 0;
   TitleFocusPoint(titleFocus, &x, &y);
-  MoveMouseTo(x, y);
+  MovePointerTo(x, y);
 }
 
 void ShowCursorForSetting() { ShowSystemCursor(CustomCursor ? 0 : 1); }
 
 void OpenTitleScreen(TitleLoop& loop) {
+  ForgetPassKeys();  // an Escape read by the screen before does not close the title
   SetReturnScreen(kTitleState);
   MenuMusic = OpenSound("./bgm/Menu.mp3", 3, -1);
   titleFocus = kTitleNoFocus;
@@ -125,7 +126,7 @@ void OpenTitleScreen(TitleLoop& loop) {
   ShowCursorForSetting();
   int x = 0, y = 0;
   TitleFocusPoint(0, &x, &y);
-  MoveMouseTo(x, y);
+  MovePointerTo(x, y);
 }
 
 // Above the client area the system cursor stands in for the custom one.
@@ -206,11 +207,9 @@ void ChooseButton(int index, bool pressed, TitleLoop& loop) {
 }
 
 void HandlePointer(TitleLoop& loop) {
-  int x = 0, y = 0;
-  ReadMousePosition(&x, &y);
   loop.havePointer = true;
-  loop.pointerY = y;
-  int index = TitleButtonAt(x, y);
+  loop.pointerY = MouseY;
+  int index = TitleButtonAt(MouseX, MouseY);
   if (index < 0) return;
   bool pressed = (KeyStates[kScanEnter] == 1 || (ReadMouseButtons() & 1) != 0) && !InputLock;
   ChooseButton(index, pressed, loop);
@@ -229,15 +228,13 @@ void DrawTitleButtons(const TitleLoop& loop) {
 
 void DrawCustomCursor(const TitleLoop& loop) {
   if (!CustomCursor || loop.cursorAbove) return;
-  int x = 0, y = 0;
-  ReadMousePosition(&x, &y);
-  BlitCursorAt(x, y);
+  BlitCursorAt(MouseX, MouseY);
 }
 
 // One pass of the loop; false when the window was closed or Escape was held.
 bool TitlePass(TitleLoop& loop) {
   if (PumpMessages() != 0 || KeyStates[kScanEscape] == 1) return false;
-  ReadAllKeys(KeyStates);
+  ReadPassInput();
   FollowPointerAboveWindow(loop);
   HandleTitleInput(loop);
   DrawTitle();

@@ -270,8 +270,8 @@ int SliderCellAt(int py) {
 }
 
 void HandleBacklogScrollbar() {
-  int px = 0, py = 0;
-  ReadMousePosition(&px, &py);
+  const int px = MouseX;
+  const int py = MouseY;
   if ((ReadMouseButtons() & kLeftButton) == 0) {
     theSlider.drag = 0;
     return;
@@ -330,7 +330,6 @@ void DrawBacklogView() {
 
 void RunBacklogPass() {
   UpdateCursorVisibility();
-  ReadAllKeys(KeyStates);
   HandleBacklogScrollbar();
   ShownCloseImage = CloseButtonImages[0];
 
@@ -341,7 +340,7 @@ void RunBacklogPass() {
     TraceSlider();
     oldestLineShown = FillBacklogView(slider.position - 1);
   } else if (InputLock) {
-    bool held = IsKeyDown(kScanEnter) || (buttons & kLeftButton) != 0;
+    bool held = KeyStates[kScanEnter] == 1 || (buttons & kLeftButton) != 0;
     bool keepLock = held && ReadWheelNotches(1) >= 0;
     if (!keepLock && MillisecondClock() - LastActionTime > 100) {
       UnlockInput();
@@ -354,9 +353,7 @@ void RunBacklogPass() {
     CloseBacklogView();
     return;
   }
-  int px = 0, py = 0;
-  ReadMousePosition(&px, &py);
-  if (PointerOnClose(px, py)) {
+  if (PointerOnClose(MouseX, MouseY)) {
     ShownCloseImage = CloseButtonImages[1];
     if (!InputLock && (KeyStates[kScanEnter] == 1 || (buttons & kLeftButton) != 0))
       CloseBacklogView();

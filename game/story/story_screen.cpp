@@ -35,6 +35,8 @@ std::int32_t LastPointerMoveTime = 0;
 int Now() { return MillisecondClock(); }
 bool Elapsed(std::int32_t since, int interval) { return Now() - since > interval; }
 bool KeyHeld(int scanCode) { return KeyStates[scanCode] == 1; }
+// Held in the pass before: Ctrl, A and E act one pass after they are read.
+bool KeyHeldLastPass(int scanCode) { return KeysOfLastPass[scanCode] == 1; }
 
 // Keyboard and mouse act only in full screen or while the window is active.
 bool InputGateOpen() { return WindowSizeLevel == 3 || IsWindowActive() != 0; }
@@ -54,7 +56,7 @@ void StopSkipping() {
 // ---- Step 3: clicks, Enter, the wheel and the keys of the previous pass ----
 
 void ReleaseLockWhenIdle() {
-  const bool pressed = (ReadMouseButtons() & (kLeftButton | kRightButton)) || IsKeyDown(kScanEnter);
+  const bool pressed = (ReadMouseButtons() & (kLeftButton | kRightButton)) || KeyHeld(kScanEnter);
   // Rolling the wheel towards the player releases the lock even with a button held.
   if (pressed && ReadWheelNotches(1) >= 0) {
     StampAction();
@@ -94,7 +96,7 @@ void OpenBacklogFromWheel() {
 }
 
 void HandleCtrlAndAuto() {
-  const bool ctrl = KeyHeld(kScanLeftCtrl) || KeyHeld(kScanRightCtrl);
+  const bool ctrl = KeyHeldLastPass(kScanLeftCtrl) || KeyHeldLastPass(kScanRightCtrl);
   if (ctrl && !WindowHidden) {
     StartCtrlSkip();
     DropPendingRuby();
@@ -104,7 +106,7 @@ void HandleCtrlAndAuto() {
     EndCtrlSkip();
     RestoreTextSpeedPace();
     ShowWindowButton(kSkipButton, kButtonOff);
-  } else if (KeyHeld(kScanA)) {
+  } else if (KeyHeldLastPass(kScanA)) {
     SwitchAuto();
     LockInputAndStamp();
     ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOff);
@@ -115,10 +117,10 @@ void HandleUnlockedInput() {
   const int wheel = ReadWheelNotches(1);
   if (!InputGateOpen()) return;
   const bool advancePressed =
-      (ReadMouseButtons() & kLeftButton) || IsKeyDown(kScanEnter) || wheel < 0;
+      (ReadMouseButtons() & kLeftButton) || KeyHeld(kScanEnter) || wheel < 0;
   if (advancePressed) {
     Advance();
-  } else if (KeyHeld(kScanE)) {
+  } else if (KeyHeldLastPass(kScanE)) {
     ToggleEdgedText();
     LockInputAndStamp();
   } else if (wheel > 0) {
@@ -184,7 +186,6 @@ bool HandleVolumeKeys() {
 }
 
 void HandleKeys() {
-  ReadAllKeys(KeyStates);
   if (!InputGateOpen()) return;
   if (KeyHeld(kScanM) && Elapsed(MKeyTime, kMKeyInterval)) {
     Trace("%s\n", TheScriptBuffer.nowScript);
@@ -221,7 +222,6 @@ void StepAutoAdvance() {
 }  // namespace
 
 void UpdateCursorVisibility() {
-  ReadMousePosition(&MouseX, &MouseY);
   const bool windowed = !FullScreenFlag;
   if (windowed && CustomCursor) {
     if (MouseY < 0 && !CursorAboveWindow) {
@@ -256,6 +256,11 @@ bool StoryMayRunNextLine() {
   if (StoryIsWaiting()) return false;
   return ClickWait != 1 && ChoicePending != 1 && !ReturnedToTitle && !WindowHidden &&
          ScreenState == kStoryState;
+}
+
+void StoryPointer(int* x, int* y) {
+  *x = LastPointerX;
+  *y = LastPointerY;
 }
 
 void RunStoryPass() {

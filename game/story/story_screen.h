@@ -10,5 +10,8 @@ void RunStoryPass();
 // story screen is still the one shown. Asked once a pass, by the script's line step, after the
 // story pass; a chime that has stopped gives up its wait here.
 bool StoryMayRunNextLine();
-// The cursor's visibility; first step of the story and backlog passes.
+// The cursor's visibility, by the pass's pointer; first step of the story and backlog passes.
 void UpdateCursorVisibility();
+// Where the story's and the backlog's passes last read the pointer: the frame draws the custom
+// cursor there, also in a pass whose screen (the title, a menu) read the pointer itself.
+void StoryPointer(int* x, int* y);

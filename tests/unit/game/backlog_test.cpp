@@ -40,7 +40,9 @@ class BacklogTest : public StoryFixture {
   // One main-loop pass in the backlog state.
   static void Pass() {
     PumpMessages();
+    ReadPassInput();
     RunBacklogPass();
+    KeepPassKeys();
     Sleep(10);
     PresentFrame();
   }

@@ -16,6 +16,7 @@
 #include "game/program.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"
+#include "game/story/story_screen.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/stage.h"
 #include "game/script/script.h"
@@ -77,8 +78,8 @@ class MainLoopTest : public ::testing::Test {
     SetSwitch(kCustomCursorSwitch, true);
     NoteCursorShown();
     NotePointerInWindow();
-    MouseX = 100;
-    MouseY = 100;
+    fixture::PointAt(100, 100);
+    UpdateCursorVisibility();  // the story's pass saw the pointer there
   }
 
   std::vector<std::string> Journal() {
@@ -199,10 +200,22 @@ TEST_F(MainLoopTest, EscapeInTheStoryEndsTheLoopAtTheNextPass) {
   EXPECT_LE(Count(Journal(), "ClearTarget"), 4);
 }
 
+// The menus read the pass's keys through the same input step as the story, but an Escape that
+// closes a menu is the menu's: the loop goes on in the story it returns to.
+TEST_F(MainLoopTest, EscapeThatClosesTheSettingsKeepsTheGameRunning) {
+  StartKit("f3 key press 0x01\n", 30);
+  SetReturnScreen(1);
+  ShowScreen(6);
+  RunMainLoop();
+  EXPECT_EQ(ScreenState, 1);
+  EXPECT_EQ(KeysOfLastPass[0x01], 0);
+  EXPECT_GE(Count(Journal(), "ClearTarget"), 20) << "the loop ran on to the frame limit";
+}
+
 TEST_F(MainLoopTest, EndMovieEndsOnANewPressOnly) {
   // Enter is held as the movie starts, let go, then pressed again.
   StartKit("f0 key down 0x1C\nf4 key up 0x1C\nf6 key down 0x1C\n", 30);
-  KeyStates[0x1C] = 1;
+  fixture::HoldKey(0x1C, true);
   UseEndMovie(background);  // an image, not a movie: it never stops by itself
   ShowScreen(11);
   RunMainLoop();

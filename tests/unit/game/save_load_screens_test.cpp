@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/core/core_fixture.h"
 #include "game/saves/save_data.h"
 #include "game/screens/screens.h"
 #include "tests/unit/game/save_fixture.h"
@@ -33,8 +34,7 @@ TEST(SaveLoadLayout, SlotsTabsAndExitAtTwoSizes) {
     for (const Case& c : cases) {
       NoteBackBufferSize(c.width, c.width * 9 / 16);
       ResetMenuInput();
-      MenuMouseX = c.x;
-      MenuMouseY = c.y;
+      fixture::PointAt(c.x, c.y);
       const int stay = handle == HandleSaveInput ? 4 : 5;
       EXPECT_EQ(handle(), stay) << c.width << " at " << c.x << "," << c.y;
       const int hover = c.slot >= 0 ? c.slot + 1 : c.tab >= 0 ? 11 + c.tab : c.exit ? 21 : 0;
@@ -78,7 +78,7 @@ class SaveLoadScreenTest : public SaveFixture {
 
 // Page tab 2, then slot index 3 of that page: id 14. A right click goes back to the story.
 TEST_F(SaveLoadScreenTest, SavingIntoASlotOfTheSecondPage) {
-  MenuKeys[0x01] = 1;  // Escape as an earlier screen left it must not close this one
+  fixture::HoldKey(0x01, true);  // Escape as an earlier screen left it must not close this one
   RunSave(
       "f3 mouse move 320 1000\nf5 mouse click left\nf10 mouse move 500 680\n"
       "f12 mouse click left\nf20 mouse click right\n");

@@ -38,8 +38,7 @@ TEST_P(SettingsBars, PressPicksTheSegmentUnderThePointer) {
   const BarCase& c = GetParam();
   OpenPressed(c.row);
   ShowSettingsPage(c.page);
-  MenuMouseX = c.pixelX;
-  MenuMouseY = c.pixelY;
+  fixture::PointAt(c.pixelX, c.pixelY);
   HandleSettingsInput();
   const int levels[kSettingsBarCount] = {BgmLevel, SeLevel, MasterLevel, OpacityLevel};
   EXPECT_EQ(levels[c.bar], c.level);

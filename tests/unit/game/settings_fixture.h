@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/core/core_fixture.h"
 #include "game/core/settings.h"
 #include "game/screens/menu_input.h"
 #include "game/screens/screens.h"
@@ -47,8 +48,7 @@ class SettingsFixture : public StoryFixture {
   }
 
   static void PointAt(double x, double y) {
-    MenuMouseX = static_cast<int>(x * ScaleX);
-    MenuMouseY = static_cast<int>(y * ScaleY);
+    fixture::PointAt(static_cast<int>(x * ScaleX), static_cast<int>(y * ScaleY));
   }
 
   // Points at a design position and lets the controls take it.

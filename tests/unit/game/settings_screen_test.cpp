@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/core_fixture.h"
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
@@ -212,7 +213,7 @@ TEST_F(SettingsScreen, RightClickLeavesAndStoresLikeExit) {
 // The Escape that closed an earlier screen is forgotten: this one runs until its own Escape,
 // which leaves the changes in force without storing them.
 TEST_F(SettingsScreen, EscapeLeavesTheChangesUnstoredAndAnOldEscapeDoesNotCloseIt) {
-  MenuKeys[0x01] = 1;
+  fixture::HoldKey(0x01, true);
   EXPECT_EQ(Run(kPlainRow, std::string(kChangeMusicAndSpeed) + "f14 key press Escape\n"), 1);
   EXPECT_EQ(BgmLevel, 3);
   EXPECT_EQ(TextSpeed, 3);

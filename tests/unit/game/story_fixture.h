@@ -111,8 +111,10 @@ class StoryFixture : public ::testing::Test {
   static void Frame() {
     PumpMessages();
     ClearTarget(0);
+    ReadPassInput();
     RunStoryPass();
     RunNextScriptLine();
+    KeepPassKeys();
     UpdateStage();
     UpdateMessageWindow();
     Sleep(FrameDelay);

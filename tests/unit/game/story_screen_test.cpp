@@ -32,8 +32,10 @@ class StoryScreenTest : public StoryFixture {
     const int now = MillisecondClock() - start_;
     if (ms > now) Sleep(ms - now);
     PumpMessages();
+    ReadPassInput();
     RunStoryPass();
     RunNextScriptLine();
+    KeepPassKeys();
   }
 
   // Passes every `step` ms from `from` to `to`; answers how many of them ended a click wait.

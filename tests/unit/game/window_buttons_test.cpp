@@ -1,5 +1,6 @@
 #include <string>
 
+#include "game/core/core_fixture.h"
 #include "game/core/input_state.h"
 #include "game/core/script_buffer.h"
 #include "game/screens/screens.h"
@@ -39,8 +40,7 @@ class WindowButtonsTest : public StoryFixture {
   static void PointAt(int kind) {
     static constexpr int kCentres[kWindowButtonCount][2] = {
         {1553, 864}, {1553, 920}, {1553, 976}, {1784, 864}, {1784, 920}, {1734, 976}, {1833, 976}};
-    MouseX = kCentres[kind][0];
-    MouseY = kCentres[kind][1];
+    fixture::PointAt(kCentres[kind][0], kCentres[kind][1]);
   }
 
   static KitHandle Picture(int kind, int image) { return WindowButtonSet[Viewpoint][kind][image]; }
