@@ -1,6 +1,7 @@
 // core/: the records every other folder of the game reads and nothing here calls back into them.
 //   game_state     start-up values, the screen state, the settings values and the story flags
-//   input_state    the pointer and the time of the last story action, read after the story pass
+//   input_state    the keys and the pointer of the pass (one input step reads them), the cursor and
+//                  the time of the last story action
 //   script_buffer  the loaded script's lines and how far it has been read
 //   design_space   the 1920x1080 layout and its clamped scaling to the back buffer
 //   settings       the settings row and what follows from it
@@ -11,6 +12,7 @@
 //   input_codes    scan codes and mouse bits
 //   viewpoint      the viewpoint the story is told from
 //   requests       what the folders below the top ask of it: the scene reset, the resume save
+// core_fixture.h (not included here) is for tests and benchmarks only.
 #pragma once
 
 #include "game/core/database.h"

@@ -142,9 +142,7 @@ int PickChoice() {
     return 0;
   }
   if (!pickArmed) return 0;
-  int x = 0, y = 0;
-  ReadMousePosition(&x, &y);
-  const int row = ChoiceRowAt(x, y, overlayRows);
+  const int row = ChoiceRowAt(MouseX, MouseY, overlayRows);
   if (row != 0) HideOverlay();
   return row;
 }
