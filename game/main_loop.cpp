@@ -79,11 +79,10 @@ void StepScreenState() {
       ShowScreen(RunTitleScreen());
       break;
     case kStoryState:
-      RunStoryPass();
-      RunNextScriptLine();
+      StepStoryScreen();
       break;
     case kBacklogState:
-      RunBacklogPass();
+      ShowScreen(RunBacklogPass());
       break;
     case kSaveState:
       ShowScreen(RunSaveScreen());
@@ -149,6 +148,11 @@ void DrawMovieFrame() {
 }
 
 }  // namespace
+
+void StepStoryScreen() {
+  ShowScreen(RunStoryPass());
+  ShowScreen(RunNextScriptLine());
+}
 
 void ComposeFrame() {
   if (ScreenState == kEndMovieState) {

@@ -12,7 +12,7 @@
 #include "platform/kit.h"
 
 // Replaces the buffer with the script at path (CP932, relative). 0 when the file was read;
-// -1 when it cannot be opened: the buffer is then empty and the title screen is selected.
+// -1 when it cannot be opened: the buffer is then empty and the caller leaves for the title.
 int LoadScript(const char* path, ScriptBuffer& buffer);
 
 // Runs one script line; answers the command's result, which no caller needs.
@@ -21,8 +21,10 @@ int ExecuteScriptLine(const char* line, ScriptBuffer& buffer);
 // names, or 0 for no command.
 int FindScriptCommand(const char* command);
 // The story's last step of a pass: runs the next line of the story's script when the story may
-// run it (StoryMayRunNextLine); a script past its last line waits there.
-void RunNextScriptLine();
+// run it (StoryMayRunNextLine); a script past its last line waits there. Answers the next
+// ScreenState: the title's after the route's end or a next script that cannot be read, the end
+// movie's while it plays.
+int RunNextScriptLine();
 
 // The end-of-route movie, played by the main loop's end-movie state. Read-only: the route's end
 // opens it and CloseEndMovie lets it go.
@@ -30,7 +32,7 @@ extern const KitHandle& EndMovieHandle;
 // The end movie is the given handle (a test stands an image in for the movie).
 void UseEndMovie(KitHandle movie);
 // Opens "tester.mp4" at the music volume: true when it opened. When it cannot, the scene is
-// reset and the title screen selected.
+// reset for the title screen.
 bool PrepareEndMovie();
 // The movie is over: its handle is let go.
 void CloseEndMovie();

@@ -21,6 +21,10 @@ constexpr std::size_t kLabelCommandLength = sizeof kLabelCommand - 1;
 // The buffer of the line being run; the handlers take only the tokens.
 ScriptBuffer* RunningBuffer = &TheScriptBuffer;
 
+// The ScreenState the line being run asks for; the story's line step answers it. A line run
+// outside that step (a replay, a restored choice) asks for nothing anyone shows.
+std::int32_t ScreenAskedByLine = kStoryState;
+
 // Splits text (a copy in storage) at any of the separators; empty fields collapse.
 int SplitInto(const char* text, const char* separators, char* storage, std::size_t storageSize,
               char** items, int maxItems) {
@@ -162,7 +166,7 @@ int CommandNeScript(const ScriptTokens& tokens) {
   SetViewpoint(0);
   ResetBattleOverlay();
   // The tokens point into their own copy of the line, which the load does not touch.
-  LoadScript(path, *RunningBuffer);
+  if (LoadScript(path, *RunningBuffer) != 0) ScreenAskedByLine = kTitleState;
   RunningBuffer->lineIndex = -1;
   return 1;
 }
@@ -177,12 +181,14 @@ int CommandEnd(const ScriptTokens& tokens) {
   if (Token(tokens, 1)) {
     if (PrepareEndMovie()) {
       StartMovieGraph(endMovieHandle);
-      ShowScreen(kEndMovieState);
+      ScreenAskedByLine = kEndMovieState;
+    } else {
+      ScreenAskedByLine = kTitleState;
     }
     return 1;
   }
   // Without a movie the route ends as it does after one: back to a fresh title screen.
-  ShowScreen(kTitleState);
+  ScreenAskedByLine = kTitleState;
   MarkReturnedToTitle();
   RequestSceneReset();
   return 1;
@@ -193,7 +199,6 @@ bool PrepareEndMovie() {
   endMovieHandle = OpenImage("tester.mp4");
   if (endMovieHandle == -1) {
     Trace("うーん、動画ファイルが読み込めないみたいだ\n");
-    ShowScreen(kTitleState);
     ReleaseHandle(endMovieHandle);
     endMovieHandle = -1;
     MarkReturnedToTitle();
@@ -231,9 +236,11 @@ bool AtScriptEnd() {
 
 }  // namespace
 
-void RunNextScriptLine() {
-  if (!StoryMayRunNextLine() || AtScriptEnd()) return;
+int RunNextScriptLine() {
+  if (!StoryMayRunNextLine() || AtScriptEnd()) return ScreenState;
   ScriptBuffer& buffer = TheScriptBuffer;
+  ScreenAskedByLine = ScreenState;
   ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
   buffer.lineIndex += 1;
+  return ScreenAskedByLine;
 }

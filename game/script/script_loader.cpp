@@ -135,7 +135,6 @@ int LoadScript(const char* path, ScriptBuffer& buffer) {
   std::vector<unsigned char> bytes;
   if (!ReadWholeFile(path, bytes)) {
     Trace("あれ？スクリプト%sを読み込めなかったよ\n", path);
-    ShowScreen(kTitleState);
     return -1;
   }
   StoreScriptLines(bytes, shifts, buffer);

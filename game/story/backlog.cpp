@@ -114,42 +114,44 @@ bool PointerOnClose(int x, int y) {
          y >= DesignY(kCloseY) && y <= DesignY(kCloseY) + DesignY(kCloseH);
 }
 
-void CloseBacklogView() {
+// Answers the story state the view leaves for.
+int CloseBacklogView() {
   ReturnFromBacklog(backlogHead);
   backlogOpen = 0;
   SetClickWait();
   NoteAction();
-  ShowScreen(kStoryState);
   LockInput();
   LoadWindowButtons();
   oldestLineShown = 0;
   theSlider.drag = 0;
   if (savedWhiteCentre == 1) Trace("黒文字化の症状が出てるね\n");
   RestoreCentreModes(savedCentre, savedWhiteCentre == 1);
+  return kStoryState;
 }
 
 // The wheel in the open view: towards the player goes one line newer (and closes at the newest
-// lines), away from the player one line older until the oldest line is shown.
-void ScrollByWheel(int wheel) {
+// lines), away from the player one line older until the oldest line is shown. Answers the next
+// ScreenState.
+int ScrollByWheel(int wheel) {
   if (wheel < 0) {
     if (backlogPage == 0) {
       Trace("logModeを終わりにするね\n");
-      CloseBacklogView();
-      return;
+      return CloseBacklogView();
     }
     --backlogPage;
     oldestLineShown = FillBacklogView(backlogPage);
     SetSliderPosition(slider.position > 1 ? slider.position - 1 : 1);
   } else if (wheel > 0) {
-    if (oldestLineShown) return;
+    if (oldestLineShown) return kBacklogState;
     ++backlogPage;
     oldestLineShown = FillBacklogView(backlogPage);
     SetSliderPosition(slider.position + 1);
   } else {
-    return;
+    return kBacklogState;
   }
   TraceSlider();
   theSlider.drag = 0;
+  return kBacklogState;
 }
 
 void PickSliderCell(int py) {
@@ -248,16 +250,16 @@ std::uint8_t FillBacklogView(std::int32_t n) {
   return result;
 }
 
-void OpenBacklogView(const char* levelTrace) {
-  if (backlogHead == nullptr) return;
+bool OpenBacklogView(const char* levelTrace) {
+  if (backlogHead == nullptr) return false;
   backlogOpen = 1;
-  ShowScreen(kBacklogState);
   backlogPage = 0;
   oldestLineShown = FillBacklogView(0);
   if (levelTrace) Trace("%s", levelTrace);
   int divisions = SumOfLineCounts() - 11;
   PlaceSlider(kTrackX, kTrackWidth, kTrackTop, kTrackBottom, divisions < 1 ? 1 : divisions, 1);
   Trace("logModeに移行するよ\n");
+  return true;
 }
 
 int SliderCellAt(int py) {
@@ -328,7 +330,7 @@ void DrawBacklogView() {
   DrawBacklogScrollbar();
 }
 
-void RunBacklogPass() {
+int RunBacklogPass() {
   UpdateCursorVisibility();
   HandleBacklogScrollbar();
   ShownCloseImage = CloseButtonImages[0];
@@ -349,17 +351,14 @@ void RunBacklogPass() {
     }
   }
 
-  if (buttons & kRightButton) {
-    CloseBacklogView();
-    return;
-  }
+  if (buttons & kRightButton) return CloseBacklogView();
   if (PointerOnClose(MouseX, MouseY)) {
     ShownCloseImage = CloseButtonImages[1];
     if (!InputLock && (KeyStates[kScanEnter] == 1 || (buttons & kLeftButton) != 0))
-      CloseBacklogView();
-    return;
+      return CloseBacklogView();
+    return kBacklogState;
   }
-  ScrollByWheel(ReadWheelNotches(1));
+  return ScrollByWheel(ReadWheelNotches(1));
 }
 
 void KeepCentreModesForBacklog() {

@@ -30,10 +30,12 @@ void ClearBacklog();
 void DrawBacklogView();
 // The backlog view's images (loaded with the message window's).
 void LoadBacklogImages();
-// The last steps of both ways into the view: only with an entry, opens logMode.
-void OpenBacklogView(const char* levelTrace = nullptr);  // the wheel names its level after the fill
-// One pass of the backlog view (ScreenState 2), before the frame.
-void RunBacklogPass();
+// The last steps of both ways into the view: only with an entry, opens logMode and answers true
+// (the story then answers the backlog state). The wheel names its level after the fill.
+bool OpenBacklogView(const char* levelTrace = nullptr);
+// One pass of the backlog view (ScreenState 2), before the frame; answers the next ScreenState,
+// the story once the view closes.
+int RunBacklogPass();
 
 inline constexpr int kBacklogCapacity = 20;
 inline constexpr int kBacklogViewRows = 12;

@@ -84,15 +84,18 @@ void Advance() {
   }
 }
 
-void OpenBacklogFromWheel() {
+// Answers the backlog state when the view opened, else the story's.
+int OpenBacklogFromWheel() {
   Trace("驚かせてごめんね。ログテストとして文字色を変えたよ\n");
   KeepCentreModesForBacklog();
   StopSkipping();
   if (!NewestBacklogEntry()) {
     Trace("logが空みたいだ\n");
-    return;
+    return kStoryState;
   }
-  OpenBacklogView(MessageState.whiteCentreMode ? "log Level 1\n" : "log Level MAx\n");
+  const bool opened =
+      OpenBacklogView(MessageState.whiteCentreMode ? "log Level 1\n" : "log Level MAx\n");
+  return opened ? kBacklogState : kStoryState;
 }
 
 void HandleCtrlAndAuto() {
@@ -113,9 +116,10 @@ void HandleCtrlAndAuto() {
   }
 }
 
-void HandleUnlockedInput() {
+// Answers the ScreenState the input asks for: the backlog's when the wheel opened it.
+int HandleUnlockedInput() {
   const int wheel = ReadWheelNotches(1);
-  if (!InputGateOpen()) return;
+  if (!InputGateOpen()) return kStoryState;
   const bool advancePressed =
       (ReadMouseButtons() & kLeftButton) || KeyHeld(kScanEnter) || wheel < 0;
   if (advancePressed) {
@@ -124,10 +128,11 @@ void HandleUnlockedInput() {
     ToggleEdgedText();
     LockInputAndStamp();
   } else if (wheel > 0) {
-    OpenBacklogFromWheel();
+    return OpenBacklogFromWheel();
   } else {
     HandleCtrlAndAuto();
   }
+  return kStoryState;
 }
 
 // ---- Step 4: the right button hides or shows the window ----
@@ -185,24 +190,26 @@ bool HandleVolumeKeys() {
   return false;
 }
 
-void HandleKeys() {
-  if (!InputGateOpen()) return;
+// Answers the ScreenState the keys ask for: the title's after '@'.
+int HandleKeys() {
+  if (!InputGateOpen()) return kStoryState;
   if (KeyHeld(kScanM) && Elapsed(MKeyTime, kMKeyInterval)) {
     Trace("%s\n", TheScriptBuffer.nowScript);
     MKeyTime = Now();
-    return;
+    return kStoryState;
   }
   if (KeyHeld(kScanAt) && !ReturnedToTitle) {
     ReturnToTitle();
-    return;
+    return kTitleState;
   }
-  if (HandleVolumeKeys()) return;
+  if (HandleVolumeKeys()) return kStoryState;
   const bool shift = KeyHeld(kScanLeftShift) || KeyHeld(kScanRightShift);
   if (shift && KeyHeld(kScanS) && !ScreenshotPending &&
       Elapsed(ScreenshotKeyTime, kScreenshotInterval)) {
     RequestScreenshot();
     ScreenshotKeyTime = Now();
   }
+  return kStoryState;
 }
 
 // ---- Steps 6 to 10 ----
@@ -211,6 +218,15 @@ void StepPendingChoice() {
   const int row = PickChoice();
   if (row != 0) AnswerChoice(row);
 }
+
+// The screen a story pass answers: the one it started in, or the last other screen a step of the
+// pass asked for (a button may open a screen and '@' then leave for the title in the same pass).
+struct StoryPassAnswer {
+  int state = ScreenState;
+  void Ask(int asked) {
+    if (asked != kStoryState) state = asked;
+  }
+};
 
 void StepAutoAdvance() {
   const MessageWindowState& m = MessageState;
@@ -263,19 +279,25 @@ void StoryPointer(int* x, int* y) {
   *y = LastPointerY;
 }
 
-void RunStoryPass() {
+int RunStoryPass() {
   UpdateCursorVisibility();
-  if (!WindowHidden && !MessageState.centreMode && HandleWindowButtons() == 1) StampAction();
+  StoryPassAnswer next;
+  if (!WindowHidden && !MessageState.centreMode) {
+    const WindowButtonsPass buttons = HandleWindowButtons();
+    if (buttons.acted) StampAction();
+    next.Ask(buttons.next);
+  }
   if (InputLock) {
     ReleaseLockWhenIdle();
   } else {
-    HandleUnlockedInput();
+    next.Ask(HandleUnlockedInput());
     if (InputGateOpen() && InputLock != 1 && (ReadMouseButtons() & kRightButton)) {
       ToggleWindowHidden();
     }
   }
-  HandleKeys();
+  next.Ask(HandleKeys());
   if (ChoicePending) StepPendingChoice();
   StepAutoAdvance();
   StepMusicFade();
+  return next.state;
 }

@@ -2,9 +2,9 @@
 // the automatic advance. The script's line step (RunNextScriptLine in script/) follows it.
 #pragma once
 
-// One pass of the story screen (ScreenState 1), before the frame; the main loop then runs the
-// script's line step.
-void RunStoryPass();
+// One pass of the story screen (ScreenState 1), before the frame: answers the next ScreenState,
+// which the main loop shows before it runs the script's line step.
+int RunStoryPass();
 // Whether the story may run its next script line now: nothing holds it (an effect's wait, a
 // click wait, a pending choice), it has not gone back to the title, its window is shown and the
 // story screen is still the one shown. Asked once a pass, by the script's line step, after the

@@ -90,77 +90,76 @@ bool KeepsItsPicture(int kind) {
          (kind == kAutoButton && AutoActive) || (kind == kSkipButton && SkipActive);
 }
 
-void OpenScreenFromButton(int kind, int state) {
+constexpr WindowButtonsPass kActed{true, kStoryState};
+constexpr WindowButtonsPass kNotActed{false, kStoryState};
+
+WindowButtonsPass OpenScreenFromButton(int kind, int state) {
   LockInput();
   ShowWindowButton(kind, kButtonOn);
   SetReturnScreen(ScreenState);
-  ShowScreen(state);
+  return {true, state};
 }
 
-void OpenBacklogFromButton() {
+WindowButtonsPass OpenBacklogFromButton() {
   LockInput();
   ShowWindowButton(kLogButton, kButtonOn);
   SetReturnScreen(ScreenState);
   NoteAction();
   if (NewestBacklogEntry() == nullptr) {
     Trace("logが空みたいだ\n");
-    return;
+    return kActed;
   }
   KeepCentreModesForBacklog();
-  OpenBacklogView();
+  return {true, OpenBacklogView() ? kBacklogState : kStoryState};
 }
 
 // With skip-read-only on, skipping neither starts nor stops on a line not read before.
 bool SkipRefused() { return SkipReadOnly && TheScriptBuffer.lineIndex > ReadThroughLine; }
 
-int ToggleSkip() {
+WindowButtonsPass ToggleSkip() {
   if (SkipRefused()) {
     ShowWindowButton(kSkipButton, kButtonOver);
-    return 0;
+    return kNotActed;
   }
   SwitchSkip();
   ShowWindowButton(kSkipButton, SkipActive ? kButtonOn : kButtonOver);
   LockInput();
   NoteAction();
-  return 1;
+  return kActed;
 }
 
-int ToggleAuto() {
+WindowButtonsPass ToggleAuto() {
   LockInput();
   SwitchAuto();
   ShowWindowButton(kAutoButton, AutoActive ? kButtonOn : kButtonOver);
-  return 1;
+  return kActed;
 }
 
 // The title state sets the input lock itself, so Return leaves it alone.
-int ReturnToTitle() {
+WindowButtonsPass ReturnToTitle() {
   ShowWindowButton(kReturnButton, kButtonOn);
   RequestReturnToTitle();
-  return 1;
+  return {true, kTitleState};
 }
 
-int ClickButton(int kind) {
+WindowButtonsPass ClickButton(int kind) {
   switch (kind) {
     case kSaveButton:
-      OpenScreenFromButton(kind, kSaveState);
-      return 1;
+      return OpenScreenFromButton(kind, kSaveState);
     case kLoadButton:
-      OpenScreenFromButton(kind, kLoadState);
-      return 1;
+      return OpenScreenFromButton(kind, kLoadState);
     case kConfigButton:
-      OpenScreenFromButton(kind, kSettingsState);
-      return 1;
+      return OpenScreenFromButton(kind, kSettingsState);
     case kAutoButton:
       return ToggleAuto();
     case kSkipButton:
       return ToggleSkip();
     case kLogButton:
-      OpenBacklogFromButton();
-      return 1;
+      return OpenBacklogFromButton();
     case kReturnButton:
       return ReturnToTitle();
     default:
-      return 0;
+      return kNotActed;
   }
 }
 
@@ -193,15 +192,15 @@ int WindowButtonAt(int x, int y) {
   return -1;
 }
 
-int HandleWindowButtons() {
+WindowButtonsPass HandleWindowButtons() {
   const int kind = WindowButtonAt(MouseX, MouseY);
-  if (kind < 0) return 0;
+  if (kind < 0) return kNotActed;
   NotePointerOnButton(kind);
   const bool click = (ReadMouseButtons() & kLeftButton) != 0 && !InputLock;
   if (click) return ClickButton(kind);
   const bool running = (kind == kAutoButton && AutoActive) || (kind == kSkipButton && SkipActive);
   if (!running) ShowWindowButton(kind, kButtonOver);
-  return 0;
+  return kNotActed;
 }
 
 void NotePointerOnButton(int kind) {

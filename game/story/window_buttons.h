@@ -25,8 +25,12 @@ extern const DesignRect WindowButtonRects[kWindowButtonCount];
 void LoadWindowButtons();
 // Changes the viewpoint (core/viewpoint.h) with the skin and button pictures that go with it.
 void SetViewpoint(int viewpoint);
-// The message window's buttons for this pass: 1 when a click acted.
-int HandleWindowButtons();
+// What the message window's buttons did in one pass.
+struct WindowButtonsPass {
+  bool acted;         // a click acted
+  std::int32_t next;  // the ScreenState the click asks for; the story's own while it stays
+};
+WindowButtonsPass HandleWindowButtons();
 // Shows the image of a button in the current viewpoint.
 void ShowWindowButton(int kind, int image);
 // The pointer stands on the button this pass: after the present, RestorePressedButton puts its

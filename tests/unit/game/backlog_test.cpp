@@ -41,7 +41,7 @@ class BacklogTest : public StoryFixture {
   static void Pass() {
     PumpMessages();
     ReadPassInput();
-    RunBacklogPass();
+    ShowScreen(RunBacklogPass());
     KeepPassKeys();
     Sleep(10);
     PresentFrame();
@@ -53,7 +53,7 @@ class BacklogTest : public StoryFixture {
     RestoreCentreModes(centre, whiteCentre);
     KeepCentreModesForBacklog();
     EndCentreModes();
-    OpenBacklogView();
+    ShowScreen(OpenBacklogView() ? kBacklogState : kStoryState);
     UnlockInput();
   }
 };

@@ -143,8 +143,8 @@ TEST_F(ScriptFlowTest, NextScript) {
   EXPECT_EQ(ScreenState, 1);
 
   const std::string out = Run("@@nescript,gone.txt");
-  EXPECT_EQ(ScreenState, 0) << "a missing script leaves the game on the title";
-  EXPECT_EQ(buffer.lineCount, 0) << "and the old script is gone";
+  EXPECT_EQ(ScreenState, 1) << "only the main loop shows the title the line step answers";
+  EXPECT_EQ(buffer.lineCount, 0) << "the old script is gone";
   EXPECT_EQ(buffer.lineIndex, -1);
   EXPECT_TRUE(OutputHas(out, u8"シナリオファイルgone.txt に移動するよ"));
 }
@@ -174,6 +174,30 @@ TEST_F(ScriptFlowTest, EndAskingForAMissingMovieGoesToTheTitle) {
   EXPECT_EQ(ScreenState, 0);
   EXPECT_EQ(ReturnedToTitle, 1);
   EXPECT_EQ(EndMovieHandle, -1);
+}
+
+// The story's line step answers the screen its line leaves for; the main loop shows it (the end
+// movie's answer is held by the route's end-to-end run, which plays one).
+TEST_F(ScriptFlowTest, LineStepAnswersTheNextScreen) {
+  struct Case {
+    const char* line;
+    int next;
+  } cases[] = {
+      {"@@name,N", kStoryState},
+      {"@@nescript,gone.txt", kTitleState},
+      {"@@end", kTitleState},
+      {"@@end,movie", kTitleState},  // no movie file
+  };
+  for (const Case& c : cases) {
+    WriteBytes("step.txt", std::string(c.line) + "\n");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(LoadScript("step.txt", TheScriptBuffer), 0);
+    ShowScreen(kStoryState);
+    ClearClickWait();
+    ClearReturnedToTitle();
+    EXPECT_EQ(RunNextScriptLine(), c.next) << c.line;
+    testing::internal::GetCapturedStdout();
+  }
 }
 
 TEST_F(ScriptFlowTest, ChimeDuringReplayChangesNothing) {

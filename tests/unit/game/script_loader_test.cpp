@@ -149,7 +149,7 @@ TEST_F(LoadScriptTest, ScriptWithoutRowStartsUnread) {
   EXPECT_EQ(ReadThroughLine, 0);
 }
 
-TEST_F(LoadScriptTest, MissingFileClearsBufferAndSelectsTitle) {
+TEST_F(LoadScriptTest, MissingFileClearsBufferAndLeavesTheScreenToTheCaller) {
   WriteScript("script/wav.rvk5", {"A", "B"}, shifts);
   ScriptBuffer buffer;
   ASSERT_EQ(LoadScript("./script/wav.rvk5", buffer), 0);
@@ -159,7 +159,7 @@ TEST_F(LoadScriptTest, MissingFileClearsBufferAndSelectsTitle) {
   EXPECT_EQ(LoadScript("./script/none.rvk5", buffer), -1);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(OutputHas(out, u8"あれ？スクリプト./script/none.rvk5を読み込めなかったよ"));
-  EXPECT_EQ(ScreenState, 0);
+  EXPECT_EQ(ScreenState, 1);
   EXPECT_EQ(buffer.lineCount, 0);
   EXPECT_STREQ(buffer.lines[0], "");
   EXPECT_STREQ(buffer.nowScript, "");

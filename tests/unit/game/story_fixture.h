@@ -15,6 +15,7 @@
 #include "game/core/music.h"
 #include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
+#include "game/program.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/stage.h"
 #include "game/scene_reset.h"
@@ -112,8 +113,7 @@ class StoryFixture : public ::testing::Test {
     PumpMessages();
     ClearTarget(0);
     ReadPassInput();
-    RunStoryPass();
-    RunNextScriptLine();
+    StepStoryScreen();
     KeepPassKeys();
     UpdateStage();
     UpdateMessageWindow();

@@ -33,8 +33,7 @@ class StoryScreenTest : public StoryFixture {
     if (ms > now) Sleep(ms - now);
     PumpMessages();
     ReadPassInput();
-    RunStoryPass();
-    RunNextScriptLine();
+    StepStoryScreen();
     KeepPassKeys();
   }
 
@@ -244,6 +243,44 @@ TEST_F(StoryScreenTest, ScriptLinesWaitForEverythingThatHoldsTheStory) {
   PassAt(MillisecondClock() - start_ + 10);
   EXPECT_EQ(TheScriptBuffer.lineIndex, 1);
 }
+
+// A screen the story pass opens is shown before the script's line step, which then holds the
+// line; a later step of the same pass wins ('@' after the Save button leaves for the title).
+struct ScreenOpenedInPass {
+  const char* name;
+  const char* input;
+  int state;
+};
+
+class ScreenOpenedInPassTest : public StoryScreenTest,
+                               public testing::WithParamInterface<ScreenOpenedInPass> {};
+
+TEST_P(ScreenOpenedInPassTest, IsShownAndHoldsTheScriptLine) {
+  Start(GetParam().input);
+  char lines[kMessageLines][kMessageLineSize] = {"a"};
+  AppendBacklog("", lines, 1, 1);
+  ScriptLines({"@@name,a"});
+  testing::internal::CaptureStdout();
+  PassAt(100);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ScreenState, GetParam().state);
+  EXPECT_EQ(TheScriptBuffer.lineIndex, 0);
+  ClearBacklog();
+  ClearReturnedToTitle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoryScreen, ScreenOpenedInPassTest,
+    testing::Values(
+        ScreenOpenedInPass{"SaveButton", "t0 mouse move 1553 864\nt100 mouse down left\n",
+                           kSaveState},
+        ScreenOpenedInPass{"ConfigButton", "t0 mouse move 1784 920\nt100 mouse down left\n",
+                           kSettingsState},
+        ScreenOpenedInPass{"WheelAway", "t0 mouse move 960 540\nt100 wheel 1\n", kBacklogState},
+        ScreenOpenedInPass{"SaveButtonThenAt",
+                           "t0 mouse move 1553 864\nt100 mouse down left\nt100 key down 0x91\n",
+                           kTitleState}),
+    [](const testing::TestParamInfo<ScreenOpenedInPass>& param) { return param.param.name; });
 
 TEST_F(StoryScreenTest, VolumeKeysStepEvery300MsAndStopAtTheirLimits) {
   Start(std::string(kPointerInTheMiddle) +

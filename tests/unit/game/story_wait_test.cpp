@@ -43,8 +43,7 @@ class StoryWaitTest : public EffectsFixture {
 
   // One pass of the main loop in the story screen.
   static void StoryFrame() {
-    RunStoryPass();
-    RunNextScriptLine();
+    StepStoryScreen();
     ComposeFrame();
   }
 

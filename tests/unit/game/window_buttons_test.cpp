@@ -103,13 +103,13 @@ TEST_F(WindowButtonsTest, ClicksOpenScreensAndToggleModes) {
   struct Case {
     int kind;
     std::uint8_t autoBefore, skipBefore;
-    int answer, state, image;
+    int next, image;
     std::uint8_t autoAfter, skipAfter;
   } cases[] = {
-      {kSaveButton, 0, 0, 1, 4, kButtonOn, 0, 0},   {kLoadButton, 0, 0, 1, 5, kButtonOn, 0, 0},
-      {kConfigButton, 0, 0, 1, 6, kButtonOn, 0, 0}, {kAutoButton, 0, 0, 1, 1, kButtonOn, 1, 0},
-      {kAutoButton, 1, 0, 1, 1, kButtonOver, 0, 0}, {kSkipButton, 0, 0, 1, 1, kButtonOn, 0, 1},
-      {kSkipButton, 0, 1, 1, 1, kButtonOver, 0, 0},
+      {kSaveButton, 0, 0, 4, kButtonOn, 0, 0},   {kLoadButton, 0, 0, 5, kButtonOn, 0, 0},
+      {kConfigButton, 0, 0, 6, kButtonOn, 0, 0}, {kAutoButton, 0, 0, 1, kButtonOn, 1, 0},
+      {kAutoButton, 1, 0, 1, kButtonOver, 0, 0}, {kSkipButton, 0, 0, 1, kButtonOn, 0, 1},
+      {kSkipButton, 0, 1, 1, kButtonOver, 0, 0},
   };
   StartWithLeftButton(true);
   for (const Case& c : cases) {
@@ -119,9 +119,11 @@ TEST_F(WindowButtonsTest, ClicksOpenScreensAndToggleModes) {
     c.autoBefore ? StartAuto() : EndAuto();
     c.skipBefore ? StartSkip() : EndSkip();
     PointAt(c.kind);
-    EXPECT_EQ(HandleWindowButtons(), c.answer) << kKinds[c.kind];
-    EXPECT_EQ(ScreenState, c.state) << kKinds[c.kind];
-    EXPECT_EQ(ReturnScreen, c.state == 1 ? 0 : 1) << kKinds[c.kind];
+    const WindowButtonsPass pass = HandleWindowButtons();
+    EXPECT_TRUE(pass.acted) << kKinds[c.kind];
+    EXPECT_EQ(pass.next, c.next) << kKinds[c.kind];
+    EXPECT_EQ(ScreenState, 1) << kKinds[c.kind];  // the main loop shows the answer
+    EXPECT_EQ(ReturnScreen, c.next == 1 ? 0 : 1) << kKinds[c.kind];
     EXPECT_EQ(InputLock, 1) << kKinds[c.kind];
     EXPECT_TRUE(Shows(c.kind, c.image)) << kKinds[c.kind];
     EXPECT_EQ(AutoActive, c.autoAfter) << kKinds[c.kind];
@@ -134,15 +136,16 @@ TEST_F(WindowButtonsTest, ClicksOpenScreensAndToggleModes) {
 TEST_F(WindowButtonsTest, HeldButtonTogglesSkipOnceAndHoverShowsOver) {
   StartWithLeftButton(true);
   PointAt(kSkipButton);
-  EXPECT_EQ(HandleWindowButtons(), 1);
+  EXPECT_TRUE(HandleWindowButtons().acted);
   EXPECT_EQ(SkipActive, 1);
   // The lock the click set keeps the held button from toggling again; Skip keeps On.
-  EXPECT_EQ(HandleWindowButtons(), 0);
+  EXPECT_FALSE(HandleWindowButtons().acted);
   EXPECT_EQ(SkipActive, 1);
   EXPECT_TRUE(Shows(kSkipButton, kButtonOn));
   PointAt(kConfigButton);
-  EXPECT_EQ(HandleWindowButtons(), 0);
-  EXPECT_EQ(ScreenState, 1);
+  const WindowButtonsPass hover = HandleWindowButtons();
+  EXPECT_FALSE(hover.acted);
+  EXPECT_EQ(hover.next, 1);
   EXPECT_TRUE(Shows(kConfigButton, kButtonOver));
 }
 
@@ -152,15 +155,16 @@ TEST_F(WindowButtonsTest, SkipIsRefusedOnAnUnreadLineWhileSkipReadOnly) {
   SetReadThroughLine(10);
   PointAt(kSkipButton);
   struct Case {
-    int lineIndex, answer;
+    int lineIndex;
+    bool acted;
     std::uint8_t skipAfter;
     int image;
-  } cases[] = {{11, 0, 0, kButtonOver}, {10, 1, 1, kButtonOn}};
+  } cases[] = {{11, false, 0, kButtonOver}, {10, true, 1, kButtonOn}};
   for (const Case& c : cases) {
     TheScriptBuffer.lineIndex = c.lineIndex;
     EndSkip();
     UnlockInput();
-    EXPECT_EQ(HandleWindowButtons(), c.answer) << c.lineIndex;
+    EXPECT_EQ(HandleWindowButtons().acted, c.acted) << c.lineIndex;
     EXPECT_EQ(SkipActive, c.skipAfter) << c.lineIndex;
     EXPECT_TRUE(Shows(kSkipButton, c.image)) << c.lineIndex;
   }
@@ -170,17 +174,19 @@ TEST_F(WindowButtonsTest, LogOpensTheBacklogOnlyWithAnEntry) {
   StartWithLeftButton(true);
   PointAt(kLogButton);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(HandleWindowButtons(), 1);
+  const WindowButtonsPass empty = HandleWindowButtons();
   EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"logが空みたいだ"));
-  EXPECT_EQ(ScreenState, 1);
+  EXPECT_TRUE(empty.acted);
+  EXPECT_EQ(empty.next, 1);
   EXPECT_EQ(BacklogOpen, 0);
 
   const char lines[kMessageLines][kMessageLineSize] = {"A", "", ""};
   AppendBacklog("", lines, 1, 1);
   RestoreCentreModes(1, 1);
   UnlockInput();
-  EXPECT_EQ(HandleWindowButtons(), 1);
-  EXPECT_EQ(ScreenState, 2);
+  const WindowButtonsPass opened = HandleWindowButtons();
+  EXPECT_TRUE(opened.acted);
+  EXPECT_EQ(opened.next, 2);
   EXPECT_EQ(BacklogOpen, 1);
   EXPECT_EQ(ReturnScreen, 1);
   EXPECT_EQ(SavedCentreMode, 1);
@@ -192,8 +198,10 @@ TEST_F(WindowButtonsTest, ReturnResetsTheSceneForTheTitle) {
   StartWithLeftButton(true);
   StartAuto();
   PointAt(kReturnButton);
-  EXPECT_EQ(HandleWindowButtons(), 1);
-  EXPECT_EQ(ScreenState, 0);
+  const WindowButtonsPass pass = HandleWindowButtons();
+  EXPECT_TRUE(pass.acted);
+  EXPECT_EQ(pass.next, 0);
+  EXPECT_EQ(ScreenState, 0);  // the scene reset shows the title itself
   EXPECT_EQ(ReturnScreen, 1);
   EXPECT_EQ(ReturnedToTitle, 1);
   EXPECT_EQ(AutoActive, 0);
