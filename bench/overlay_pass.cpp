@@ -22,6 +22,7 @@
 #include "bench/goal.h"
 #include "bench/scratch_run.h"
 #include "game/core/game_state.h"
+#include "game/core/screen_switch.h"
 #include "game/core/settings.h"
 #include "game/program.h"
 #include "game/scene/battle_overlay.h"

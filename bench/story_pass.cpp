@@ -20,6 +20,7 @@
 #include "bench/goal.h"
 #include "bench/scratch_run.h"
 #include "game/core/game_state.h"
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/core/text_field.h"
 #include "game/scene/stage.h"

@@ -3,6 +3,7 @@
 // the window closes, Escape is seen in the story, the backlog, the end movie or the title, or the
 // game is asked to end.
 #include "game/core/core.h"
+#include "game/core/screen_switch.h"
 #include "game/program.h"
 #include "game/saves/saves.h"
 #include "game/scene/scene.h"

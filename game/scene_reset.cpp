@@ -1,6 +1,7 @@
 // The scene reset: back to the title with an empty stage, no effects, an empty message, no
 // choice, no backlog, no music and the battle overlay put back.
 #include "game/core/core.h"
+#include "game/core/screen_switch.h"
 #include "game/saves/saves.h"
 #include "game/scene/scene.h"
 #include "game/scene_reset.h"

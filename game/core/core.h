@@ -12,7 +12,8 @@
 //   input_codes    scan codes and mouse bits
 //   viewpoint      the viewpoint the story is told from
 //   requests       what the folders below the top ask of it: the scene reset, the resume save
-// core_fixture.h (not included here) is for tests and benchmarks only.
+// core_fixture.h (not included here) is for tests and benchmarks only; core/screen_switch.h,
+// the door to the screen state, is the top's alone and not included here either.
 #pragma once
 
 #include "game/core/database.h"

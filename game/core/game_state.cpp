@@ -1,6 +1,7 @@
 #include "game/core/game_state.h"
 
 #include "game/core/input_state.h"
+#include "game/core/screen_switch.h"
 
 namespace {
 std::intptr_t instanceMutex = 0;

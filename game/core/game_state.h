@@ -25,10 +25,9 @@ void RecordChimeSound(KitHandle sound);
 void RecordVirtualScreen(std::int32_t width, std::int32_t height);
 
 // ---- Main loop ----
-// The screen the main loop runs, a ScreenStateValue. Read-only: a screen changes it through
-// ShowScreen, and most screens answer their next state to the main loop instead.
+// The screen the main loop runs, a ScreenStateValue. Read-only: every screen answers its next
+// state to the main loop, which alone shows it (core/screen_switch.h).
 extern const std::int32_t& ScreenState;
-void ShowScreen(std::int32_t state);
 enum ScreenStateValue : std::int32_t {
   kTitleState = 0,
   kStoryState = 1,

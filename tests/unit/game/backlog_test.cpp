@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game/core/input_state.h"
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/story/backlog.h"
 #include "game/story/message_window.h"

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/scene_reset.h"
 #include "game/story/choices.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/screen_switch.h"
 #include "game/program.h"
 #include "tests/unit/game/story_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "game/core/game_state.h"
 #include "game/core/input_state.h"
 #include "game/core/music.h"
+#include "game/core/screen_switch.h"
 #include "game/core/settings.h"
 #include "game/program.h"
 #include "game/story/backlog.h"

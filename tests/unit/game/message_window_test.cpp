@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
 #include "game/story/backlog.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/core/screen_switch.h"
 #include "game/screens/screens.h"
 #include "tests/unit/game/story_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/core/core_fixture.h"
+#include "game/core/screen_switch.h"
 #include "game/saves/save_data.h"
 #include "game/screens/screens.h"
 #include "tests/unit/game/save_fixture.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/core/input_state.h"
+#include "game/core/screen_switch.h"
 #include "game/program.h"
 #include "game/screens/screens.h"
 #include "tests/unit/game/story_fixture.h"

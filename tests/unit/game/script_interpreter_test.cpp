@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/game_state.h"
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/scene_reset.h"
 #include "game/script/script.h"

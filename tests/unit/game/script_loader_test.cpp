@@ -10,6 +10,7 @@
 #include "game/core/script_buffer.h"
 #include "game/script/script.h"
 #include "codec/script_codec.h"
+#include "game/core/screen_switch.h"
 #include "unit/game/work_dir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/core/core_fixture.h"
+#include "game/core/screen_switch.h"
 #include "game/core/settings.h"
 #include "game/screens/menu_input.h"
 #include "game/screens/screens.h"

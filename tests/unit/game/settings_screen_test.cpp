@@ -9,6 +9,7 @@
 
 #include "game/core/core_fixture.h"
 #include "game/core/music.h"
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/core/settings.h"
 #include "game/story/backlog.h"

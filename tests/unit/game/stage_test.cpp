@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/screen_switch.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/transitions.h"
 #include "game/scene_reset.h"

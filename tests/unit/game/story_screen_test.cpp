@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "game/core/input_state.h"
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/saves/saves.h"
 #include "game/story/backlog.h"

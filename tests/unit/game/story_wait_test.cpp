@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/screen_switch.h"
 #include "game/scene/battle_overlay.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/transitions.h"

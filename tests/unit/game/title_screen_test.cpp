@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/core/input_state.h"
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/saves/save_data.h"
 #include "game/screens/screens.h"

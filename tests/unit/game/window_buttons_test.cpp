@@ -2,6 +2,7 @@
 
 #include "game/core/core_fixture.h"
 #include "game/core/input_state.h"
+#include "game/core/screen_switch.h"
 #include "game/core/script_buffer.h"
 #include "game/screens/screens.h"
 #include "game/story/backlog.h"
