@@ -222,7 +222,7 @@ class LeavingFullScreen(unittest.TestCase):
         self.addCleanup(scratch.close)
         script = os.path.join(scratch.root, "input.txt")
         with open(script, "w") as lines:
-            lines.write("f30 key down Left_Alt\nf31 key press Return\nf33 key up Left_Alt\n")
+            lines.write("f90 key down Left_Alt\nf91 key press Return\nf93 key up Left_Alt\n")
         env = scratch.environment(DISPLAY=start_x_server(self, "1920x1080"),
                                   VELQUOR_WINDOW_ANSWER="yes", VELQUOR_INPUT_SCRIPT=script,
                                   VELQUOR_AUDIO_DRIVER="dummy", SDL_RENDER_DRIVER="software",
@@ -232,10 +232,14 @@ class LeavingFullScreen(unittest.TestCase):
         self.addCleanup(game.wait)
         self.addCleanup(game.kill)
         title = "Velquor ~Torrimel~ 体験版"
-        geometry = None
+        # The window may pass through other sizes while it leaves full screen: its size counts
+        # once it has stayed the same for half a second.
+        geometry, same = None, 0
         for _ in range(HANG_SECONDS * 10):
-            geometry = window_named(env, title)
-            if geometry and not geometry.startswith("1920x1080"):
+            seen = window_named(env, title)
+            same = same + 1 if seen == geometry else 0
+            geometry = seen
+            if geometry and not geometry.startswith("1920x1080") and same >= 5:
                 break
             time.sleep(0.1)
         game.send_signal(signal.SIGTERM)  # as closing the window
