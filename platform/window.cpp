@@ -20,7 +20,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -32,6 +31,7 @@
 #include "platform/codepage.h"
 #include "platform/headless_settings.h"
 #include "platform/input.h"
+#include "platform/renderer_choice.h"
 #include "platform/shown_picture.h"
 #include "platform/still_frame.h"
 #include "platform/video_start.h"
@@ -322,52 +322,21 @@ bool CreateBackScreens() {
 
 // ---- Start and end ----
 
-bool IsSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-}
-
-// A GL renderer whose GL is one of Mesa's software rasterisers: it draws on the CPU too, and
-// sends the whole window at every present.
-bool OnSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
-  if (name == nullptr) return false;
-  const std::string text(reinterpret_cast<const char*>(name));
-  for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-    if (text.find(rasteriser) != std::string::npos) return true;
-  return false;
-}
-
-// An accelerated renderer on the window where there is one, unless its GL is a software
-// rasteriser and the player named no render driver; else the software renderer, drawing into the
-// back screen in memory.
+// The renderer renderer_choice.cpp chooses for the window, else the software renderer drawing
+// into the back screen in memory.
 bool CreateRenderer() {
   // The software renderer's present sends the window the rectangles that changed through the X
   // server's own window pixels, which SDL would otherwise keep in a GL texture sent whole.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  if (!Headless().headless) {
-    video.renderer = SDL_CreateRenderer(
-        video.window, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    const bool driverNamed = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (video.renderer != nullptr && !IsSoftware(video.renderer) &&
-        (driverNamed || !OnSoftwareGl(video.renderer)))
-      return true;
-    if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
-    video.renderer = nullptr;
-  }
+  video.renderer = ChooseAcceleratedRenderer(video.window);
+  if (video.renderer != nullptr) return true;
   if (!SizeScreenSurface()) return false;
   video.renderer = SDL_CreateSoftwareRenderer(video.screenSurface);
   return video.renderer != nullptr;
 }
 
 bool CreateVideo() {
+  BeginRendererChoice();  // before SDL's video: the child makes its own X connection
   if (!StartGameVideo()) return false;
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -388,6 +357,7 @@ bool CreateVideo() {
 }
 
 void DestroyVideo() {
+  EndRendererChoice();
   DestroyBackScreens();
   if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
   if (video.screenSurface != nullptr) SDL_FreeSurface(video.screenSurface);
