@@ -165,10 +165,10 @@ void BeginRendererChoice() {
 SDL_Renderer* ChooseAcceleratedRenderer(SDL_Window* window) {
   if (Headless().headless) return nullptr;
   const char* named = NamedDriver();
-  if (named != nullptr ? SDL_strcasecmp(named, "software") == 0 : !ProbeFoundGpu())
-    return nullptr;
+  if (named != nullptr ? SDL_strcasecmp(named, "software") == 0 : !ProbeFoundGpu()) return nullptr;
   SDL_Renderer* renderer = SDL_CreateRenderer(
-      window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+      window, -1,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (renderer != nullptr && IsSoftware(renderer)) {
     SDL_DestroyRenderer(renderer);
     return nullptr;

@@ -34,8 +34,8 @@ void RunInsideXvfb(const std::string& driver) {
   command += std::string(kInsideVariable) +
              "=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ";
   if (!driver.empty()) command += "SDL_RENDER_DRIVER=" + driver + " ";
-  command += "'" + self + "' --gtest_filter=" + test->test_suite_name() + "." + test->name() +
-             " 2>&1";
+  command +=
+      "'" + self + "' --gtest_filter=" + test->test_suite_name() + "." + test->name() + " 2>&1";
   FILE* run = popen(command.c_str(), "r");
   ASSERT_NE(run, nullptr);
   std::string output;
@@ -68,9 +68,10 @@ std::vector<std::string> GlLibrariesMapped() {
   std::vector<std::string> found;
   std::ifstream maps("/proc/self/maps");
   for (std::string line; std::getline(maps, line);)
-    for (const char* library :
-         {"/libGL.so", "/libGLX", "/libGLdispatch", "/libEGL", "_dri.so", "/libLLVM", "/libgallium"})
-      if (line.find(library) != std::string::npos) found.push_back(line.substr(line.rfind(' ') + 1));
+    for (const char* library : {"/libGL.so", "/libGLX", "/libGLdispatch", "/libEGL", "_dri.so",
+                                "/libLLVM", "/libgallium"})
+      if (line.find(library) != std::string::npos)
+        found.push_back(line.substr(line.rfind(' ') + 1));
   return found;
 }
 
@@ -106,8 +107,7 @@ TEST_F(RendererChoiceTest, OnSoftwareGlTheSoftwareRendererDrawsAndNoGlIsLeft) {
   DrawFirstFrame();
   EXPECT_NE(kit::TargetInMemory(), nullptr) << "the software renderer draws";
   const std::string& gl = kit::ProbedGlRenderer();
-  EXPECT_TRUE(gl.find("llvmpipe") != std::string::npos ||
-              gl.find("softpipe") != std::string::npos)
+  EXPECT_TRUE(gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos)
       << "the GL was asked: '" << gl << "'";
   EXPECT_FALSE(AnyThreadOfGl());
   EXPECT_EQ(GlLibrariesMapped(), std::vector<std::string>{});
