@@ -52,6 +52,27 @@ SDL_Rect Touched(const SDL_Rect& area, const SDL_FRect& rectangle, bool rotated)
   return SDL_IntersectRect(&area, &bounds, &touched) ? touched : SDL_Rect{0, 0, 0, 0};
 }
 
+bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The part of the target the copy touches, whatever the back screen's limit: the ways a copy is
+// drawn are chosen by it, so that they are those of the whole frame in a part of it too.
+SDL_Rect WholeReach(const TextureDraw& copy) {
+  SDL_Rect area;
+  if (!ClippedArea(&area)) return {0, 0, 0, 0};
+  return Touched(area, copy.destination, copy.angleDegrees != 0.0);
+}
+
+// Whether the back screen's limit cuts the copy (its reach crosses the limit).
+bool CutByLimit(const TextureDraw& copy) {
+  const SDL_Rect* limit = BackScreenLimit();
+  if (limit == nullptr || StickyState().target != kBackScreen) return false;
+  const SDL_Rect reach = WholeReach(copy);
+  return !SDL_RectEmpty(&reach) && !Inside(reach, *limit);
+}
+
 void CopyTexture(const TextureDraw& copy) {
   SDL_Rect area;
   if (copy.texture == nullptr || !BeginDraw(&area)) return;
@@ -85,6 +106,7 @@ void CopyTexture(const TextureDraw& copy) {
     } else {
       drawn.texture = TextureToDraw(copy, &effectiveAlpha, &opaque);
     }
+    const bool inexactWhenCut = CutIsInexact(drawn);
     SDL_Rect visibleSource;
     if (SoftwareRenderer() && !CutToVisible(drawn, touched, &visibleSource)) return;
     SDL_Texture* texture = drawn.texture;
@@ -98,8 +120,9 @@ void CopyTexture(const TextureDraw& copy) {
     SDL_SetTextureAlphaMod(texture, effectiveAlpha);
     if (mode == SDL_BLENDMODE_BLEND && white && BlendExactlyOnCpu(drawn, touched, effectiveAlpha))
       return;
+    if (inexactWhenCut && CutByLimit(copy)) NoteInexactCut();
     if (SoftwareRenderer() && drawn.angleDegrees == 0.0 &&
-        FarTooLarge(drawn.destination, touched)) {
+        FarTooLarge(drawn.destination, WholeReach(copy))) {
       const SDL_Color colour{Scaled(baseRed, state.red), Scaled(baseGreen, state.green),
                              Scaled(baseBlue, state.blue), 255};
       DrawMagnified(texture, drawn, touched, mode, effectiveAlpha, colour);
@@ -206,19 +229,32 @@ void DrawArcSpans(SDL_Texture* texture, int cx, int cy, const IRect& image, doub
 // keeper with the state it was asked with; a render image drawn on first lets the draws that read
 // it run, and reads as new afterwards.
 template <typename DrawCall>
-void Perform(const std::string& text, SDL_Texture* reads, bool wholeClear, DrawCall draw) {
+void Perform(const std::string& text, SDL_Texture* reads, bool wholeClear,
+             const Footprint& footprint, DrawCall draw) {
   SDL_Texture* target = TargetTexture();
   if (StickyState().target != kBackScreen) {
     BeforeTextureChanges(target);
     draw();
     return;
   }
-  SubmitBackScreenDraw(text, reads, wholeClear, [asked = StickyState(), draw] {
+  SubmitBackScreenDraw(text, reads, wholeClear, footprint, [asked = StickyState(), draw] {
     const DrawState now = StickyState();
     RestoreStickyState(asked);
     draw();
     RestoreStickyState(now);
   });
+}
+
+// Where a draw within the rectangle may reach on the selected target under its clip.
+Footprint FootprintOf(const SDL_FRect& rectangle, bool rotated, bool exact) {
+  SDL_Rect area;
+  if (!ClippedArea(&area)) return {};
+  return {Touched(area, rectangle, rotated), exact};
+}
+
+SDL_FRect AsFRect(const SDL_Rect& rect) {
+  return {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+          static_cast<float>(rect.h)};
 }
 
 // A texture copy that holds its own source rectangle and pivot, so that it can wait its turn.
@@ -232,8 +268,22 @@ struct OwnedCopy {
   bool useAlpha = true;
 };
 
+// A copy's footprint, asked before it waits: exact when its bytes do not depend on a cut.
+Footprint CopyFootprint(const OwnedCopy& copy) {
+  if (StickyState().target != kBackScreen) return {};
+  const Blend blend = CurrentBlend(copy.useAlpha);
+  Uint8 baseAlpha = 255;
+  SDL_GetTextureAlphaMod(copy.texture, &baseAlpha);
+  const TextureDraw asked{copy.texture,     copy.source ? &*copy.source : nullptr,
+                          copy.destination, copy.angleDegrees,
+                          nullptr,          copy.flip,
+                          copy.useAlpha};
+  return FootprintOf(copy.destination, copy.angleDegrees != 0.0,
+                     !blend.subtract && CutsExactly(asked, Scaled(baseAlpha, blend.alpha)));
+}
+
 void PerformCopy(const std::string& text, const OwnedCopy& copy) {
-  Perform(text, copy.texture, false, [copy] {
+  Perform(text, copy.texture, false, CopyFootprint(copy), [copy] {
     CopyTexture({copy.texture, copy.source ? &*copy.source : nullptr, copy.destination,
                  copy.angleDegrees, copy.centre ? &*copy.centre : nullptr, copy.flip,
                  copy.useAlpha});
@@ -303,15 +353,21 @@ int ClearTarget(int) {
   SDL_Renderer* renderer = kit::Renderer();
   if (renderer == nullptr) return -1;
   const std::string text = kit::NoteDraw("ClearTarget %s", kit::StateText().c_str());
-  kit::Perform(text, nullptr, true, [renderer] {
+  int width = 0, height = 0;
+  kit::BackBufferSize(&width, &height);
+  kit::Perform(text, nullptr, true, {{0, 0, width, height}, true}, [renderer] {
     bool withAlpha = false;
     const kit::DrawState& state = kit::StickyState();
     if (state.target == kBackScreen) kit::KeepPresentedFrame(true);
     else kit::IsRenderImage(state.target, &withAlpha);
     SDL_SetRenderTarget(renderer, kit::TargetTexture());
     if (SDL_Surface* screen = kit::TargetInMemory()) {  // filled faster than the renderer fills
-      std::fill_n(static_cast<Uint32*>(screen->pixels),
-                  static_cast<std::size_t>(screen->h) * screen->pitch / 4, 0xFF000000u);
+      SDL_Rect part{0, 0, screen->w, screen->h};
+      if (const SDL_Rect* limit = kit::BackScreenLimit())
+        if (!SDL_IntersectRect(&part, limit, &part)) return;
+      for (int y = part.y; y < part.y + part.h; ++y)
+        std::fill_n(static_cast<Uint32*>(screen->pixels) + y * screen->pitch / 4 + part.x, part.w,
+                    0xFF000000u);
       return;
     }
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -405,7 +461,7 @@ int PaintBox(int x1, int y1, int x2, int y2, ColourValue colour, int fill) {
   if (y2 < y1) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return 0;
   const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
-  kit::Perform(text, nullptr, false,
+  kit::Perform(text, nullptr, false, kit::FootprintOf(kit::AsFRect(box), false, true),
                [box, colour, fill] { kit::PaintRects({box}, box, colour, fill != 0); });
   return 0;
 }
@@ -419,7 +475,7 @@ int PaintCircle(int cx, int cy, int radius, ColourValue colour, int fill, int th
   cx = kit::Near(cx);
   cy = kit::Near(cy);
   const SDL_Rect bounds{cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1};
-  kit::Perform(text, nullptr, false, [=] {
+  kit::Perform(text, nullptr, false, kit::FootprintOf(kit::AsFRect(bounds), false, true), [=] {
     kit::PaintRects(kit::CircleSpans(cx, cy, radius, fill != 0, thickness), bounds, colour, true);
   });
   return 0;
@@ -434,7 +490,8 @@ int PaintImageArc(int cx, int cy, double startPercent, double endPercent, KitHan
   const double start = std::clamp(startPercent, 0.0, 100.0) / 100.0 * kit::kTwoPi;
   const double end = std::clamp(endPercent, 0.0, 100.0) / 100.0 * kit::kTwoPi;
   if (!(end > start)) return 0;
-  kit::Perform(text, texture, false,
+  const SDL_Rect placed{kit::Near(cx) - width / 2, kit::Near(cy) - height / 2, width, height};
+  kit::Perform(text, texture, false, kit::FootprintOf(kit::AsFRect(placed), false, true),
                [=] { kit::DrawImageArc(texture, cx, cy, width, height, start, end); });
   return 0;
 }

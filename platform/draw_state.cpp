@@ -16,6 +16,8 @@ namespace kit {
 namespace {
 
 DrawState state;
+bool limited = false;
+SDL_Rect limit{0, 0, 0, 0};
 
 // The part of the target that draws may touch; false when nothing may be drawn.
 bool DrawableArea(SDL_Texture* target, SDL_Rect* area) {
@@ -89,12 +91,23 @@ bool BeginDraw(SDL_Rect* area) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return false;
   if (!DrawableArea(TargetTexture(), area)) return false;
+  if (limited && state.target == kBackScreen && !SDL_IntersectRect(area, &limit, area))
+    return false;
   if (state.target == kBackScreen) KeepPresentedFrame(false);
   SDL_Texture* target = TargetTexture();
   if (SDL_GetRenderTarget(renderer) != target) SDL_SetRenderTarget(renderer, target);
   SDL_RenderSetClipRect(renderer, area);
   return true;
 }
+
+bool ClippedArea(SDL_Rect* area) { return DrawableArea(TargetTexture(), area); }
+
+void LimitBackScreen(const SDL_Rect* newLimit) {
+  limited = newLimit != nullptr;
+  if (limited) limit = *newLimit;
+}
+
+const SDL_Rect* BackScreenLimit() { return limited ? &limit : nullptr; }
 
 std::string StateText() {
   char text[160];

@@ -47,6 +47,13 @@ void TextureSize(SDL_Texture* texture, int* width, int* height);
 SDL_Texture* TargetTexture();
 // Makes the selected target current with the clip applied. False when nothing may be drawn.
 bool BeginDraw(SDL_Rect* area);
+// The part of the selected target that draws may touch under the clip, whatever the limit below.
+bool ClippedArea(SDL_Rect* area);
+
+// While a frame is composed only where it changed, draws onto the back screen touch no pixel
+// outside the limit (BeginDraw's area lies within it); nullptr lifts it.
+void LimitBackScreen(const SDL_Rect* limit);
+const SDL_Rect* BackScreenLimit();  // nullptr unless limited
 
 // The state as one journal field.
 std::string StateText();

@@ -40,20 +40,23 @@ int EndOfDifference(const Uint32* a, const Uint32* b, int left, int width) {
   return end;
 }
 
-// Each row's changed columns, copied into the shown picture as they are found.
-std::vector<RowChange> CompareRows(const SDL_Surface& frame, std::vector<Uint32>& shown) {
-  const int width = frame.w;
+// Each row's changed columns within the part, copied into the shown picture as they are found.
+std::vector<RowChange> CompareRows(const SDL_Surface& frame, const SDL_Rect& part,
+                                   std::vector<Uint32>& shown) {
+  const int width = part.w;
   std::vector<RowChange> rows(static_cast<std::size_t>(frame.h));
-  ForEachRowBand(frame.h, width, [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-      const auto* now = reinterpret_cast<const Uint32*>(
-          static_cast<const Uint8*>(frame.pixels) + static_cast<std::ptrdiff_t>(y) * frame.pitch);
-      Uint32* before = shown.data() + static_cast<std::size_t>(y) * width;
+  ForEachRowBand(part.h, width, [&](int first, int end) {
+    for (int y = part.y + first; y < part.y + end; ++y) {
+      const auto* now =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame.pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * frame.pitch) +
+          part.x;
+      Uint32* before = shown.data() + static_cast<std::size_t>(y) * frame.w + part.x;
       const int left = FirstDifference(now, before, width);
       if (left == width) continue;
       const int right = EndOfDifference(now, before, left, width);
       std::memcpy(before + left, now + left, static_cast<std::size_t>(right - left) * 4);
-      rows[static_cast<std::size_t>(y)] = {left, right};
+      rows[static_cast<std::size_t>(y)] = {part.x + left, part.x + right};
     }
   });
   return rows;
@@ -87,7 +90,8 @@ int FirstTaking(const std::vector<int>& table, int value) {
 
 }  // namespace
 
-std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, std::vector<Uint32>& shown) {
+std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, const SDL_Rect& part,
+                                  std::vector<Uint32>& shown) {
   const std::size_t pixels = static_cast<std::size_t>(frame.w) * frame.h;
   if (shown.size() != pixels) {
     shown.assign(pixels, 0);
@@ -98,7 +102,10 @@ std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, std::vector<Uint32>&
           static_cast<std::size_t>(frame.w) * 4);
     return {SDL_Rect{0, 0, frame.w, frame.h}};
   }
-  return JoinRows(CompareRows(frame, shown));
+  const SDL_Rect whole{0, 0, frame.w, frame.h};
+  SDL_Rect inside;
+  if (!SDL_IntersectRect(&part, &whole, &inside)) return {};
+  return JoinRows(CompareRows(frame, inside, shown));
 }
 
 bool TakesScreenPixels(const SDL_Surface& window) {

@@ -11,10 +11,12 @@
 
 namespace kit {
 
-// Compares the frame row by row with the picture shown and brings the picture up to date: the
-// answer holds rectangles (back-buffer pixels, top to bottom, not overlapping) outside which the
-// two were already the same. A picture of another size (or none yet) is taken whole.
-std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, std::vector<Uint32>& shown);
+// Compares the frame row by row with the picture shown, within the part that may have changed
+// (outside it the two are the same), and brings the picture up to date: the answer holds
+// rectangles (back-buffer pixels, top to bottom, not overlapping) outside which the two were
+// already the same. A picture of another size (or none yet) is taken whole.
+std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, const SDL_Rect& part,
+                                  std::vector<Uint32>& shown);
 
 // Whether a window surface takes the back screen's pixels as they are: 32 bits, the same red,
 // green and blue bytes (the fourth byte is the back screen's alpha or ignored).

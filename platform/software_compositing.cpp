@@ -276,6 +276,30 @@ bool DrawnPrepared(const TextureDraw& copy, Uint8 alpha) {
 
 }  // namespace
 
+namespace {
+
+bool PlacedOnWholePixels(const TextureDraw& copy) {
+  const SDL_FRect& to = copy.destination;
+  return copy.angleDegrees == 0.0 && copy.flip == SDL_FLIP_NONE && Whole(to.x) && Whole(to.y) &&
+         Whole(to.w) && Whole(to.h);
+}
+
+bool Unscaled(const TextureDraw& copy) {
+  SDL_Rect source{0, 0, 0, 0};
+  if (copy.source != nullptr) source = *copy.source;
+  else TextureSize(copy.texture, &source.w, &source.h);
+  return static_cast<float>(source.w) == copy.destination.w &&
+         static_cast<float>(source.h) == copy.destination.h;
+}
+
+}  // namespace
+
+bool CutsExactly(const TextureDraw& copy, Uint8 alpha) {
+  return PlacedOnWholePixels(copy) && (Unscaled(copy) || DrawnPrepared(copy, alpha));
+}
+
+bool CutIsInexact(const TextureDraw& copy) { return !PlacedOnWholePixels(copy) || !Unscaled(copy); }
+
 // The texture to draw for a plain copy: for the software renderer, a loaded image drawn again at
 // the same size and alpha comes prepared at that size with the alpha in its pixels.
 SDL_Texture* TextureToDraw(const TextureDraw& copy, Uint8* alpha, bool* opaque) {

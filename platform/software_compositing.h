@@ -49,6 +49,14 @@ bool BlendPreparedOnCpu(const TextureDraw& copy, const SDL_Rect& visible, Uint8 
 // its alphas, where a copy made at each alpha costs a scaled picture's preparation, and a tinted
 // one the renderer's slow tinted blend, in every step.
 bool FadesFromFullCopy(const TextureDraw& copy, Uint8 alpha);
+// Whether the copy, drawn at that alpha, gives inside any part of the target the bytes it gives
+// there drawn whole: a copy of whole pixels, not turned or mirrored, drawn unscaled or from an
+// image prepared at its size. A guess made before the draw; the draw itself tells
+// (CutIsInexact) when it went another way.
+bool CutsExactly(const TextureDraw& copy, Uint8 alpha);
+// Whether the copy, as it is about to go to the renderer, samples otherwise when cut: scaled,
+// turned, mirrored or placed between pixels.
+bool CutIsInexact(const TextureDraw& copy);
 // Cuts a copy down to the source pixels that reach the visible rectangle, so that the software
 // renderer never scales a picture of the copy's whole size. False when nothing shows.
 bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceStorage);

@@ -290,9 +290,12 @@ bool SizeScreenSurface() {
   return true;
 }
 
-void CopyScreenAside() {
-  SDL_UpdateTexture(video.presentedScreen, nullptr, video.screenSurface->pixels,
-                    video.screenSurface->pitch);
+// The back screen, or the part of it a frame changed, copied aside for captures.
+void CopyScreenAside(const SDL_Rect* part = nullptr) {
+  const SDL_Surface* screen = video.screenSurface;
+  const auto* pixels = static_cast<const Uint8*>(screen->pixels);
+  if (part != nullptr) pixels += static_cast<std::ptrdiff_t>(part->y) * screen->pitch + part->x * 4;
+  SDL_UpdateTexture(video.presentedScreen, part, pixels, screen->pitch);
 }
 
 // The window or its surface changed under the shown frame: the next frame is drawn whole.
@@ -451,6 +454,8 @@ void TargetSize(SDL_Texture* target, int* width, int* height) {
   if (target != nullptr) SDL_QueryTexture(target, nullptr, nullptr, width, height);
   else if (ScreenInMemory()) BackBufferSize(width, height);
 }
+
+bool BackScreenInMemory() { return Running() && ScreenInMemory(); }
 
 SDL_Surface* TargetInMemory() {
   if (!Running() || !ScreenInMemory() || SDL_GetRenderTarget(video.renderer) != nullptr)
@@ -684,11 +689,12 @@ void ShowWholeScreenInMemory(SDL_Surface* shown, SDL_Rect picture) {
 // and the frame is copied aside for captures as it is presented.
 void ShowScreenInMemory() {
   SDL_Surface* screen = video.screenSurface;
+  const SDL_Rect composed = kit::ComposedArea();  // outside it the frame is the last one
   if (kit::Headless().headless) {
-    kit::CopyScreenAside();
+    kit::CopyScreenAside(&composed);
     return;
   }
-  const std::vector<SDL_Rect> changes = kit::TakeChanges(*screen, video.shownPixels);
+  const std::vector<SDL_Rect> changes = kit::TakeChanges(*screen, composed, video.shownPixels);
   video.asideBehind = true;
   SDL_Surface* shown = SDL_GetWindowSurface(video.window);
   if (shown == nullptr) {

@@ -33,6 +33,9 @@ void TargetSize(SDL_Texture* target, int* width, int* height);
 // The current render target's pixels when they lie in the kit's memory (the back screen on the
 // software renderer), every draw made so far already in them; nullptr otherwise.
 SDL_Surface* TargetInMemory();
+// Whether the back screen lies in the kit's memory (the software renderer), which keeps the last
+// frame composed until a draw changes it.
+bool BackScreenInMemory();
 // The drawing module calls this before it changes the back screen, so that the frame last
 // presented stays available to CaptureTargetToPng. wholeClear: the change overwrites every pixel.
 void KeepPresentedFrame(bool wholeClear);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/shown_picture.h"
+#include "platform/still_frame.h"
 #include "tests/unit/platform/kit_fixture.h"
 
 namespace {
@@ -116,6 +117,25 @@ TEST_F(WindowPresentTest, TheWindowAlwaysShowsTheWholeNewPicture) {
   ExpectWindowShowsWholeFrame("640x480, unscaled");
 }
 
+// Frames that begin with a clear and differ from the last in a small box are composed in part, and
+// only that part is compared and sent: the window still shows the whole new picture.
+TEST_F(WindowPresentTest, FramesComposedInPartShowTheWholeNewPicture) {
+  const long partsBefore = kit::FramesComposedInPart();
+  for (const auto& [width, height] : {std::pair{500, 310}, {200, 170}, {641, 479}}) {
+    Resize(width, height);
+    for (int step = 0; step < 12; ++step) {
+      ClearTarget(0);
+      Box(0, 0, 320, 240, {40, 80, 120});
+      Box(30, 200, 8 + 7 * step, 12, kit_test::kRed);  // a line of text typed a glyph a frame
+      Box(100 + step % 3, 50, 5, 5, kit_test::kGreen);
+      ASSERT_EQ(PresentFrame(), 0);
+      ExpectWindowShowsWholeFrame(std::to_string(width) + "x" + std::to_string(height) + ", step " +
+                                  std::to_string(step));
+    }
+  }
+  EXPECT_GT(kit::FramesComposedInPart() - partsBefore, 20);
+}
+
 // Finding what changed: the rectangles cover every changed pixel, and the picture kept is the new
 // frame to the byte.
 TEST(ShownPictureTest, ChangesCoverEveryChangedPixelAndTheKeptPictureFollows) {
@@ -125,14 +145,14 @@ TEST(ShownPictureTest, ChangesCoverEveryChangedPixelAndTheKeptPictureFollows) {
                                                             kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(surface, nullptr);
   std::vector<Uint32> shown;
-  const std::vector<SDL_Rect> first = kit::TakeChanges(*surface, shown);
+  const std::vector<SDL_Rect> first = kit::TakeChanges(*surface, {0, 0, kWidth, kHeight}, shown);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].w * first[0].h, kWidth * kHeight);  // nothing kept yet: the whole frame
-  EXPECT_TRUE(kit::TakeChanges(*surface, shown).empty());
+  EXPECT_TRUE(kit::TakeChanges(*surface, {0, 0, kWidth, kHeight}, shown).empty());
   const std::vector<std::pair<int, int>> changed = {{0, 0},    {299, 0},   {150, 60}, {12, 63},
                                                     {10, 120}, {299, 199}, {0, 199},  {64, 100}};
   for (const auto& [x, y] : changed) frame[y * kWidth + x] ^= 0x00123456u;
-  const std::vector<SDL_Rect> rects = kit::TakeChanges(*surface, shown);
+  const std::vector<SDL_Rect> rects = kit::TakeChanges(*surface, {0, 0, kWidth, kHeight}, shown);
   for (const auto& [x, y] : changed) {
     bool covered = false;
     for (const SDL_Rect& rect : rects)
@@ -143,7 +163,7 @@ TEST(ShownPictureTest, ChangesCoverEveryChangedPixelAndTheKeptPictureFollows) {
   for (std::size_t i = 1; i < rects.size(); ++i)
     EXPECT_GE(rects[i].y, rects[i - 1].y + rects[i - 1].h);
   EXPECT_EQ(shown, frame);
-  EXPECT_TRUE(kit::TakeChanges(*surface, shown).empty());
+  EXPECT_TRUE(kit::TakeChanges(*surface, {0, 0, kWidth, kHeight}, shown).empty());
   SDL_FreeSurface(surface);
 }
 
