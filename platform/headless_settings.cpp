@@ -8,7 +8,7 @@
 //   VELQUOR_FRAME_DUMP=dir      every presented frame written there as frame_<n>.png
 //   VELQUOR_FRAME_DUMP_EVERY=k  only every k-th frame (n = k, 2k, ...)
 //   VELQUOR_DRAW_JOURNAL=file   one line per draw operation appended to the file
-//   VELQUOR_COMPOSE_EVERY_FRAME=1  a frame the same as the one shown is composed and presented
+//   VELQUOR_COMPOSE_EVERY_FRAME=1  every frame is composed whole and presented, a still one too
 #include "platform/headless_settings.h"
 
 #include <charconv>

@@ -14,7 +14,7 @@ struct HeadlessRun {
   long frameDumpEvery = 1;
   std::string drawJournalPath;
   std::string inputScriptPath;
-  bool composeEveryFrame = false;  // no frame is found the same as the one shown
+  bool composeEveryFrame = false;  // every frame composed whole, none found the same as shown
 };
 const HeadlessRun& Headless();  // read from the environment at first use and at each start
 void ReadHeadlessSettings();
