@@ -53,7 +53,7 @@ void MakeTree() {
 }
 
 void LoadLargestScript(benchmark::State& state) {
-  ScriptBuffer& buffer = TheScriptBuffer;
+  ScriptBuffer buffer;
   // The loader's trace lines go nowhere while it is timed; the results still reach the terminal.
   std::fflush(stdout);
   const int terminal = dup(STDOUT_FILENO);

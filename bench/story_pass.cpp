@@ -77,7 +77,7 @@ bool Prepare() {
   return true;
 }
 
-int Run(const char* line) { return ExecuteScriptLine(line, TheScriptBuffer); }
+int Run(const char* line) { return ExecuteScriptLine(line); }
 
 void FullStage(const char* background) {
   Run(background);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <utility>
 
-ScriptBuffer TheScriptBuffer;
-
 namespace {
+
+ScriptBuffer loadedScript;
 
 std::int32_t readThroughLine = 0;
 
@@ -23,10 +23,12 @@ bool WordIs(const char* word, std::size_t length, const char* text) {
 
 }  // namespace
 
+const ScriptBuffer& TheScriptBuffer = loadedScript;
 const std::int32_t& ReadThroughLine = readThroughLine;
 
-void UseLoadedScript(ScriptBuffer&& loaded) { TheScriptBuffer = std::move(loaded); }
-void JumpToScriptLine(std::int32_t line) { TheScriptBuffer.lineIndex = line; }
+void UseLoadedScript(ScriptBuffer&& loaded) { loadedScript = std::move(loaded); }
+void JumpToScriptLine(std::int32_t line) { loadedScript.lineIndex = line; }
+void StepToNextScriptLine() { loadedScript.lineIndex += 1; }
 void SetReadThroughLine(std::int32_t line) { readThroughLine = line; }
 
 int FindScriptLabel(const char* label, const ScriptBuffer& buffer) {

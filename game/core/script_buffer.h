@@ -46,13 +46,16 @@ struct ScriptBuffer {
   ScriptLines lines;
 };
 
-// The loader and the interpreter work on it through a reference; other folders change it
-// through the verbs below.
-extern ScriptBuffer TheScriptBuffer;
-// A resume's script, read in full before anything changed, becomes the one loaded.
+// Read-only: the loader fills a buffer of its own, and the story changes the one loaded through
+// the verbs below.
+extern const ScriptBuffer& TheScriptBuffer;
+// A script read in full (a new route, a next script, a save's or a resume's) becomes the one
+// loaded.
 void UseLoadedScript(ScriptBuffer&& loaded);
-// The story pass runs the given line next (a picked choice's label).
+// The story runs the given line next (a jump, a picked choice's label, a restored save's line).
 void JumpToScriptLine(std::int32_t line);
+// The line the story ran is done: it goes on with the next one.
+void StepToNextScriptLine();
 // The index of the first stored line whose first two blank-separated words are "@@label" and the
 // label, or -1. The jump command, an answered choice and the resume's replay go on there.
 int FindScriptLabel(const char* label, const ScriptBuffer& buffer);

@@ -92,16 +92,16 @@ void RestoreSlide(const SavedGame& g) {
   StartSlideTransition(g.slideImage, direction, 2);
 }
 
-void RestoreWindowAndScript(const SavedGame& g, ScriptBuffer& buffer, ScriptBuffer& loaded) {
+void RestoreWindowAndScript(const SavedGame& g, ScriptBuffer&& loaded) {
   SetViewpoint(g.viewpoint);
   ReleaseEveryWait();
-  buffer = std::move(loaded);
   // The story goes on with the line after the saved one, within the script.
   // (ResumeLineOf answers 64 bits, so the largest stored line cannot wrap round.)
   std::int64_t next = ResumeLineOf(g.line);
   if (next < 0) next = 0;
-  if (next > buffer.lines.Stored()) next = buffer.lines.Stored();
-  buffer.lineIndex = static_cast<std::int32_t>(next);
+  if (next > loaded.lines.Stored()) next = loaded.lines.Stored();
+  UseLoadedScript(std::move(loaded));
+  JumpToScriptLine(static_cast<std::int32_t>(next));
   for (int i = 0; i < kMessageLines; ++i) {
     Trace("%d行目！:%s\n", i, g.message.messageLines[i]);
   }
@@ -192,18 +192,19 @@ void RestoreLastingEffects(GameDatabase& database, int slotId) {
 
 // A save made while a choice waited holds the "@@select" line as its last line run: the choice
 // is put up again, and the click that picks a row goes on with the story as before the save.
-void RestorePendingChoice(ScriptBuffer& buffer) {
+void RestorePendingChoice() {
+  const ScriptBuffer& buffer = TheScriptBuffer;
   const std::int32_t selectLine = buffer.lineIndex - 1;
   if (selectLine < 0 || selectLine >= buffer.lines.Stored()) return;
   const char* line = buffer.lines[selectLine];
   constexpr const char kSelect[] = "@@select,";
   if (std::strncmp(line, kSelect, sizeof kSelect - 1) != 0) return;
-  ExecuteScriptLine(line, buffer);
+  ExecuteScriptLine(line);
 }
 
 }  // namespace
 
-bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
+bool LoadFromSlot(int slotId) {
   if (!IsSaveSlotId(slotId)) {
     Trace("スロット%dはロードできないよ(1..%d)\n", slotId, kSaveSlotCount);
     return false;
@@ -227,12 +228,12 @@ bool LoadFromSlot(ScriptBuffer& buffer, int slotId) {
 
   ClearScene();
   RestoreOverlay(header);
-  RestoreWindowAndScript(header, buffer, loaded);
+  RestoreWindowAndScript(header, std::move(loaded));
   RestoreStage(database, slotId, header);
   RestoreMessage(header.message);
   StartLoadedMusic(header.bgmName);
   RestoreLastingEffects(database, slotId);
-  RestorePendingChoice(buffer);
+  RestorePendingChoice();
   if (ChoicePending) {
     ClearClickWait();
   } else {

@@ -80,12 +80,12 @@ std::int32_t ReplayedChoiceTarget(const ScriptBuffer& buffer, std::int32_t lastL
 
 // What the player did after a replayed line before the next one ran: the scene's animations
 // ran out, a click ended the message's click wait, a choice was answered.
-void FinishReplayedLine(ScriptBuffer& buffer, std::int32_t lastLine) {
+void FinishReplayedLine(std::int32_t lastLine) {
   SettleScene();
   if (ChoicePending) {
-    const std::int32_t target = ReplayedChoiceTarget(buffer, lastLine);
+    const std::int32_t target = ReplayedChoiceTarget(TheScriptBuffer, lastLine);
     ClearChoice();
-    if (target >= 0) buffer.lineIndex = target;
+    if (target >= 0) JumpToScriptLine(target);
   }
   if (ClickWait == 1) AdvancePastMessage();
 }
@@ -95,18 +95,18 @@ void FinishReplayedLine(ScriptBuffer& buffer, std::int32_t lastLine) {
 // lines build it and nothing they started holds the story; a message or a choice on the
 // record's line itself still waits for the player.
 void ReplayScript(std::int32_t lastLine) {
-  ScriptBuffer& buffer = TheScriptBuffer;
+  const ScriptBuffer& buffer = TheScriptBuffer;
   std::int32_t run = 0;
   while (buffer.lineIndex <= lastLine) {
     if (run++ == kReplayLineLimit) {
       Trace("再生が%d行を超えたから、ここで止めるね\n", kReplayLineLimit);
-      buffer.lineIndex = lastLine + 1;
+      JumpToScriptLine(lastLine + 1);
       break;
     }
-    ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
+    ExecuteScriptLine(buffer.lines[buffer.lineIndex]);
     // The record's line is the last one run: the story stood there.
-    if (buffer.lineIndex < lastLine) FinishReplayedLine(buffer, lastLine);
-    buffer.lineIndex += 1;
+    if (buffer.lineIndex < lastLine) FinishReplayedLine(lastLine);
+    StepToNextScriptLine();
   }
   SettleScene();
   ReleaseEveryWait();

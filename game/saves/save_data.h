@@ -90,7 +90,7 @@ void ShowSavedSlot(int slotId, std::int32_t line, const std::string& thumbnailPa
 bool SaveToSlot(int slotId);
 // Puts the game back into the state of save slot 1..100. False when nothing was loaded (the slot
 // has no rows or its script cannot be read): the scene is then kept as it was.
-bool LoadFromSlot(ScriptBuffer& buffer, int slotId);
+bool LoadFromSlot(int slotId);
 
 // ---- Resume record ("./save/save00.dat") ----
 // The file's layout: the record's first fields at fixed offsets, integers little-endian, texts

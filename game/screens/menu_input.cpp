@@ -6,9 +6,8 @@
 const unsigned char (&MenuKeys)[256] = KeyStates;
 const std::int32_t& MenuMouseX = MouseX;
 const std::int32_t& MenuMouseY = MouseY;
-KitHandle ExitButtonImages[kMenuImageCount] = {};
-
 namespace {
+KitHandle exitButtonImages[kMenuImageCount] = {};
 std::int32_t hoverId = 0;
 std::uint8_t hoverPending = 0;
 KitHandle shownExitImage = 0;
@@ -18,6 +17,7 @@ KitHandle clickSound = -1;
 
 const std::int32_t& MenuHoverId = hoverId;
 const std::uint8_t& MenuHoverPending = hoverPending;
+const KitHandle (&ExitButtonImages)[kMenuImageCount] = exitButtonImages;
 const KitHandle& ShownExitImage = shownExitImage;
 const KitHandle& MenuBackground = menuBackground;
 const KitHandle& ClickSound = clickSound;
@@ -32,7 +32,7 @@ void ClearMenuHover() {
   hoverPending = 0;
 }
 
-void ShowExitButton(MenuImage image) { shownExitImage = ExitButtonImages[image]; }
+void ShowExitButton(MenuImage image) { shownExitImage = exitButtonImages[image]; }
 void ShowMenuBackground(KitHandle background) { menuBackground = background; }
 void LoadClickSound() { clickSound = OpenSound("./se/サプレッション.mp3", 3, -1); }
 
@@ -51,8 +51,8 @@ void LoadMenuImageOnce(KitHandle& image, const char* path) {
 }
 
 void LoadExitButtonImages() {
-  LoadMenuImageOnce(ExitButtonImages[kMenuOff], "./02/exit_off.png");
-  LoadMenuImageOnce(ExitButtonImages[kMenuOn], "./02/exit_on.png");
-  LoadMenuImageOnce(ExitButtonImages[kMenuOver], "./02/exit_over.png");
+  LoadMenuImageOnce(exitButtonImages[kMenuOff], "./02/exit_off.png");
+  LoadMenuImageOnce(exitButtonImages[kMenuOn], "./02/exit_on.png");
+  LoadMenuImageOnce(exitButtonImages[kMenuOver], "./02/exit_over.png");
   ShowExitButton(kMenuOff);
 }

@@ -19,10 +19,11 @@ extern const std::int32_t& MenuMouseY;
 // MenuHoverPending is 1 while there is one. Read-only: MarkMenuHover and ClearMenuHover.
 extern const std::int32_t& MenuHoverId;
 extern const std::uint8_t& MenuHoverPending;
-extern KitHandle ExitButtonImages[kMenuImageCount];  // "./02/exit_off|on|over.png"
 
-// Read-only, changed by the verbs below: the exit button's image shown, the background of the
-// screen open now, and the settings screen's click, loaded at start-up.
+// Read-only, changed by the verbs below: the exit button's images ("./02/exit_off|on|over.png")
+// and the one shown, the background of the screen open now, and the settings screen's click,
+// loaded at start-up.
+extern const KitHandle (&ExitButtonImages)[kMenuImageCount];
 extern const KitHandle& ShownExitImage;
 extern const KitHandle& MenuBackground;
 extern const KitHandle& ClickSound;

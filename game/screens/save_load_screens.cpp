@@ -254,7 +254,7 @@ int LoadChosenSlot() {
   DrawTextScaled(ScreenWidth / 2, ScreenHeight / 2, ScreenWidth / 1280.0, ScreenHeight / 720.0,
                  "Now Loading...", TextWhite, MessageFont, TextBlack);
   PresentFrame();
-  return LoadFromSlot(TheScriptBuffer, Pages.ChosenSlotId) ? kStoryState : kTitleState;
+  return LoadFromSlot(Pages.ChosenSlotId) ? kStoryState : kTitleState;
 }
 
 constexpr ScreenRules kSaveRules = {kSaveState, false, true, SaveIntoSlot,

@@ -283,7 +283,7 @@ int LeaveToScreen(int next) {
   SetBlendState(0, 0);
   // After a resume the story goes on from the replayed line in the resumed script; a first
   // script that cannot be read leaves the title where it was.
-  if (next == kStoryState && !resumed && LoadScript(kFirstScript, TheScriptBuffer) != 0) {
+  if (next == kStoryState && !resumed && LoadStoryScript(kFirstScript) != 0) {
     next = kTitleState;
   }
   return next;

@@ -14,9 +14,13 @@
 // Replaces the buffer with the script at path (CP932, relative). 0 when the file was read;
 // -1 when it cannot be opened: the buffer is then empty and the caller leaves for the title.
 int LoadScript(const char* path, ScriptBuffer& buffer);
+// The script at path becomes the story's (core's UseLoadedScript), read as LoadScript reads it:
+// 0 when the file was read; -1 when it cannot be opened, and the story's script is then empty.
+int LoadStoryScript(const char* path);
 
-// Runs one script line; answers the command's result, which no caller needs.
-int ExecuteScriptLine(const char* line, ScriptBuffer& buffer);
+// Runs one line in the story's script (core's TheScriptBuffer): a jump or a next script moves
+// that script. Answers the command's result, which no caller needs.
+int ExecuteScriptLine(const char* line);
 // The number (1..41, in the order they are compared) of the command a line's first token
 // names, or 0 for no command.
 int FindScriptCommand(const char* command);

@@ -18,9 +18,6 @@ constexpr int kMaxListParts = 10;
 constexpr char kLabelCommand[] = "@@label";
 constexpr std::size_t kLabelCommandLength = sizeof kLabelCommand - 1;
 
-// The buffer of the line being run; the handlers take only the tokens.
-ScriptBuffer* RunningBuffer = &TheScriptBuffer;
-
 // The ScreenState the line being run asks for; the story's line step answers it. A line run
 // outside that step (a replay, a restored choice) asks for nothing anyone shows.
 std::int32_t ScreenAskedByLine = kStoryState;
@@ -110,21 +107,17 @@ void SplitScriptList(const char* token, ScriptList& list) {
   list.count = SplitInto(token, "$", list.storage, sizeof list.storage, list.parts, kMaxListParts);
 }
 
-int ExecuteScriptLine(const char* line, ScriptBuffer& buffer) {
+int ExecuteScriptLine(const char* line) {
   ScriptTokens tokens;
   SplitScriptLine(line, tokens);
   if (tokens.count == 0) return 0;
 
   const int number = FindScriptCommand(tokens.items[0]);
   if (number == 0) {
-    Trace("スクリプトエラー(%d行目)\n", buffer.lineIndex);
+    Trace("スクリプトエラー(%d行目)\n", TheScriptBuffer.lineIndex);
     return 0;
   }
-  ScriptBuffer* const outer = RunningBuffer;
-  RunningBuffer = &buffer;
-  const int result = kCommands[number - 1].run(tokens);
-  RunningBuffer = outer;
-  return result;
+  return kCommands[number - 1].run(tokens);
 }
 
 int FindScriptCommand(const char* command) {
@@ -142,15 +135,15 @@ int FindScriptCommand(const char* command) {
 int CommandGoto(const ScriptTokens& tokens) {
   const char* label = RequireToken(tokens, 1);
   if (!label) return 0;
-  const int target = FindScriptLabel(label, *RunningBuffer);
+  const int target = FindScriptLabel(label, TheScriptBuffer);
   ClearClickWaitUnlessHeld();
   if (target == -1) {
     // The script goes on with its next line rather than starting over.
     Trace("スクリプトエラー：指定したラベルが見つからなかったよ(%d 行目)\n",
-          RunningBuffer->lineIndex);
+          TheScriptBuffer.lineIndex);
     return 0;
   }
-  RunningBuffer->lineIndex = target;
+  JumpToScriptLine(target);
   return 1;
 }
 
@@ -166,8 +159,8 @@ int CommandNeScript(const ScriptTokens& tokens) {
   SetViewpoint(0);
   ResetBattleOverlay();
   // The tokens point into their own copy of the line, which the load does not touch.
-  if (LoadScript(path, *RunningBuffer) != 0) ScreenAskedByLine = kTitleState;
-  RunningBuffer->lineIndex = -1;
+  if (LoadStoryScript(path) != 0) ScreenAskedByLine = kTitleState;
+  JumpToScriptLine(-1);
   return 1;
 }
 
@@ -177,7 +170,7 @@ int CommandEnd(const ScriptTokens& tokens) {
   StopMusic();
   ReleaseEveryWait();
   ClearScreenEffect();
-  RunningBuffer->lineIndex = -1;
+  JumpToScriptLine(-1);
   if (Token(tokens, 1)) {
     if (PrepareEndMovie()) {
       StartMovieGraph(endMovieHandle);
@@ -222,7 +215,7 @@ std::int32_t ScriptEndReportedAt = -1;
 
 // A script that runs past its last line waits there.
 bool AtScriptEnd() {
-  ScriptBuffer& buffer = TheScriptBuffer;
+  const ScriptBuffer& buffer = TheScriptBuffer;
   if (buffer.lineIndex < buffer.lines.Stored()) {
     ScriptEndReportedAt = -1;
     return false;
@@ -238,9 +231,8 @@ bool AtScriptEnd() {
 
 int RunNextScriptLine() {
   if (!StoryMayRunNextLine() || AtScriptEnd()) return ScreenState;
-  ScriptBuffer& buffer = TheScriptBuffer;
   ScreenAskedByLine = ScreenState;
-  ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
-  buffer.lineIndex += 1;
+  ExecuteScriptLine(TheScriptBuffer.lines[TheScriptBuffer.lineIndex]);
+  StepToNextScriptLine();
   return ScreenAskedByLine;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/core.h"
@@ -143,4 +144,11 @@ int LoadScript(const char* path, ScriptBuffer& buffer) {
   buffer.baseName = baseName;
   FetchReadThroughLine(path, baseName);
   return 0;
+}
+
+int LoadStoryScript(const char* path) {
+  ScriptBuffer loaded;
+  const int result = LoadScript(path, loaded);
+  UseLoadedScript(std::move(loaded));
+  return result;
 }

@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   std::fwrite(data, 1, size, out);
   std::fclose(out);
 
-  ScriptBuffer& buffer = TheScriptBuffer;
-  if (LoadScript("fuzz.rvk5", buffer) != 0) return 0;
+  if (LoadStoryScript("fuzz.rvk5") != 0) return 0;
+  const ScriptBuffer& buffer = TheScriptBuffer;
   ReleaseEveryWait();
   ClearClickWait();
   for (int run = 0; run < kMaxLinesRun && buffer.lineIndex <= buffer.lines.Stored(); ++run) {
-    ExecuteScriptLine(buffer.lines[buffer.lineIndex], buffer);
-    ++buffer.lineIndex;
+    ExecuteScriptLine(buffer.lines[buffer.lineIndex]);
+    StepToNextScriptLine();
   }
   return 0;
 }

@@ -40,7 +40,7 @@ TEST(ChoiceItems, SplitAtTheFirstDoubleAtOfACharacter) {
   };
   for (const Case& c : cases) {
     ClearChoice();
-    EXPECT_EQ(ExecuteScriptLine(c.line, TheScriptBuffer), 1) << c.line;
+    EXPECT_EQ(ExecuteScriptLine(c.line), 1) << c.line;
     EXPECT_EQ(StoredItems(), c.items) << c.line;
     EXPECT_EQ(ChoicePending, 1) << c.line;
   }
@@ -52,7 +52,7 @@ TEST(ChoiceItems, SplitAtTheFirstDoubleAtOfACharacter) {
 
 TEST(ChoiceItems, TracesEachItemAndSetsThePendingFlag) {
   testing::internal::CaptureStdout();
-  ExecuteScriptLine("@@select,はい@@L1,いいえ@@L2", TheScriptBuffer);
+  ExecuteScriptLine("@@select,はい@@L1,いいえ@@L2");
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(OutputHas(out, u8"条件 1: はいをセットするね"));
   EXPECT_TRUE(OutputHas(out, u8"条件 2: いいえをセットするね"));
@@ -64,7 +64,7 @@ TEST(ChoiceItems, TracesEachItemAndSetsThePendingFlag) {
 
 TEST(ChoiceItems, SelectWithoutItemsNeverWaits) {
   testing::internal::CaptureStdout();
-  ExecuteScriptLine("@@select", TheScriptBuffer);
+  ExecuteScriptLine("@@select");
   EXPECT_TRUE(OutputHas(testing::internal::GetCapturedStdout(), u8"スクリプトエラー"));
   EXPECT_EQ(ChoiceCount, 0);
   EXPECT_EQ(ChoicePending, 0);
@@ -103,7 +103,7 @@ class ChoiceStoryTest : public StoryFixture {
                 {"@@message,before$emp$emp", select, "@@message,after$emp$emp", "@@label L1",
                  "@@message,one$emp$emp", "@@label L2", "@@message,two$emp$emp"},
                 ScriptShifts{});
-    ASSERT_EQ(LoadScript("./script/choice.rvk5", TheScriptBuffer), 0);
+    ASSERT_EQ(LoadStoryScript("./script/choice.rvk5"), 0);
     ShowScreen(1);
     UnlockInput();
   }
@@ -146,7 +146,7 @@ TEST_F(ChoiceStoryTest, UnknownLabelIsAScriptErrorThatEndsTheChoice) {
 
 TEST_F(ChoiceStoryTest, SceneResetEndsAPendingChoiceAndHidesItsRows) {
   StartKit();
-  ExecuteScriptLine("@@select,a@@L1,b@@L2", TheScriptBuffer);
+  ExecuteScriptLine("@@select,a@@L1,b@@L2");
   ASSERT_EQ(ChoiceOverlayShown, 1);
   ResetScene();
   DrawChoices();

@@ -185,7 +185,7 @@ TEST_F(MessageWindowTest, ReadTextIsColouredOnlyWithTheSetting) {
   for (auto [skipReadOnly, line, read] :
        {std::tuple{1, 10, true}, std::tuple{1, 11, false}, std::tuple{0, 5, false}}) {
     SetSwitch(kSkipReadOnlySwitch, skipReadOnly != 0);
-    TheScriptBuffer.lineIndex = line;
+    JumpToScriptLine(line);
     UpdateMessageWindow();
     EXPECT_EQ(TextColour, read ? PackColour(136, 255, 255) : PackColour(255, 255, 255));
   }
@@ -212,7 +212,7 @@ TEST_F(MessageWindowTest, SkippingShowsTheMessageAndReleasesTheClickWait) {
   StartSkip();
   SetSwitch(kSkipReadOnlySwitch, true);
   SetReadThroughLine(3);
-  TheScriptBuffer.lineIndex = 4;
+  JumpToScriptLine(4);
   SetMessage({"abc"});
   UpdateMessageWindow();
   EXPECT_EQ(SkipActive, 0);

@@ -35,8 +35,8 @@ class ResumeRecordTest : public SaveFixture {
 
   // The story as the title leaves it before the '@' key.
   static void StoryElsewhere() {
-    ASSERT_EQ(LoadScript(kScript, TheScriptBuffer), 0);
-    TheScriptBuffer.lineIndex = 2;
+    ASSERT_EQ(LoadStoryScript(kScript), 0);
+    JumpToScriptLine(2);
     ShowMessage("誰か", "タイトルの前");
   }
 };

@@ -59,8 +59,8 @@ class SaveFixture : public StoryFixture {
 
   // The script loaded with the story standing after the given line.
   static void StoryAt(int lineIndex) {
-    ASSERT_EQ(LoadScript(kScript, TheScriptBuffer), 0);
-    TheScriptBuffer.lineIndex = lineIndex;
+    ASSERT_EQ(LoadStoryScript(kScript), 0);
+    JumpToScriptLine(lineIndex);
   }
 
   static void ShowMessage(const char* speaker, const char* line1, const char* line2 = "") {

@@ -69,7 +69,7 @@ class SaveSlotTest : public SaveFixture {
     StopMusic();
     StopPastEffect();
     fixture::PutOverlay(BattleOverlay{}, false);
-    TheScriptBuffer.lineIndex = 1;
+    JumpToScriptLine(1);
     ClearClickWait();
     HoldWait(WaitHolder::kBlink);
   }
@@ -87,7 +87,7 @@ TEST_F(SaveSlotTest, SaveThenLoadRestoresTheScene) {
       << "the read-through line";
 
   OtherScene();
-  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 100));
+  ASSERT_TRUE(LoadFromSlot(100));
   EXPECT_EQ(TheScriptBuffer.lineIndex, 6) << "the story goes on after the saved line";
   EXPECT_STREQ(TheScriptBuffer.nowScript, kScript);
 
@@ -135,7 +135,7 @@ TEST_F(SaveSlotTest, TextsWithQuotesAndSqlAreStoredAsTheyAre) {
     ShowMessage(text, text);
     ASSERT_TRUE(SaveToSlot(7)) << text;
     OtherScene();
-    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 7)) << text;
+    ASSERT_TRUE(LoadFromSlot(7)) << text;
     EXPECT_STREQ(MessageState.shownSpeaker, std::string(text).substr(0, 20).c_str());
     EXPECT_STREQ(MessageState.messageLines[0], text);
   }
@@ -200,7 +200,7 @@ TEST_F(SaveSlotTest, AFailureAnywhereRollsTheWholeSaveBack) {
   Image("save/kari.png", 5, 5);  // the screen now looks different
   for (const Case& c : cases) {
     RunSql("Description", c.sql);
-    TheScriptBuffer.lineIndex = 7;
+    JumpToScriptLine(7);
     ShowMessage("リコ", "二度目のセーブ");
     Image("riko.png", 4, 8);
     RegisterImage(2, "riko.png");
@@ -242,9 +242,9 @@ TEST_F(SaveSlotTest, ALoadThatCannotBeMadeKeepsTheScene) {
   RegisterImage(1, "bg.png");
   ShowOnStage(1, 1, 0, 0, kEntryKeepMode);
   ShowMessage("リコ", "今の場面");
-  TheScriptBuffer.lineIndex = 4;
+  JumpToScriptLine(4);
   for (int slot : {8, 9, 0, 101}) {
-    EXPECT_FALSE(LoadFromSlot(TheScriptBuffer, slot)) << slot;
+    EXPECT_FALSE(LoadFromSlot(slot)) << slot;
     EXPECT_STREQ(MessageState.messageLines[0], "今の場面") << slot;
     EXPECT_EQ(Slot(1).imageId, 1) << slot;
     EXPECT_STREQ(TheScriptBuffer.nowScript, kScript) << slot;
@@ -265,7 +265,7 @@ TEST_F(SaveSlotTest, AStoredLineOutsideTheScriptResumesWithinIt) {
                {"-1", 1}};  // the first line's own mark
   for (const auto& c : cases) {
     RunSql("Description", std::string("UPDATE t_save SET line = ") + c.line + " WHERE id = 2;");
-    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 2)) << c.line;
+    ASSERT_TRUE(LoadFromSlot(2)) << c.line;
     EXPECT_EQ(TheScriptBuffer.lineIndex, c.expected) << c.line;
   }
 }
@@ -287,7 +287,7 @@ TEST_F(SaveSlotTest, StageRowsAreCheckedAndAnimationsSettle) {
          "UPDATE t_gvnode SET nodeId = 25, graphId = 6, bright = 5 WHERE id = 6;"
          "UPDATE t_gvnode SET nodeId = 7, graphId = -1, bright = 5 WHERE id = 7;"
          "UPDATE t_gvnode SET nodeId = 8, graphId = 8, bright = 5, mode = 11 WHERE id = 8;");
-  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 1));
+  ASSERT_TRUE(LoadFromSlot(1));
   EXPECT_EQ(ImageRegistry[7].imageId, 8);
   for (const ImageRegistryEntry& entry : ImageRegistry) EXPECT_NE(entry.imageId, 31);
   EXPECT_EQ(Slot(2).imageId, 2);
@@ -322,7 +322,7 @@ TEST_F(SaveSlotTest, MusicAndLastingEffectsOfTheSlot) {
                               "UPDATE t_effect SET (dash, past, blue) = (" +
                               c.flags + ") WHERE svId = 3;");
     StartMusic("./bgm/old.mp3", true);
-    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 3));
+    ASSERT_TRUE(LoadFromSlot(3));
     EXPECT_STREQ(BgmName, c.expectedName) << c.music;
     if (c.music[0] == '\0') {
       EXPECT_EQ(BgmHandle, -1);
@@ -344,7 +344,7 @@ TEST_F(SaveSlotTest, TheStageAfterABackgroundChangeComesBackAsShown) {
   ASSERT_EQ(RegisterImage(3, "riko.png"), 0);
   ASSERT_EQ(ShowOnStage(3, 4, 700, 120, kEntryFadeIn), 0);
   SetSlotBright(4, 255);
-  ExecuteScriptLine("@@back,bg.png,pout", TheScriptBuffer);
+  ExecuteScriptLine("@@back,bg.png,pout");
   ASSERT_EQ(ImageRegistry[2].imageId, 0) << "the change empties the registry";
   SetSlotBright(1, 255);
   UpdateStage();
@@ -355,7 +355,7 @@ TEST_F(SaveSlotTest, TheStageAfterABackgroundChangeComesBackAsShown) {
 
   ClearDisplaySlots();
   fixture::EmptyImageRegistry();
-  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 4));
+  ASSERT_TRUE(LoadFromSlot(4));
   EXPECT_EQ(Slot(4).imageId, 3);
   EXPECT_GT(Slot(4).image, 0);
   EXPECT_EQ(Slot(4).x, 700);
@@ -376,8 +376,8 @@ TEST_F(SaveSlotTest, EveryLineFillsTheSlotAndLoadsToTheNextLine) {
     EXPECT_NE(SlotInt("line", "t_save", 2), 0) << lineIndex;
     QuerySavePage(0);
     EXPECT_EQ(SlotHasData[1], 1) << lineIndex;
-    TheScriptBuffer.lineIndex = 7;
-    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 2)) << lineIndex;
+    JumpToScriptLine(7);
+    ASSERT_TRUE(LoadFromSlot(2)) << lineIndex;
     EXPECT_EQ(TheScriptBuffer.lineIndex, lineIndex);
   }
 }
@@ -387,16 +387,16 @@ TEST_F(SaveSlotTest, ASaveAtAPendingChoiceLoadsWithTheChoicePending) {
               {"@@message,前$emp$emp", "@@select,右へ@@right,左へ@@left", "@@label right",
                "@@message,右$emp$emp", "@@label left", "@@message,左$emp$emp"},
               {});
-  ASSERT_EQ(LoadScript("./script/choice.rvk5", TheScriptBuffer), 0);
-  ExecuteScriptLine(TheScriptBuffer.lines[1], TheScriptBuffer);
-  TheScriptBuffer.lineIndex = 2;
+  ASSERT_EQ(LoadStoryScript("./script/choice.rvk5"), 0);
+  ExecuteScriptLine(TheScriptBuffer.lines[1]);
+  JumpToScriptLine(2);
   ASSERT_EQ(ChoicePending, 1);
   ShowMessage("mess", "前");
   ASSERT_TRUE(SaveToSlot(5));
 
   ClearChoice();
-  TheScriptBuffer.lineIndex = 6;
-  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 5));
+  JumpToScriptLine(6);
+  ASSERT_TRUE(LoadFromSlot(5));
   EXPECT_EQ(ChoicePending, 1);
   EXPECT_EQ(ChoiceOverlayShown, 1);
   EXPECT_STREQ(ChoiceOverlayTexts[1], "左へ");
@@ -405,9 +405,9 @@ TEST_F(SaveSlotTest, ASaveAtAPendingChoiceLoadsWithTheChoicePending) {
 
   // A save past the choice loads with none.
   ClearChoice();
-  TheScriptBuffer.lineIndex = 4;
+  JumpToScriptLine(4);
   ASSERT_TRUE(SaveToSlot(5));
-  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 5));
+  ASSERT_TRUE(LoadFromSlot(5));
   EXPECT_EQ(ChoicePending, 0);
   EXPECT_EQ(ClickWait, 1);
 }
@@ -427,7 +427,7 @@ TEST_F(SaveSlotTest, TheSlideComesBackWithItsDirection) {
     RunSql("Description",
            "UPDATE t_save_detail SET attack = " + std::to_string(c.saved) + " WHERE id = 6;");
     StartSlideTransition("", 1, 0);  // the slide ends before the load
-    ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 6)) << c.saved;
+    ASSERT_TRUE(LoadFromSlot(6)) << c.saved;
     EXPECT_EQ(SlideDirection, c.loaded) << c.saved;
     if (c.loaded != 1) {
       EXPECT_STREQ(EffectImage, "slide.png") << c.saved;
@@ -458,7 +458,7 @@ TEST_F(SaveSlotTest, TheLoadedMusicPlaysThroughAFadeThatWasRunning) {
   ASSERT_EQ(BgmFading, 1);
 
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(LoadFromSlot(TheScriptBuffer, 8));
+  ASSERT_TRUE(LoadFromSlot(8));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.find(Utf8(u8"をBGMとして流すよ")), std::string::npos) << out;
   EXPECT_NE(out.find(Utf8(u8"読み込んだBGM名は./bgm/song.oggだね")), std::string::npos) << out;

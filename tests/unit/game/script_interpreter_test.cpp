@@ -73,32 +73,31 @@ TEST(ScriptDispatch, CommandTable) {
 }
 
 TEST(ScriptDispatch, UnknownCommandAndEmptyLine) {
-  ScriptBuffer buffer;
-  buffer.lineIndex = 7;
+  JumpToScriptLine(7);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ExecuteScriptLine("@@nothing,1", buffer), 0);
-  EXPECT_EQ(ExecuteScriptLine(",,", buffer), 0);
-  EXPECT_EQ(ExecuteScriptLine("", buffer), 0);
+  EXPECT_EQ(ExecuteScriptLine("@@nothing,1"), 0);
+  EXPECT_EQ(ExecuteScriptLine(",,"), 0);
+  EXPECT_EQ(ExecuteScriptLine(""), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), Utf8(u8"スクリプトエラー(7行目)\n"));
 }
 
-// A buffer filled from a plain script file.
+// The story's script loaded from a plain script file.
 class ScriptFlowTest : public ::testing::Test {
  protected:
   ScriptFlowTest() { ConnectTopRequests(); }
 
   WorkDir dir;
-  ScriptBuffer buffer;
+  const ScriptBuffer& buffer = TheScriptBuffer;
 
   void Load(const std::string& text) {
     WriteBytes("s.txt", text);
     testing::internal::CaptureStdout();
-    ASSERT_EQ(LoadScript("s.txt", buffer), 0);
+    ASSERT_EQ(LoadStoryScript("s.txt"), 0);
     testing::internal::GetCapturedStdout();
   }
   std::string Run(const char* line) {
     testing::internal::CaptureStdout();
-    ExecuteScriptLine(line, buffer);
+    ExecuteScriptLine(line);
     return testing::internal::GetCapturedStdout();
   }
 };
@@ -118,17 +117,17 @@ TEST_F(ScriptFlowTest, LabelSearch) {
 TEST_F(ScriptFlowTest, GotoJumpsToTheLabelLine) {
   Load("@@goto,start\n@@name,A\n@@label start\n@@name,B\n");
   EXPECT_EQ(Run("@@label start"), "") << "a label line runs silently";
-  EXPECT_EQ(ExecuteScriptLine("@@goto,start", buffer), 1);
+  EXPECT_EQ(ExecuteScriptLine("@@goto,start"), 1);
   EXPECT_EQ(buffer.lineIndex, 2) << "the story pass's increment runs the line after it";
 }
 
 TEST_F(ScriptFlowTest, GotoToMissingLabelGoesOn) {
   Load("@@goto,start\n@@name,A\n@@label start\n");
-  buffer.lineIndex = 1;
+  JumpToScriptLine(1);
   const std::string out = Run("@@goto, start");
   EXPECT_EQ(buffer.lineIndex, 1);
   EXPECT_TRUE(OutputHas(out, u8"スクリプトエラー：指定したラベルが見つからなかったよ(1 行目)"));
-  buffer.lineIndex = 1;
+  JumpToScriptLine(1);
   Run("@@goto");
   EXPECT_EQ(buffer.lineIndex, 1) << "a goto without a label does nothing";
 }
@@ -154,7 +153,7 @@ TEST_F(ScriptFlowTest, EndWithoutMovieReturnsToAFreshTitle) {
   Load("@@end\n");
   ShowScreen(1);
   HoldWait(WaitHolder::kBlink);
-  buffer.lineIndex = 0;
+  JumpToScriptLine(0);
   const char old[kMessageLines][kMessageLineSize] = {"old", "", ""};
   ShowMessage(old, 0);
   const std::string out = Run("@@end");
@@ -192,7 +191,7 @@ TEST_F(ScriptFlowTest, LineStepAnswersTheNextScreen) {
   for (const Case& c : cases) {
     WriteBytes("step.txt", std::string(c.line) + "\n");
     testing::internal::CaptureStdout();
-    ASSERT_EQ(LoadScript("step.txt", TheScriptBuffer), 0);
+    ASSERT_EQ(LoadStoryScript("step.txt"), 0);
     ShowScreen(kStoryState);
     ClearClickWait();
     ClearReturnedToTitle();

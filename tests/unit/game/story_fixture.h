@@ -100,9 +100,7 @@ class StoryFixture : public ::testing::Test {
     png_fixture::WriteSolidPng(path, width, height, 200, 120, 40);
   }
 
-  static int Run(const std::string& line) {
-    return ExecuteScriptLine(line.c_str(), TheScriptBuffer);
-  }
+  static int Run(const std::string& line) { return ExecuteScriptLine(line.c_str()); }
 
   static void StagePasses(int count) {
     for (int i = 0; i < count; ++i) UpdateStage();

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "game/core/input_state.h"
 #include "game/core/screen_switch.h"
@@ -25,7 +26,7 @@ class StoryScreenTest : public StoryFixture {
     UnlockInput();
     InitMessageWindow();
     HideSpeakerName();
-    TheScriptBuffer.lines.Clear();
+    UseLoadedScript(ScriptBuffer{});
   }
 
   // Runs a story pass at the millisecond since start.
@@ -68,10 +69,10 @@ class StoryScreenTest : public StoryFixture {
   }
 
   static void ScriptLines(std::initializer_list<const char*> lines) {
-    TheScriptBuffer.lines.Clear();
-    for (const char* line : lines) TheScriptBuffer.lines.Append(line, std::strlen(line));
-    TheScriptBuffer.lineCount = static_cast<int>(lines.size());
-    TheScriptBuffer.lineIndex = 0;
+    ScriptBuffer script;
+    for (const char* line : lines) script.lines.Append(line, std::strlen(line));
+    script.lineCount = static_cast<int>(lines.size());
+    UseLoadedScript(std::move(script));
   }
 
   int start_ = 0;
@@ -352,7 +353,9 @@ TEST_F(StoryScreenTest, WheelAwayNamesTheLogLevelAfterFillingTheView) {
 
 TEST_F(StoryScreenTest, AtKeyReturnsToTheTitleOnce) {
   Start(std::string(kPointerInTheMiddle) + "t100 key down 0x91\n");
-  CopyTextField(TheScriptBuffer.nowScript, "./script/at.rvk5");
+  ScriptBuffer at;
+  CopyTextField(at.nowScript, "./script/at.rvk5");
+  UseLoadedScript(std::move(at));
   StartAuto();
   PassesFromTo(0, 200);
   EXPECT_EQ(ReturnedToTitle, 1);

@@ -3,6 +3,7 @@
 // window that opens give up only their own wait.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/screen_switch.h"
@@ -36,10 +37,10 @@ class StoryWaitTest : public EffectsFixture {
   }
 
   static void ScriptLines(std::initializer_list<const char*> lines) {
-    TheScriptBuffer.lines.Clear();
-    for (const char* line : lines) TheScriptBuffer.lines.Append(line, std::strlen(line));
-    TheScriptBuffer.lineCount = static_cast<int>(lines.size());
-    TheScriptBuffer.lineIndex = 0;
+    ScriptBuffer script;
+    for (const char* line : lines) script.lines.Append(line, std::strlen(line));
+    script.lineCount = static_cast<int>(lines.size());
+    UseLoadedScript(std::move(script));
   }
 
   // One pass of the main loop in the story screen.
@@ -104,7 +105,7 @@ struct EffectEnd {
   bool (*over)();
 };
 
-int RunLine(const char* line) { return ExecuteScriptLine(line, TheScriptBuffer); }
+int RunLine(const char* line) { return ExecuteScriptLine(line); }
 
 // The overlay on and started at once, as a loaded save leaves it.
 void StartedOverlay() {

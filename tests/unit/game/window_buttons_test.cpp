@@ -162,7 +162,7 @@ TEST_F(WindowButtonsTest, SkipIsRefusedOnAnUnreadLineWhileSkipReadOnly) {
     int image;
   } cases[] = {{11, false, 0, kButtonOver}, {10, true, 1, kButtonOn}};
   for (const Case& c : cases) {
-    TheScriptBuffer.lineIndex = c.lineIndex;
+    JumpToScriptLine(c.lineIndex);
     EndSkip();
     UnlockInput();
     EXPECT_EQ(HandleWindowButtons().acted, c.acted) << c.lineIndex;
