@@ -112,6 +112,38 @@ void InitAfterKit() {
   ApplyStartupFadeStep();
 }
 
+namespace {
+
+// The start question, when the start asks it; false when the player cancelled the start.
+bool AskWindowSize() {
+  if (StartupMode != kAskWindowSize) return true;
+  WaitWhileEnterHeld();
+  UnlockInput();
+  const int answer = AskYesNoCancel("フルウィンドウで起動しますか？", "ウィンドウサイズ確認");
+  if (answer == kMessageBoxYes) {
+    StartupMode = kChoseFullScreen;
+    RecordWindowSize(3, 0, 0);
+  } else if (answer == kMessageBoxCancel) {
+    return false;
+  } else {
+    ChooseWindow();
+  }
+  return true;
+}
+
+// The back buffer and the window of the chosen mode, before the kit starts.
+void SetUpWindow(const WindowSize& windowed) {
+  if (FullScreenFlag) RecordWindowSize(3, 1920, 1080);
+  UpdateScaleFactors();
+  SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
+  ChangeWindowMode(FullScreenFlag ? 0 : 1);
+  SetWindowedSize(windowed.width, windowed.height);
+  // Full screen is titled too: the task list shows it, and Alt+Enter may make it a window.
+  SetWindowTitle("Velquor ~Torrimel~ 体験版");
+}
+
+}  // namespace
+
 int GameMain() {
   EnableKitLog(0);
   AllowSecondInstance(0);
@@ -127,28 +159,11 @@ int GameMain() {
 
   // Alt+Enter from a full-screen start opens the window a start in a window would have.
   const WindowSize windowed = WindowOfStoredLevel();
-  if (StartupMode == kAskWindowSize) {
-    WaitWhileEnterHeld();
-    UnlockInput();
-    const int answer = AskYesNoCancel("フルウィンドウで起動しますか？", "ウィンドウサイズ確認");
-    if (answer == kMessageBoxYes) {
-      StartupMode = kChoseFullScreen;
-      RecordWindowSize(3, 0, 0);
-    } else if (answer == kMessageBoxCancel) {
-      ReleaseNamedMutex(InstanceMutex);
-      return 0;
-    } else {
-      ChooseWindow();
-    }
+  if (!AskWindowSize()) {
+    ReleaseNamedMutex(InstanceMutex);
+    return 0;
   }
-
-  if (FullScreenFlag) RecordWindowSize(3, 1920, 1080);
-  UpdateScaleFactors();
-  SetBackBufferMode(ScreenWidth, ScreenHeight, 32, 60);
-  ChangeWindowMode(FullScreenFlag ? 0 : 1);
-  SetWindowedSize(windowed.width, windowed.height);
-  // Full screen is titled too: the task list shows it, and Alt+Enter may make it a window.
-  SetWindowTitle("Velquor ~Torrimel~ 体験版");
+  SetUpWindow(windowed);
   // The archive layer lives as long as the kit, so that archives close with it.
   ArchiveLayerInit();
   if (StartupKit() == -1) {

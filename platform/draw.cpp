@@ -73,6 +73,9 @@ bool CutByLimit(const TextureDraw& copy) {
   return !SDL_RectEmpty(&reach) && !Inside(reach, *limit);
 }
 
+// The caller's modulation, read first and put back last, brackets every way the copy can go,
+// each of which is a function of its own.
+// NOLINTNEXTLINE(readability-function-size): the bracket stays in one function
 void CopyTexture(const TextureDraw& copy) {
   SDL_Rect area;
   if (copy.texture == nullptr || !BeginDraw(&area)) return;

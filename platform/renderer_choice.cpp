@@ -129,7 +129,7 @@ void EndChild() {
 // The child's answer, or empty when it gave none in time.
 std::string FinishProbe() {
   if (probe.child < 0) return {};
-  const std::string answer = ReadAnswer(probe.answer);
+  std::string answer = ReadAnswer(probe.answer);
   EndChild();
   return answer;
 }

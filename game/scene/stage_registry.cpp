@@ -112,20 +112,39 @@ void UnregisterImage(int id) {
   Trace("もしかすると控室からの完全退場に失敗したかもしれない\n");
 }
 
-int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
-  const ImageRegistryEntry* registered = nullptr;
-  if (InStageRange(id)) {
-    if (stage.registry[id - 1].imageId == id) {
-      registered = &stage.registry[id - 1];
-    } else {
-      for (const ImageRegistryEntry& entry : stage.registry) {
-        if (entry.imageId == id) {
-          registered = &entry;
-          break;
-        }
-      }
-    }
+namespace {
+
+// The registry's entry for an image id: its own entry k - 1 first, then any entry holding it.
+const ImageRegistryEntry* RegisteredImage(int id) {
+  if (!InStageRange(id)) return nullptr;
+  if (stage.registry[id - 1].imageId == id) return &stage.registry[id - 1];
+  for (const ImageRegistryEntry& entry : stage.registry) {
+    if (entry.imageId == id) return &entry;
   }
+  return nullptr;
+}
+
+// The fade a slot starts with as it is shown; any other entry keeps the slot's mode.
+void StartEntryFade(DisplaySlot& slot, int entryKind) {
+  switch (entryKind) {
+    case kEntryFadeIn:
+      slot.mode = kSlotFadeIn;
+      break;
+    case kEntryQuickFadeIn:
+      slot.mode = kSlotQuickFadeIn;
+      break;
+    case kEntryBlurFadeIn:
+      slot.mode = kSlotBlurFadeIn;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
+  const ImageRegistryEntry* registered = RegisteredImage(id);
   if (registered == nullptr || registered->image == -1) {
     Trace("ID: %d の画像は登録されていないみたいだ\n", id);
     return -1;
@@ -146,19 +165,7 @@ int ShowOnStage(int id, int slotNumber, int x, int y, int entryKind) {
   slot.h = 0;
   QueryImageSize(slot.image, &slot.w, &slot.h);
   slot.bright = 0;
-  switch (entryKind) {
-    case kEntryFadeIn:
-      slot.mode = kSlotFadeIn;
-      break;
-    case kEntryQuickFadeIn:
-      slot.mode = kSlotQuickFadeIn;
-      break;
-    case kEntryBlurFadeIn:
-      slot.mode = kSlotBlurFadeIn;
-      break;
-    default:
-      break;  // the slot keeps its mode
-  }
+  StartEntryFade(slot, entryKind);
   stage.orgx[slotNumber - 1] = x;
   ReleaseUnusedStageImages();  // the image this slot showed before may be unused now
   Trace("%d に登録した画像のVIDは%d, サイズは%d %dだよ\n", slotNumber - 1, slotNumber, slot.w,
