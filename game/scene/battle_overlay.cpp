@@ -19,6 +19,7 @@
 
 #include "game/core/core.h"
 #include "game/scene/battle_overlay.h"
+#include "game/scene/battle_overlay_images.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/screen_effects.h"
 #include "game/scene/stage.h"
@@ -36,6 +37,8 @@ const std::int32_t& AlertStep = alertStep;
 const KitHandle& BlackFilter = blackFilter;
 
 namespace {
+
+using namespace battle_overlay_images;
 
 constexpr double kRingStep = 0.17452777777777778;  // a half turn in 18 steps
 constexpr double kRingHalfTurn = 3.1415;
@@ -70,77 +73,6 @@ void BlitScreen(KitHandle image) { BlitImageStretched(0, 0, ScreenWidth, ScreenH
 void FullClip() { SetClipRect(0, 0, ScreenWidth, ScreenHeight); }
 
 // ---- Images ----
-
-struct OverlayImageFile {
-  KitHandle BattleOverlay::*field;
-  const char* path;
-};
-
-// The start-up's own pictures after the cut-in and the circle, drawn only until its first phase
-// is over.
-constexpr OverlayImageFile kBootImageFiles[] = {
-    {&BattleOverlay::CentreMessage, "./06/centerMess.png"},
-    {&BattleOverlay::RingImage, "./06/circleGraph.png"},
-};
-
-// The pictures drawn while the overlay is on, but for the full-screen alert: many battles never
-// raise it, so it is opened in the first pass that shows it.
-constexpr OverlayImageFile kImageFiles[] = {
-    {&BattleOverlay::BattleFrame, "./06/battleUI_normalMode.png"},
-    {&BattleOverlay::MonitorImage, "06/messageWindow3.png"},
-    {&BattleOverlay::BodyGauge, "./06/armorBattery_100per.png"},
-    {&BattleOverlay::WeaponGauge, "./06/CartridgeBattery_100per.png"},
-    {&BattleOverlay::StandbyOffImage, "./06/stndbyMode_off.png"},
-    {&BattleOverlay::StandbyOnImage, "./06/stndbyMode_on.png"},
-    {&BattleOverlay::SuppressionOffImage, "./06/suppressionMode_off.png"},
-    {&BattleOverlay::SuppressionOnImage, "./06/suppressionMode_on.png"},
-    {&BattleOverlay::HighFrationOffImage, "./06/highFmode_off.png"},
-    {&BattleOverlay::HighFrationOnImage, "./06/highFmode_on.png"},
-    {&BattleOverlay::RadarOffImage, "./06/raderEoff.png"},
-    {&BattleOverlay::RadarOnImage, "./06/raderEon.png"},
-    {&BattleOverlay::EcmOffImage, "./06/ECM_off.png"},
-    {&BattleOverlay::EcmOnImage, "./06/ECM_on.png"},
-    {&BattleOverlay::CommFrame, "./06/comWin.png"},
-    {&BattleOverlay::ZoomFrame, "./06/zoomWindow.png"},
-};
-const char* const kAlertFile = "./06/alert_danger.png";
-
-using ImageFields = std::initializer_list<KitHandle BattleOverlay::*>;
-
-// The start-up's pictures in the record (BlackFilter is held beside it).
-constexpr ImageFields kBootFields = {&BattleOverlay::WhiteCircle, &BattleOverlay::BootCanvas,
-                                     &BattleOverlay::BootCutIn, &BattleOverlay::RingImage,
-                                     &BattleOverlay::CentreMessage};
-
-// The set LoadBattleOverlayImages opens for the overlay on screen, the lamps that show its
-// pictures included.
-constexpr ImageFields kShownSetFields = {
-    &BattleOverlay::BattleFrame,
-    &BattleOverlay::MonitorImage,
-    &BattleOverlay::BodyGauge,
-    &BattleOverlay::WeaponGauge,
-    &BattleOverlay::StandbyLamp,
-    &BattleOverlay::SuppressionLamp,
-    &BattleOverlay::HighFrationLamp,
-    &BattleOverlay::RadarPanel,
-    &BattleOverlay::EcmLamp,
-    &BattleOverlay::CommFrame,
-    &BattleOverlay::ZoomFrame,
-    &BattleOverlay::AlertImage,
-    &BattleOverlay::StandbyOffImage,
-    &BattleOverlay::StandbyOnImage,
-    &BattleOverlay::SuppressionOffImage,
-    &BattleOverlay::SuppressionOnImage,
-    &BattleOverlay::HighFrationOffImage,
-    &BattleOverlay::HighFrationOnImage,
-    &BattleOverlay::RadarOffImage,
-    &BattleOverlay::RadarOnImage,
-    &BattleOverlay::EcmOffImage,
-    &BattleOverlay::EcmOnImage,
-};
-
-// The windows' pictures, which the commands open and which stay across a switch off and on.
-constexpr ImageFields kWindowFields = {&BattleOverlay::CommImage, &BattleOverlay::ZoomImage};
 
 // The start-up canvas, made for the current screen size and cleared, as a fresh one would be.
 void PrepareBootCanvas() {
