@@ -98,7 +98,9 @@ void CopyTexture(const TextureDraw& copy) {
                         static_cast<Uint32>(Scaled(baseGreen, state.green)) << 8 |
                         Scaled(baseBlue, state.blue);
     const bool white = tint == 0xFFFFFFu;
-    const bool onCpu = mode == SDL_BLENDMODE_BLEND && CpuBlendable(copy, touched);
+    // Chosen by the copy's whole reach, as in a whole frame: a part composed around a typed
+    // character would otherwise take the other way and prepare the image again at another alpha.
+    const bool onCpu = mode == SDL_BLENDMODE_BLEND && CpuBlendable(copy, WholeReach(copy));
     const bool pulsing = onCpu && white && AlphaChanged(copy.texture, effectiveAlpha);
     if ((pulsing || (onCpu && FadesFromFullCopy(copy, effectiveAlpha))) &&
         BlendPreparedOnCpu(copy, touched, effectiveAlpha, tint))

@@ -368,20 +368,26 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
   SDL_Rect source{0, 0, 0, 0};
   if (copy.source != nullptr) source = *copy.source;
   else TextureSize(texture, &source.w, &source.h);
-  std::vector<Uint32> pixels(static_cast<std::size_t>(std::max(source.w, 0)) *
-                             std::max(source.h, 0));
-  if (pixels.empty() || !ReadTexturePixels(texture, {source.x, source.y, source.w, source.h},
-                                           pixels.data(), source.w * 4))
-    return;
+  if (source.w <= 0 || source.h <= 0 || visible.w <= 0 || visible.h <= 0) return;
   const SDL_FRect& to = copy.destination;
   const std::vector<int> columns =
       NearestAlong(to.x, to.w, source.w, visible.x, visible.w, copy.flip & SDL_FLIP_HORIZONTAL);
   const std::vector<int> rows =
       NearestAlong(to.y, to.h, source.h, visible.y, visible.h, copy.flip & SDL_FLIP_VERTICAL);
+  // Only the source pixels the visible part takes are read: a wipe that shows a strip of a whole
+  // screen reads that strip.
+  const auto [left, right] = std::minmax_element(columns.begin(), columns.end());
+  const auto [top, bottom] = std::minmax_element(rows.begin(), rows.end());
+  const SDL_Rect taken{source.x + *left, source.y + *top, *right - *left + 1, *bottom - *top + 1};
+  std::vector<Uint32> pixels(static_cast<std::size_t>(taken.w) * taken.h);
+  if (!ReadTexturePixels(texture, {taken.x, taken.y, taken.w, taken.h}, pixels.data(), taken.w * 4))
+    return;
   std::vector<Uint32> shown(static_cast<std::size_t>(visible.w) * visible.h);
-  for (int y = 0; y < visible.h; ++y)
+  for (int y = 0; y < visible.h; ++y) {
+    const Uint32* row = pixels.data() + static_cast<std::size_t>(rows[y] - *top) * taken.w;
     for (int x = 0; x < visible.w; ++x)
-      shown[static_cast<std::size_t>(y) * visible.w + x] = pixels[rows[y] * source.w + columns[x]];
+      shown[static_cast<std::size_t>(y) * visible.w + x] = row[columns[x] - *left];
+  }
   SDL_Texture* picture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, visible.w, visible.h);
   if (picture == nullptr) return;
