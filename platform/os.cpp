@@ -27,6 +27,7 @@
 #include "platform/headless_settings.h"
 #include "platform/os.h"
 #include "platform/question_box.h"
+#include "platform/video_start.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -196,8 +197,7 @@ bool SizeFromEnvironment(ScreenSizes& sizes) {
 }
 
 void SizeFromDisplays(ScreenSizes& sizes) {
-  const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  if (!kit::StartGameVideo()) return;
   SDL_Rect united{0, 0, 0, 0};
   const int displays = SDL_GetNumVideoDisplays();
   for (int i = 0; i < displays; ++i) {
@@ -215,7 +215,6 @@ void SizeFromDisplays(ScreenSizes& sizes) {
     sizes.virtualWidth = united.w;
     sizes.virtualHeight = united.h;
   }
-  if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 ScreenSizes ReadScreenSizes() {

@@ -230,8 +230,8 @@ bool OpenBox(Box& box, const std::string& title) {
   box.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 box.width, box.height, SDL_WINDOW_SHOWN);
   if (box.window == nullptr) return false;
-  box.renderer =
-      SDL_CreateRenderer(box.window, -1, Headless().headless ? SDL_RENDERER_SOFTWARE : 0);
+  // A GL context for a box would keep the GL's threads and libraries for the rest of the game.
+  box.renderer = SDL_CreateRenderer(box.window, -1, SDL_RENDERER_SOFTWARE);
   if (box.renderer == nullptr) return false;
   WriteWindowTitleProperties(box.window, title);
   SDL_RaiseWindow(box.window);
@@ -267,16 +267,18 @@ int RunBox(Box& box) {
 }
 
 // The box's answer; nothing when no window or face could be had.
+// The video stays started for the window that follows: what the box's window left behind (its
+// closing, the button or key that answered, still held) is dropped, so the game's first pass
+// starts from no input.
 std::optional<int> AskInBox(Box& box, const std::string& caption) {
-  if (TTF_Init() != 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return std::nullopt;
-  }
+  if (TTF_Init() != 0) return std::nullopt;
   std::optional<int> answer;
   if (OpenBox(box, caption)) answer = RunBox(box);
   CloseBox(box);
   TTF_Quit();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_ResetKeyboard();
   return answer;
 }
 

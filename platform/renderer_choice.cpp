@@ -6,10 +6,12 @@
 // life of the X connection, drawn with or not. So the context is made in a child forked before
 // the window (before the kit starts any thread of its own), which reports the GL renderer's name
 // through a pipe and exits, taking all of it along; the window is made meanwhile. A render
-// driver named by the player (SDL_RENDER_DRIVER) is taken as it is, with no child.
+// driver named by the player (SDL_RENDER_DRIVER) is taken as it is, with no child, and so is the
+// software renderer where the X server offers no direct rendering.
 #include "platform/renderer_choice.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -134,6 +136,21 @@ std::string FinishProbe() {
   return answer;
 }
 
+// An X server that offers no direct rendering (Xvfb, a VNC server, a display over ssh) leaves
+// Mesa only its software rasterisers, so there is nothing to ask a GL context. Asked on a
+// connection of its own, which takes a millisecond where a context takes a tenth of a second.
+bool NoDirectRendering() {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0' && SDL_strcasecmp(driver, "x11") != 0) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;  // the child, or SDL, finds out what there is
+  int opcode = 0, event = 0, error = 0;
+  const bool direct = XQueryExtension(display, "DRI3", &opcode, &event, &error) == True ||
+                      XQueryExtension(display, "DRI2", &opcode, &event, &error) == True;
+  XCloseDisplay(display);
+  return !direct;
+}
+
 // Whether the child found a GL that is not a software rasteriser.
 bool ProbeFoundGpu() {
   const std::string answer = FinishProbe();
@@ -146,7 +163,12 @@ bool ProbeFoundGpu() {
 void BeginRendererChoice() {
   EndChild();
   probedName.clear();
-  if (Headless().headless || NamedDriver() != nullptr) return;
+  if (Headless().headless || NamedDriver() != nullptr || NoDirectRendering()) return;
+  StartGlProbe();
+}
+
+void StartGlProbe() {
+  EndChild();
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
   const pid_t child = fork();
@@ -177,6 +199,11 @@ SDL_Renderer* ChooseAcceleratedRenderer(SDL_Window* window) {
 }
 
 void EndRendererChoice() { EndChild(); }
+
+std::string FinishGlProbe() {
+  ProbeFoundGpu();
+  return probedName;
+}
 
 const std::string& ProbedGlRenderer() { return probedName; }
 

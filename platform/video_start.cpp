@@ -10,10 +10,16 @@
 #include <string>
 
 #include "platform/headless_settings.h"
+#include "platform/renderer_choice.h"
 #include "platform/window.h"
 
 namespace kit {
 namespace {
+
+// Each start of SDL's X11 video opens its connections to the server, reads the input method's
+// tables and asks for the session bus: the video is started once and kept, for the screen-size
+// read, the question and the window alike, until the kit ends it.
+bool videoStarted = false;
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -36,19 +42,30 @@ std::string WhyNoDisplay() {
 }  // namespace
 
 bool StartVideo() {
+  if (videoStarted) return true;
   UseHeadlessVideoDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   if (Headless().headless || !Variable("SDL_VIDEODRIVER").empty() ||
-      !ShowsNothing(SDL_GetCurrentVideoDriver()))
+      !ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    videoStarted = true;
     return true;
+  }
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return false;
 }
 
 bool StartGameVideo() {
+  if (videoStarted) return true;
+  BeginRendererChoice();  // before SDL's video: the child makes its own X connection
   if (StartVideo()) return true;
+  EndRendererChoice();
   if (!Headless().headless) EndWithoutDisplay();
   return false;
+}
+
+void EndVideo() {
+  SDL_Quit();
+  videoStarted = false;
 }
 
 void EndWithoutDisplay() {

@@ -1,5 +1,6 @@
-// SDL's video for the kit's windows: the game's window, its question, a notice
-// (video_start.cpp). Never included outside platform/.
+// SDL's video for the kit's windows: the game's window, its question, a notice, and the screen
+// sizes read before them (video_start.cpp). Started once and kept until the kit ends. Never
+// included outside platform/.
 #pragma once
 
 namespace kit {
@@ -10,8 +11,12 @@ namespace kit {
 // driver and may.
 bool StartVideo();
 // As StartVideo, for the game: a start that cannot be shown does not run unseen, and the program
-// ends there (EndWithoutDisplay). A headless run only answers false.
+// ends there (EndWithoutDisplay). A headless run only answers false. The first start also begins
+// the renderer choice (renderer_choice.h), whose child must be forked before SDL's video.
 bool StartGameVideo();
+// Ends SDL, the video with every other part the kit started, so that a kit started again starts
+// its video afresh.
+void EndVideo();
 // One line on standard error that no display was found and how to start the game; the program
 // then ends with status 1.
 [[noreturn]] void EndWithoutDisplay();

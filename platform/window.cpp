@@ -339,7 +339,6 @@ bool CreateRenderer() {
 }
 
 bool CreateVideo() {
-  BeginRendererChoice();  // before SDL's video: the child makes its own X connection
   if (!StartGameVideo()) return false;
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -366,7 +365,7 @@ void DestroyVideo() {
   if (video.screenSurface != nullptr) SDL_FreeSurface(video.screenSurface);
   if (video.window != nullptr) SDL_DestroyWindow(video.window);
   video = Video{};
-  SDL_Quit();
+  EndVideo();
 }
 
 // ---- Events ----

@@ -1,6 +1,7 @@
-// The renderer choice on an X server whose only GL is a software rasteriser (Xvfb): the software
-// renderer draws, and nothing of the GL context that told the kit so (rasteriser threads, the
-// shader cache thread, the GL libraries, the child that made it) is left in the process; a
+// The renderer choice on an X server whose only GL is a software rasteriser (Xvfb, which offers
+// no direct rendering): the software renderer draws, no GL was asked and nothing of a GL context
+// (rasteriser threads, the shader cache thread, the GL libraries, a child) is in the process; the
+// child that asks a GL where there is direct rendering reports it and takes its context along; a
 // render driver the player names is taken as it is. Each test runs itself again inside
 // xvfb-run, where the kit starts with a real window.
 #include <unistd.h>
@@ -102,16 +103,29 @@ class RendererChoiceTest : public kit_test::KitTest {
   }
 };
 
-TEST_F(RendererChoiceTest, OnSoftwareGlTheSoftwareRendererDrawsAndNoGlIsLeft) {
-  if (!InsideXvfb()) return RunInsideXvfb("");
-  DrawFirstFrame();
-  EXPECT_NE(kit::TargetInMemory(), nullptr) << "the software renderer draws";
-  const std::string& gl = kit::ProbedGlRenderer();
-  EXPECT_TRUE(gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos)
-      << "the GL was asked: '" << gl << "'";
+void ExpectNoGlInProcess() {
   EXPECT_FALSE(AnyThreadOfGl());
   EXPECT_EQ(GlLibrariesMapped(), std::vector<std::string>{});
   EXPECT_EQ(ChildrenLeft(), "");
+}
+
+TEST_F(RendererChoiceTest, WithoutDirectRenderingTheSoftwareRendererDrawsAndNoGlIsAsked) {
+  if (!InsideXvfb()) return RunInsideXvfb("");
+  DrawFirstFrame();
+  EXPECT_NE(kit::TargetInMemory(), nullptr) << "the software renderer draws";
+  EXPECT_EQ(kit::ProbedGlRenderer(), "") << "nothing was asked";
+  ExpectNoGlInProcess();
+}
+
+// What a machine with direct rendering gets: the child's GL context, asked and gone with it. No
+// kit here: the child is forked before SDL's video starts in this process.
+TEST(RendererChoiceProbeTest, TheChildReportsTheGlAndTakesItsContextAlong) {
+  if (!InsideXvfb()) return RunInsideXvfb("");
+  kit::StartGlProbe();
+  const std::string gl = kit::FinishGlProbe();
+  EXPECT_TRUE(gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos)
+      << "the GL was asked: '" << gl << "'";
+  ExpectNoGlInProcess();
 }
 
 // The control of the test above: a GL context made in this process shows in its threads and maps.
