@@ -136,7 +136,30 @@ void WindowScale::Place(int sourceWidth, int sourceHeight, const SDL_Rect& pictu
   };
   sourceColumn_ = table(sourceWidth, picture.w);
   sourceRow_ = table(sourceHeight, picture.h);
+  doubledColumns_ = picture.w == 2 * sourceWidth;
+  for (int column = 0; doubledColumns_ && column < picture.w; ++column)
+    doubledColumns_ = sourceColumn_[column] == column / 2;
 }
+
+namespace {
+
+// A row of a picture twice as wide as the back buffer (a 1920x1080 back buffer in a 3840x2160
+// full screen): each pixel written twice, with no look in the column table.
+void DoubleRow(const Uint32* from, Uint32* to, int fromX, int toX) {
+  int column = fromX;
+  if (column % 2 != 0 && column < toX) {
+    to[column] = from[column / 2];
+    ++column;
+  }
+  for (; column + 1 < toX; column += 2) {
+    const Uint32 pixel = from[column / 2];
+    to[column] = pixel;
+    to[column + 1] = pixel;
+  }
+  if (column < toX) to[column] = from[column / 2];
+}
+
+}  // namespace
 
 SDL_Rect WindowScale::Draw(const Uint32* source, int sourcePitch, const SDL_Rect& changed,
                            SDL_Surface& window) const {
@@ -166,6 +189,10 @@ SDL_Rect WindowScale::Draw(const Uint32* source, int sourcePitch, const SDL_Rect
           static_cast<std::ptrdiff_t>(sourceRow_[row]) * sourcePitch);
       if (sameWidth) {
         std::memcpy(to + fromX, from + fromX, static_cast<std::size_t>(toX - fromX) * 4);
+        continue;
+      }
+      if (doubledColumns_) {
+        DoubleRow(from, to, fromX, toX);
         continue;
       }
       for (int column = fromX; column < toX; ++column) to[column] = from[sourceColumn_[column]];

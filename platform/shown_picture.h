@@ -40,6 +40,7 @@ class WindowScale {
   int sourceWidth_ = 0, sourceHeight_ = 0;
   std::vector<int> sourceColumn_;  // per picture column, the back-buffer column it takes
   std::vector<int> sourceRow_;     // per picture row, the back-buffer row it takes
+  bool doubledColumns_ = false;    // each back-buffer column taken by two picture columns in turn
 };
 
 }  // namespace kit

@@ -167,4 +167,42 @@ TEST(ShownPictureTest, ChangesCoverEveryChangedPixelAndTheKeptPictureFollows) {
   SDL_FreeSurface(surface);
 }
 
+// A picture twice as wide as the back buffer (written in pairs) for changes with odd edges, in a
+// window that holds it and windows that cut it on either side (odd first and last columns): each
+// window pixel takes the back-buffer pixel under its middle, and nothing outside the picture's part
+// of the change is written.
+TEST(ShownPictureTest, ADoubledPictureTakesThePixelUnderEachWindowPixelsMiddle) {
+  constexpr int kWidth = 37, kHeight = 23;
+  std::vector<Uint32> source(kWidth * kHeight);
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    source[i] = 0xFF000000u | static_cast<Uint32>(i * 7919);
+  const std::vector<SDL_Rect> changes = {{0, 0, kWidth, kHeight}, {3, 4, 5, 6}, {36, 22, 1, 1}};
+  for (const SDL_Rect picture :
+       {SDL_Rect{3, 2, 2 * kWidth, 2 * kHeight}, SDL_Rect{-3, -1, 2 * kWidth, 2 * kHeight},
+        SDL_Rect{10, 7, 2 * kWidth, 2 * kHeight}}) {
+    for (const SDL_Rect& change : changes) {
+      kit_test::Surface window(
+          SDL_CreateRGBSurfaceWithFormat(0, 81, 50, 32, SDL_PIXELFORMAT_ARGB8888));
+      ASSERT_NE(window, nullptr);
+      SDL_FillRect(window.get(), nullptr, 0);
+      kit::WindowScale scale;
+      scale.Place(kWidth, kHeight, picture);
+      scale.Draw(source.data(), kWidth * 4, change, *window);
+      for (int y = 0; y < window->h; ++y) {
+        for (int x = 0; x < window->w; ++x) {
+          const int sx = (2 * (x - picture.x) + 1) * kWidth / (2 * picture.w);
+          const int sy = (2 * (y - picture.y) + 1) * kHeight / (2 * picture.h);
+          const bool inside = x >= picture.x && y >= picture.y && x < picture.x + picture.w &&
+                              y < picture.y + picture.h && sx >= change.x &&
+                              sx < change.x + change.w && sy >= change.y &&
+                              sy < change.y + change.h;
+          ASSERT_EQ(kit_test::PixelRef(window.get(), x, y), inside ? source[sy * kWidth + sx] : 0u)
+              << "picture " << picture.w << "x" << picture.h << ", change at " << change.x << ","
+              << change.y << ": window pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
