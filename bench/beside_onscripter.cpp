@@ -132,6 +132,7 @@ struct Run {
   std::vector<x_display::Probe> titleProbes;
   x_display::Server server;
   Figures figures;
+  bool attempted = false;
   bool measured = false;
   double loadBefore = -1;
   double loadAfter = -1;
@@ -370,29 +371,6 @@ void PrintTable() {
   std::fflush(stdout);
 }
 
-void GoalLine(benchmark::State& state, const Goal& goal) {
-  for (auto _ : state) {
-    if (!run.measured) {
-      RunRounds();
-      run.measured = true;
-    }
-    const MeasureText& text = kMeasureTexts[goal.ours];
-    const double ours = Median(run.figures[kVelquor][goal.ours]);
-    const double theirs = Median(run.figures[kOnscripterEngine][goal.theirs]);
-    if (ours < 0 || theirs < 0) {
-      state.SkipWithError("a program could not be measured in any round");
-      return;
-    }
-    state.SetIterationTime(goal.ours == kFirstPicture ? ours : 0);
-    state.counters["velquor"] = text.scale * ours;
-    state.counters["onscripter"] = text.scale * theirs;
-    char what[120];
-    std::snprintf(what, sizeof what, "%s, %.2fx ONScripter's", text.what, goal.factor);
-    bench_goal::AtMost(state, text.scale * ours, text.scale * theirs * goal.factor,
-                       *text.unit ? text.unit : "threads", what);
-  }
-}
-
 // What the run needs that may be missing, as one line; empty when nothing is.
 std::string MissingNeed() {
   if (access("/usr/bin/Xvfb", X_OK) != 0)
@@ -460,6 +438,39 @@ int Rounds(int& argc, char** argv) {
   return rounds;
 }
 
+// Prepares and plays every round the first time a goal asks; false when they could not be.
+bool Measured() {
+  if (!run.attempted) {
+    run.attempted = true;
+    run.measured = Prepare();
+    if (run.measured) RunRounds();
+  }
+  return run.measured;
+}
+
+void GoalLine(benchmark::State& state, const Goal& goal) {
+  for (auto _ : state) {
+    if (!Measured()) {
+      state.SkipWithError("the ONScripter folder or the X server could not be prepared");
+      return;
+    }
+    const MeasureText& text = kMeasureTexts[goal.ours];
+    const double ours = Median(run.figures[kVelquor][goal.ours]);
+    const double theirs = Median(run.figures[kOnscripterEngine][goal.theirs]);
+    if (ours < 0 || theirs < 0) {
+      state.SkipWithError("a program could not be measured in any round");
+      return;
+    }
+    state.SetIterationTime(goal.ours == kFirstPicture ? ours : 0);
+    state.counters["velquor"] = text.scale * ours;
+    state.counters["onscripter"] = text.scale * theirs;
+    char what[120];
+    std::snprintf(what, sizeof what, "%s, %.2fx ONScripter's", text.what, goal.factor);
+    bench_goal::AtMost(state, text.scale * ours, text.scale * theirs * goal.factor, text.unit,
+                       what);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -470,20 +481,17 @@ int main(int argc, char** argv) {
     std::printf("bench_beside_onscripter is left out: %s\n", missing.c_str());
     return 77;
   }
-  const bool prepared = Prepare();
-  if (prepared) {
-    for (const Goal& goal : kGoals)
-      benchmark::RegisterBenchmark((std::string("BesideOnscripter/") + goal.name).c_str(), GoalLine,
-                                   goal)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kSecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (run.measured) PrintTable();
-  }
+  for (const Goal& goal : kGoals)
+    benchmark::RegisterBenchmark((std::string("BesideOnscripter/") + goal.name).c_str(), GoalLine,
+                                 goal)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (run.measured) PrintTable();
   x_display::Stop(run.server);
   std::error_code ignored;
   if (!run.scratch.empty()) fs::remove_all(run.scratch, ignored);
-  return prepared ? 0 : 1;
+  return 0;
 }
