@@ -1,6 +1,6 @@
 // What the benchmarks that run the whole velquor program share: a fresh copy of the demo tree to
 // run it in, starting it (alone or under xvfb-run) with an environment of their own, finding its
-// process and reading its CPU time and resident set from /proc, and the main that cleans up.
+// process and reading its CPU time, memory and threads from /proc, and the main that cleans up.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -32,7 +32,7 @@ inline fs::path FreshDemoTree(fs::path& scratch, const char* name) {
   if (!fs::is_directory(demo)) return {};
   if (scratch.empty()) scratch = test_support::MakeScratchFolder(name);
   if (scratch.empty()) return {};
-  const fs::path tree = scratch / "tree";
+  fs::path tree = scratch / "tree";
   std::error_code ignored;
   fs::remove_all(tree, ignored);
   fs::copy(demo, tree, fs::copy_options::recursive);
@@ -128,11 +128,26 @@ inline double CpuSeconds(pid_t pid) {
          static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-inline double ResidentMegabytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+// The number after key in one of the process's /proc files of "Key: value" lines (status,
+// smaps_rollup); -1 when it cannot be read.
+inline double ProcField(pid_t pid, const char* file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size()));
   return -1;
 }
+
+inline double ResidentMegabytes(pid_t pid) {
+  const double kilobytes = ProcField(pid, "status", "VmRSS:");
+  return kilobytes < 0 ? -1 : kilobytes / 1024.0;
+}
+
+// The proportional set: each resident page divided by the number of processes that share it.
+inline double ProportionalMegabytes(pid_t pid) {
+  const double kilobytes = ProcField(pid, "smaps_rollup", "Pss:");
+  return kilobytes < 0 ? -1 : kilobytes / 1024.0;
+}
+
+inline int ThreadCount(pid_t pid) { return static_cast<int>(ProcField(pid, "status", "Threads:")); }
 
 }  // namespace program_run
