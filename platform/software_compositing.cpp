@@ -117,12 +117,20 @@ std::vector<int> NearestAlong(double start, double length, int sourceLength, int
 // Kept between draws so that a pass allocates nothing; released with the kit.
 std::vector<Uint32> sourcePixels, targetPixels;
 SDL_Texture* sourceScratch = nullptr;  // a static texture is drawn here to read its pixels
+// A magnified copy's part: the source pixels it takes, the part made of them, and the texture
+// the part is drawn from (its top-left corner; made larger when a part does not fit).
+std::vector<Uint32> magnifiedSource, magnifiedPart;
+SDL_Texture* magnifiedScratch = nullptr;
+int magnifiedWidth = 0, magnifiedHeight = 0;
 
 void ReleaseBuffers() {
-  if (sourceScratch != nullptr) SDL_DestroyTexture(sourceScratch);
-  sourceScratch = nullptr;
-  std::vector<Uint32>().swap(sourcePixels);
-  std::vector<Uint32>().swap(targetPixels);
+  for (SDL_Texture* texture : {sourceScratch, magnifiedScratch})
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+  sourceScratch = magnifiedScratch = nullptr;
+  magnifiedWidth = magnifiedHeight = 0;
+  for (std::vector<Uint32>* buffer :
+       {&sourcePixels, &targetPixels, &magnifiedSource, &magnifiedPart})
+    std::vector<Uint32>().swap(*buffer);
 }
 
 const bool registered = (RegisterShutdownStep(&ReleaseBuffers), true);
@@ -359,6 +367,22 @@ bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceSt
 // A copy magnified so far that even one source pixel reaches well past the target. The renderer
 // would scale it through a picture of its whole size, so the visible part is made here instead,
 // each target pixel taking the nearest source pixel.
+namespace {
+
+SDL_Texture* MagnifiedScratch(int width, int height) {
+  if (magnifiedScratch != nullptr && width <= magnifiedWidth && height <= magnifiedHeight)
+    return magnifiedScratch;
+  if (magnifiedScratch != nullptr) SDL_DestroyTexture(magnifiedScratch);
+  magnifiedWidth = std::max(width, magnifiedWidth);
+  magnifiedHeight = std::max(height, magnifiedHeight);
+  magnifiedScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, magnifiedWidth, magnifiedHeight);
+  if (magnifiedScratch == nullptr) magnifiedWidth = magnifiedHeight = 0;
+  return magnifiedScratch;
+}
+
+}  // namespace
+
 bool FarTooLarge(const SDL_FRect& to, const SDL_Rect& visible) {
   return to.w > 2.0f * visible.w + 64 || to.h > 2.0f * visible.h + 64;
 }
@@ -379,24 +403,25 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
   const auto [left, right] = std::minmax_element(columns.begin(), columns.end());
   const auto [top, bottom] = std::minmax_element(rows.begin(), rows.end());
   const SDL_Rect taken{source.x + *left, source.y + *top, *right - *left + 1, *bottom - *top + 1};
-  std::vector<Uint32> pixels(static_cast<std::size_t>(taken.w) * taken.h);
+  std::vector<Uint32>& pixels = magnifiedSource;
+  pixels.resize(static_cast<std::size_t>(taken.w) * taken.h);
   if (!ReadTexturePixels(texture, {taken.x, taken.y, taken.w, taken.h}, pixels.data(), taken.w * 4))
     return;
-  std::vector<Uint32> shown(static_cast<std::size_t>(visible.w) * visible.h);
+  std::vector<Uint32>& shown = magnifiedPart;
+  shown.resize(static_cast<std::size_t>(visible.w) * visible.h);
   for (int y = 0; y < visible.h; ++y) {
     const Uint32* row = pixels.data() + static_cast<std::size_t>(rows[y] - *top) * taken.w;
     for (int x = 0; x < visible.w; ++x)
       shown[static_cast<std::size_t>(y) * visible.w + x] = row[columns[x] - *left];
   }
-  SDL_Texture* picture = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, visible.w, visible.h);
+  SDL_Texture* picture = MagnifiedScratch(visible.w, visible.h);
   if (picture == nullptr) return;
-  SDL_UpdateTexture(picture, nullptr, shown.data(), visible.w * 4);
+  const SDL_Rect part{0, 0, visible.w, visible.h};
+  SDL_UpdateTexture(picture, &part, shown.data(), visible.w * 4);
   SDL_SetTextureBlendMode(picture, mode);
   SDL_SetTextureAlphaMod(picture, alpha);
   SDL_SetTextureColorMod(picture, colour.r, colour.g, colour.b);
-  SDL_RenderCopy(Renderer(), picture, nullptr, &visible);
-  SDL_DestroyTexture(picture);
+  SDL_RenderCopy(Renderer(), picture, &part, &visible);
 }
 
 namespace {

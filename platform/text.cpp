@@ -49,6 +49,19 @@ constexpr long long kCachePixels = 16LL << 20;  // 64 MB of rendered text at mos
 
 // ---- Fonts ---------------------------------------------------------------------------------
 
+// One glyph of a face: its metrics, and once drawn its coverage. Kept so that a string differing
+// from one already rendered by a character (a message as it types) looks up and rasterises only
+// that character anew.
+struct Glyph {
+  bool found = false;  // the face has metrics for it
+  int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+  bool rasterised = false;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> coverage;  // width x height, one coverage byte a pixel
+};
+
+constexpr std::size_t kGlyphsPerSize = 4096;  // a table past this is begun again
+
 struct Font {
   kit::FontFile file;
   int size = kDefaultSize;
@@ -56,6 +69,7 @@ struct Font {
   bool antialiased = true;
   int spacing = 0;
   std::map<int, TTF_Font*> faces;  // the face opened at each pixel size in use
+  std::map<int, std::unordered_map<char32_t, Glyph>> glyphs;  // by pixel size, of those faces
 
   ~Font() {
     for (auto& [pixelSize, face] : faces) TTF_CloseFont(face);
@@ -74,6 +88,40 @@ struct Font {
     faces.emplace(pixelSize, face);
     return face;
   }
+  // The glyph's metrics at a pixel size whose face is open; found is false when it has none.
+  Glyph& Metrics(int pixelSize, char32_t code) {
+    std::unordered_map<char32_t, Glyph>& table = glyphs[pixelSize];
+    if (table.size() >= kGlyphsPerSize && table.find(code) == table.end()) table.clear();
+    auto [at, added] = table.try_emplace(code);
+    Glyph& glyph = at->second;
+    if (added)
+      glyph.found = TTF_GlyphMetrics32(faces.at(pixelSize), code, &glyph.minX, &glyph.maxX,
+                                       &glyph.minY, &glyph.maxY, &glyph.advance) == 0;
+    return glyph;
+  }
+  // The glyph with its coverage: white rendered, its alpha (or, unsmoothed, its set pixels) kept.
+  const Glyph& Rasterised(int pixelSize, char32_t code) {
+    Glyph& glyph = Metrics(pixelSize, code);
+    if (glyph.rasterised) return glyph;
+    glyph.rasterised = true;
+    TTF_Font* face = faces.at(pixelSize);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* drawn = antialiased ? TTF_RenderGlyph32_Blended(face, code, white)
+                                     : TTF_RenderGlyph32_Solid(face, code, white);
+    if (drawn == nullptr) return glyph;
+    glyph.width = drawn->w;
+    glyph.height = drawn->h;
+    glyph.coverage.resize(static_cast<std::size_t>(drawn->w) * drawn->h);
+    for (int y = 0; y < drawn->h; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(drawn->pixels) + y * drawn->pitch;
+      for (int x = 0; x < drawn->w; ++x)
+        glyph.coverage[static_cast<std::size_t>(y) * drawn->w + x] =
+            antialiased ? static_cast<std::uint8_t>(reinterpret_cast<const Uint32*>(row)[x] >> 24)
+                        : (row[x] != 0 ? 255 : 0);
+    }
+    SDL_FreeSurface(drawn);
+    return glyph;
+  }
   // Text drawn at ever new rates would otherwise keep a face open for each.
   void ForgetOtherSizes() {
     for (auto at = faces.begin(); at != faces.end();) {
@@ -82,6 +130,7 @@ struct Font {
         continue;
       }
       TTF_CloseFont(at->second);
+      glyphs.erase(at->first);
       at = faces.erase(at);
     }
   }
@@ -117,19 +166,20 @@ std::u32string DecodeCp932(std::string_view cp932) {
   return codes;
 }
 
-Layout LayOut(TTF_Font* face, const std::u32string& codes, int spacing) {
+// The string laid out with the face of that pixel size, which is open.
+Layout LayOut(Font& font, int pixelSize, const std::u32string& codes, int spacing) {
   Layout layout;
-  layout.height = TTF_FontHeight(face);
+  layout.height = TTF_FontHeight(font.faces.at(pixelSize));
   int pen = 0;
   for (char32_t code : codes) {
     if (code < 0x20 || code == 0x7F) continue;  // a line end read with a title takes no room
-    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    if (TTF_GlyphMetrics32(face, code, &minX, &maxX, &minY, &maxY, &advance) != 0) continue;
-    if (pen + std::max(maxX, advance) > kWidestTexture) break;
+    const Glyph& glyph = font.Metrics(pixelSize, code);
+    if (!glyph.found) continue;
+    if (pen + std::max(glyph.maxX, glyph.advance) > kWidestTexture) break;
     layout.glyphs.push_back({code, pen});
-    layout.inkLeft = std::min(layout.inkLeft, pen + minX);
-    layout.right = std::max(layout.right, pen + maxX);
-    pen += advance + spacing;
+    layout.inkLeft = std::min(layout.inkLeft, pen + glyph.minX);
+    layout.right = std::max(layout.right, pen + glyph.maxX);
+    pen += glyph.advance + spacing;
   }
   layout.advance = pen;
   layout.right = std::max(layout.right, pen);
@@ -143,41 +193,33 @@ struct Mask {
   std::uint8_t At(int x, int y) const { return alpha[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Adds one rendered glyph's coverage at (left, top) of the mask, keeping the larger coverage
-// where glyphs overlap.
-void AddCoverage(Mask& mask, SDL_Surface* glyph, int left, int top, bool antialiased) {
-  for (int y = 0; y < glyph->h; ++y) {
+// Adds one glyph's coverage at (left, top) of the mask, keeping the larger coverage where glyphs
+// overlap.
+void AddCoverage(Mask& mask, const Glyph& glyph, int left, int top) {
+  for (int y = 0; y < glyph.height; ++y) {
     const int maskY = top + y;
     if (maskY < 0 || maskY >= mask.height) continue;
-    const auto* row = static_cast<const std::uint8_t*>(glyph->pixels) + y * glyph->pitch;
-    for (int x = 0; x < glyph->w; ++x) {
+    const std::uint8_t* row = glyph.coverage.data() + static_cast<std::size_t>(y) * glyph.width;
+    for (int x = 0; x < glyph.width; ++x) {
       const int maskX = left + x;
       if (maskX < 0 || maskX >= mask.width) continue;
-      const std::uint8_t coverage =
-          antialiased ? static_cast<std::uint8_t>(reinterpret_cast<const Uint32*>(row)[x] >> 24)
-                      : (row[x] != 0 ? 255 : 0);
       std::uint8_t& cell = mask.At(maskX, maskY);
-      cell = std::max(cell, coverage);
+      cell = std::max(cell, row[x]);
     }
   }
 }
 
-Mask RasteriseFill(TTF_Font* face, const Layout& layout, int edge, bool antialiased) {
+Mask RasteriseFill(Font& font, int pixelSize, const Layout& layout, int edge) {
   Mask mask;
   mask.width = layout.CanvasWidth(edge);
   mask.height = layout.CanvasHeight(edge);
   mask.alpha.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
-  const SDL_Color white{255, 255, 255, 255};
   for (const PlacedGlyph& placed : layout.glyphs) {
-    SDL_Surface* glyph = antialiased ? TTF_RenderGlyph32_Blended(face, placed.code, white)
-                                     : TTF_RenderGlyph32_Solid(face, placed.code, white);
-    if (glyph == nullptr) continue;
+    const Glyph& glyph = font.Rasterised(pixelSize, placed.code);
+    if (glyph.coverage.empty()) continue;
     // A glyph reaching left of its origin is rendered shifted right by that much.
-    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    TTF_GlyphMetrics32(face, placed.code, &minX, &maxX, &minY, &maxY, &advance);
-    const int left = edge - layout.inkLeft + placed.pen + std::min(minX, 0);
-    AddCoverage(mask, glyph, left, edge, antialiased);
-    SDL_FreeSurface(glyph);
+    const int left = edge - layout.inkLeft + placed.pen + std::min(glyph.minX, 0);
+    AddCoverage(mask, glyph, left, edge);
   }
   return mask;
 }
@@ -427,9 +469,10 @@ RenderedText Render(Font& font, int pixelSize, const std::u32string& codes, Colo
   const double scale = static_cast<double>(pixelSize) / font.size;
   const int edge =
       font.edge == 0 ? 0 : std::max(1, static_cast<int>(std::lround(font.edge * scale)));
-  const Layout layout = LayOut(face, codes, static_cast<int>(std::lround(font.spacing * scale)));
+  const Layout layout =
+      LayOut(font, pixelSize, codes, static_cast<int>(std::lround(font.spacing * scale)));
   if (layout.glyphs.empty() || layout.CanvasWidth(edge) <= 0) return rendered;
-  Mask fill = RasteriseFill(face, layout, edge, font.antialiased);
+  Mask fill = RasteriseFill(font, pixelSize, layout, edge);
   Mask grown;
   if (edge > 0) grown = GrowEdge(fill, edge);
   SDL_Surface* surface = Colour(fill, edge > 0 ? &grown : nullptr, colour, edgeColour);
@@ -443,7 +486,7 @@ RenderedText Render(Font& font, int pixelSize, const std::u32string& codes, Colo
   rendered.logicalWidth = rendered.width;
   rendered.logicalHeight = rendered.height;
   if (pixelSize != font.size) {
-    const Layout base = LayOut(baseFace, codes, font.spacing);
+    const Layout base = LayOut(font, font.size, codes, font.spacing);
     rendered.logicalWidth = base.CanvasWidth(font.edge);
     rendered.logicalHeight = base.CanvasHeight(font.edge);
   }
@@ -511,13 +554,12 @@ int MeasureFormattedText(KitHandle font, const char* format, ...) {
   if (!kit::Running() || format == nullptr) return -1;
   Font* found = FindFont(font);
   if (found == nullptr) return -1;
-  TTF_Font* face = found->Face(found->size);
-  if (face == nullptr) return -1;
+  if (found->Face(found->size) == nullptr) return -1;
   std::va_list arguments;
   va_start(arguments, format);
   const std::string text = kit::FormatText(format, arguments);
   va_end(arguments);
-  return std::max(0, LayOut(face, DecodeCp932(text), found->spacing).advance);
+  return std::max(0, LayOut(*found, found->size, DecodeCp932(text), found->spacing).advance);
 }
 
 int SetFontLetterSpacing(int spacing, KitHandle font) {
