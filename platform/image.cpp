@@ -219,8 +219,8 @@ void Settle(Image& image) {
   NoteTexture(image.texture, opaque);
 }
 
-// The first frame comes first: until one has been presented, pictures are decoded only as they
-// are needed (see AllowBackgroundDecoding).
+// The first frame comes first: on a single core, until one has been presented, pictures are
+// decoded only as they are needed (see AllowBackgroundDecoding and RunningPool).
 void WakeDecodersOnceShown() {
   if (FramesPresented() > 0) AllowBackgroundDecoding();
 }

@@ -314,10 +314,18 @@ int WorkerCount() {
 
 bool backgroundAllowed = false;  // main thread only
 
+// With a core for each worker beside the main thread's, the workers decode from the start, so
+// the first frame's pictures are decoded side by side (the main thread still decodes itself one
+// it needs that no worker has taken). On a single core the one core is the main thread's, and
+// the workers rest until the first frame is shown.
+bool CoresToSpare() {
+  return static_cast<int>(std::thread::hardware_concurrency()) > WorkerCount();
+}
+
 Pool& RunningPool() {
   if (pool != nullptr) return *pool;
   pool = new Pool;
-  pool->resting = !backgroundAllowed;
+  pool->resting = !backgroundAllowed && !CoresToSpare();
   for (int i = WorkerCount(); i > 0; --i) pool->workers.emplace_back(WorkerLoop, std::ref(*pool));
   return *pool;
 }

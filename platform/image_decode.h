@@ -49,9 +49,10 @@ struct DecodeJob {
   int users = 0;                // the images waiting for it; main thread only
 };
 
-// The workers rest until this is called: a picture is then decoded only when it is first needed.
-// Start-up loads many pictures that the first frame does not show, and decoding them then would
-// only delay that frame; once it is shown, the workers take on whatever is queued.
+// On a single core the workers rest until this is called: a picture is then decoded only when it
+// is first needed. Start-up loads many pictures that the first frame does not show, and decoding
+// them on the main thread's one core would only delay that frame; once it is shown, the workers
+// take on whatever is queued. With cores to spare they decode from the start.
 void AllowBackgroundDecoding();
 // Queues the decode of a file whose header was read; starts the workers at the first call.
 std::shared_ptr<DecodeJob> StartDecode(std::vector<unsigned char> bytes, const ImageHeader& header);

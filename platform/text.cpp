@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -61,6 +62,97 @@ struct Glyph {
 };
 
 constexpr std::size_t kGlyphsPerSize = 4096;  // a table past this is begun again
+constexpr std::size_t kRecentFaces = 4;       // faces kept open after their last font went
+
+// An open face at one pixel size with its glyphs. Fonts of the same file, size and style share
+// one (the game makes its message and ruby fonts in pairs, with and without an edge, and makes
+// them all again when the settings are read), so each face is opened and its glyphs drawn once.
+struct OpenFace {
+  TTF_Font* font = nullptr;
+  bool antialiased = true;
+  std::unordered_map<char32_t, Glyph> glyphs;
+  OpenFace() = default;
+  OpenFace(const OpenFace&) = delete;
+  OpenFace& operator=(const OpenFace&) = delete;
+  ~OpenFace() {
+    if (font != nullptr) TTF_CloseFont(font);
+  }
+};
+
+struct FaceKey {
+  std::string path;
+  int index = 0, pixelSize = 0, style = 0;
+  bool antialiased = true;
+  auto operator<=>(const FaceKey&) const = default;
+};
+
+struct FacePool {
+  std::map<FaceKey, std::weak_ptr<OpenFace>> open;
+  std::deque<std::shared_ptr<OpenFace>> recent;  // the last faces opened, kept through a remake
+};
+
+// Never destroyed, as the module's state below; emptied when the text stops.
+FacePool& Faces() {
+  static auto* pool = new FacePool;
+  return *pool;
+}
+
+std::shared_ptr<OpenFace> SharedFace(const FaceKey& key) {
+  FacePool& pool = Faces();
+  if (std::shared_ptr<OpenFace> known = pool.open[key].lock()) return known;
+  std::erase_if(pool.open, [](const auto& entry) { return entry.second.expired(); });
+  auto face = std::make_shared<OpenFace>();
+  face->font = TTF_OpenFontIndex(key.path.c_str(), key.pixelSize, key.index);
+  if (face->font == nullptr) return nullptr;
+  face->antialiased = key.antialiased;
+  TTF_SetFontStyle(face->font, key.style);
+  TTF_SetFontHinting(face->font, key.antialiased ? TTF_HINTING_LIGHT : TTF_HINTING_MONO);
+  pool.open[key] = face;
+  pool.recent.push_back(face);
+  if (pool.recent.size() > kRecentFaces) pool.recent.pop_front();
+  return face;
+}
+
+void CloseFaces() {
+  Faces().recent.clear();
+  Faces().open.clear();
+}
+
+// The glyph's metrics; found is false when the face has none.
+Glyph& Metrics(OpenFace& face, char32_t code) {
+  if (face.glyphs.size() >= kGlyphsPerSize && face.glyphs.find(code) == face.glyphs.end())
+    face.glyphs.clear();
+  auto [at, added] = face.glyphs.try_emplace(code);
+  Glyph& glyph = at->second;
+  if (added)
+    glyph.found = TTF_GlyphMetrics32(face.font, code, &glyph.minX, &glyph.maxX, &glyph.minY,
+                                     &glyph.maxY, &glyph.advance) == 0;
+  return glyph;
+}
+
+// The glyph with its coverage: white rendered, its alpha (or, unsmoothed, its set pixels) kept.
+const Glyph& Rasterised(OpenFace& face, char32_t code) {
+  Glyph& glyph = Metrics(face, code);
+  if (glyph.rasterised) return glyph;
+  glyph.rasterised = true;
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* drawn = face.antialiased ? TTF_RenderGlyph32_Blended(face.font, code, white)
+                                        : TTF_RenderGlyph32_Solid(face.font, code, white);
+  if (drawn == nullptr) return glyph;
+  glyph.width = drawn->w;
+  glyph.height = drawn->h;
+  glyph.coverage.resize(static_cast<std::size_t>(drawn->w) * drawn->h);
+  for (int y = 0; y < drawn->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(drawn->pixels) + y * drawn->pitch;
+    for (int x = 0; x < drawn->w; ++x)
+      glyph.coverage[static_cast<std::size_t>(y) * drawn->w + x] =
+          face.antialiased
+              ? static_cast<std::uint8_t>(reinterpret_cast<const Uint32*>(row)[x] >> 24)
+              : (row[x] != 0 ? 255 : 0);
+  }
+  SDL_FreeSurface(drawn);
+  return glyph;
+}
 
 struct Font {
   kit::FontFile file;
@@ -68,71 +160,27 @@ struct Font {
   int edge = 0;  // edge width in pixels at the font's size, 0 without an edge
   bool antialiased = true;
   int spacing = 0;
-  std::map<int, TTF_Font*> faces;  // the face opened at each pixel size in use
-  std::map<int, std::unordered_map<char32_t, Glyph>> glyphs;  // by pixel size, of those faces
+  std::map<int, std::shared_ptr<OpenFace>> faces;  // the face at each pixel size in use
 
-  ~Font() {
-    for (auto& [pixelSize, face] : faces) TTF_CloseFont(face);
-  }
   TTF_Font* Face(int pixelSize) {
+    const OpenFace* face = FaceAt(pixelSize);
+    return face == nullptr ? nullptr : face->font;
+  }
+  OpenFace* FaceAt(int pixelSize) {
     auto found = faces.find(pixelSize);
-    if (found != faces.end()) return found->second;
+    if (found != faces.end()) return found->second.get();
     if (faces.size() >= kSizesPerFont) ForgetOtherSizes();
-    TTF_Font* face = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index);
-    if (face == nullptr) return nullptr;
     int style = TTF_STYLE_NORMAL;
     if (file.synthesiseBold) style |= TTF_STYLE_BOLD;
     if (file.synthesiseItalic) style |= TTF_STYLE_ITALIC;
-    TTF_SetFontStyle(face, style);
-    TTF_SetFontHinting(face, antialiased ? TTF_HINTING_LIGHT : TTF_HINTING_MONO);
-    faces.emplace(pixelSize, face);
-    return face;
-  }
-  // The glyph's metrics at a pixel size whose face is open; found is false when it has none.
-  Glyph& Metrics(int pixelSize, char32_t code) {
-    std::unordered_map<char32_t, Glyph>& table = glyphs[pixelSize];
-    if (table.size() >= kGlyphsPerSize && table.find(code) == table.end()) table.clear();
-    auto [at, added] = table.try_emplace(code);
-    Glyph& glyph = at->second;
-    if (added)
-      glyph.found = TTF_GlyphMetrics32(faces.at(pixelSize), code, &glyph.minX, &glyph.maxX,
-                                       &glyph.minY, &glyph.maxY, &glyph.advance) == 0;
-    return glyph;
-  }
-  // The glyph with its coverage: white rendered, its alpha (or, unsmoothed, its set pixels) kept.
-  const Glyph& Rasterised(int pixelSize, char32_t code) {
-    Glyph& glyph = Metrics(pixelSize, code);
-    if (glyph.rasterised) return glyph;
-    glyph.rasterised = true;
-    TTF_Font* face = faces.at(pixelSize);
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* drawn = antialiased ? TTF_RenderGlyph32_Blended(face, code, white)
-                                     : TTF_RenderGlyph32_Solid(face, code, white);
-    if (drawn == nullptr) return glyph;
-    glyph.width = drawn->w;
-    glyph.height = drawn->h;
-    glyph.coverage.resize(static_cast<std::size_t>(drawn->w) * drawn->h);
-    for (int y = 0; y < drawn->h; ++y) {
-      const auto* row = static_cast<const std::uint8_t*>(drawn->pixels) + y * drawn->pitch;
-      for (int x = 0; x < drawn->w; ++x)
-        glyph.coverage[static_cast<std::size_t>(y) * drawn->w + x] =
-            antialiased ? static_cast<std::uint8_t>(reinterpret_cast<const Uint32*>(row)[x] >> 24)
-                        : (row[x] != 0 ? 255 : 0);
-    }
-    SDL_FreeSurface(drawn);
-    return glyph;
+    std::shared_ptr<OpenFace> face =
+        SharedFace({file.path, file.index, pixelSize, style, antialiased});
+    if (face == nullptr) return nullptr;
+    return faces.emplace(pixelSize, std::move(face)).first->second.get();
   }
   // Text drawn at ever new rates would otherwise keep a face open for each.
   void ForgetOtherSizes() {
-    for (auto at = faces.begin(); at != faces.end();) {
-      if (at->first == size) {
-        ++at;
-        continue;
-      }
-      TTF_CloseFont(at->second);
-      glyphs.erase(at->first);
-      at = faces.erase(at);
-    }
+    std::erase_if(faces, [this](const auto& entry) { return entry.first != size; });
   }
 };
 
@@ -169,11 +217,12 @@ std::u32string DecodeCp932(std::string_view cp932) {
 // The string laid out with the face of that pixel size, which is open.
 Layout LayOut(Font& font, int pixelSize, const std::u32string& codes, int spacing) {
   Layout layout;
-  layout.height = TTF_FontHeight(font.faces.at(pixelSize));
+  OpenFace& face = *font.faces.at(pixelSize);
+  layout.height = TTF_FontHeight(face.font);
   int pen = 0;
   for (char32_t code : codes) {
     if (code < 0x20 || code == 0x7F) continue;  // a line end read with a title takes no room
-    const Glyph& glyph = font.Metrics(pixelSize, code);
+    const Glyph& glyph = Metrics(face, code);
     if (!glyph.found) continue;
     if (pen + std::max(glyph.maxX, glyph.advance) > kWidestTexture) break;
     layout.glyphs.push_back({code, pen});
@@ -215,7 +264,7 @@ Mask RasteriseFill(Font& font, int pixelSize, const Layout& layout, int edge) {
   mask.height = layout.CanvasHeight(edge);
   mask.alpha.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
   for (const PlacedGlyph& placed : layout.glyphs) {
-    const Glyph& glyph = font.Rasterised(pixelSize, placed.code);
+    const Glyph& glyph = Rasterised(*font.faces.at(pixelSize), placed.code);
     if (glyph.coverage.empty()) continue;
     // A glyph reaching left of its origin is rendered shifted right by that much.
     const int left = edge - layout.inkLeft + placed.pen + std::min(glyph.minX, 0);
@@ -387,6 +436,7 @@ void StopText() {
   state.cache.Clear();
   state.fonts.clear();
   state.defaultFont.reset();
+  CloseFaces();
   if (state.started) TTF_Quit();
   state.started = false;
 }

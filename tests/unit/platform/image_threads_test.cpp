@@ -19,7 +19,7 @@ class ImageThreads : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    // The workers wait for the first frame before they take queued pictures.
+    // On a single core the workers wait for the first frame before they take queued pictures.
     ASSERT_EQ(PresentFrame(), 0);
   }
 
