@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -369,6 +370,8 @@ bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceSt
 // each target pixel taking the nearest source pixel.
 namespace {
 
+bool ArgbTexture(SDL_Texture* texture);
+
 SDL_Texture* MagnifiedScratch(int width, int height) {
   if (magnifiedScratch != nullptr && width <= magnifiedWidth && height <= magnifiedHeight)
     return magnifiedScratch;
@@ -403,14 +406,26 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
   const auto [left, right] = std::minmax_element(columns.begin(), columns.end());
   const auto [top, bottom] = std::minmax_element(rows.begin(), rows.end());
   const SDL_Rect taken{source.x + *left, source.y + *top, *right - *left + 1, *bottom - *top + 1};
-  std::vector<Uint32>& pixels = magnifiedSource;
-  pixels.resize(static_cast<std::size_t>(taken.w) * taken.h);
-  if (!ReadTexturePixels(texture, {taken.x, taken.y, taken.w, taken.h}, pixels.data(), taken.w * 4))
-    return;
+  // An ARGB texture's rows are read as a CPU blend reads them (a loaded image in place); any
+  // other is read out converted to ARGB.
+  std::optional<SourceRows> argbRows;
+  if (ArgbTexture(texture)) {
+    argbRows.emplace(texture, taken);
+    if (!argbRows->Read()) return;
+  } else {
+    magnifiedSource.resize(static_cast<std::size_t>(taken.w) * taken.h);
+    if (!ReadTexturePixels(texture, {taken.x, taken.y, taken.w, taken.h}, magnifiedSource.data(),
+                           taken.w * 4))
+      return;
+  }
+  const auto sourceRow = [&](int y) {
+    return argbRows ? argbRows->Row(y)
+                    : magnifiedSource.data() + static_cast<std::size_t>(y) * taken.w;
+  };
   std::vector<Uint32>& shown = magnifiedPart;
   shown.resize(static_cast<std::size_t>(visible.w) * visible.h);
   for (int y = 0; y < visible.h; ++y) {
-    const Uint32* row = pixels.data() + static_cast<std::size_t>(rows[y] - *top) * taken.w;
+    const Uint32* row = sourceRow(rows[y] - *top);
     for (int x = 0; x < visible.w; ++x)
       shown[static_cast<std::size_t>(y) * visible.w + x] = row[columns[x] - *left];
   }
