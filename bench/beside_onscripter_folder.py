@@ -45,16 +45,17 @@ TITLE_BUTTONS = [
 WINDOW_TOP = 513
 WINDOW_OPACITY = 0.8
 
-# The start of the demo's first script, as velquor shows it: the speaker's name (or None) and
-# the message's lines.
+# The start of the demo's first script, as velquor shows it: the speaker's name (or None), the
+# message's lines, and what the script does before it where ONScripter does the same (the bird's
+# and the door's sounds, the small quake; velquor's blink has no like here).
 MESSAGES = [
     (None, ["カラン、カランと、遠くで時計塔の鐘が鳴っている。"]),
     (None, ["……まぶたが重い。"]),
     ("カイ", ["……いけない、作業台で寝てたのか。"]),
-    ("カイ", ["窓の外で小鳥が鳴いている。もうすっかり朝だ。"]),
+    ("カイ", ["窓の外で小鳥が鳴いている。もうすっかり朝だ。"], 'dwave 1,"bird.ogg"'),
     ("カイ", ["僕はカイ。町の小さな工房で働く見習い整備士だ。", "今の仕事は、幼なじみが乗る支援外装の調整だ。"]),
     (None, ["そのとき、工房の扉が勢いよく叩かれた。"]),
-    (None, ["　コンコン！"]),
+    (None, ["　コンコン！"], 'quake 2,300\ndwave 1,"door.ogg"'),
     ("リコ", ["カイ、起きてるー？　今日は演習の日だよ！"]),
     ("カイ", ["起きてるよ。……今起きたところだけど。"]),
     ("リコ", ["ふふ、寝ぐせがすごいことになってる。"]),
@@ -127,8 +128,8 @@ def font_file():
     return result.stdout
 
 
-def message_text(speaker, lines):
-    text = ([speaker] if speaker else []) + lines
+def message_text(speaker, lines, before=None):
+    text = ([before] if before else []) + ([speaker] if speaker else []) + lines
     return "\n".join(text) + "\\\n"
 
 
@@ -184,16 +185,18 @@ def main():
     key = archive_key(tree)
     os.makedirs(folder)
     with tempfile.TemporaryDirectory(dir=folder) as art:
-        for archive in ("01", "back", "bgm"):
+        for archive in ("01", "back", "bgm", "se"):
             extract(build, tree, key, archive, art)
         background, title = write_pictures(art, folder)
         shutil.copy(os.path.join(art, "bgm", "朝の工房.mp3"), os.path.join(folder, "morning.mp3"))
+        for sound in ("bird.ogg", "door.ogg"):
+            shutil.copy(os.path.join(art, "se", sound), os.path.join(folder, sound))
     os.symlink(font_file(), os.path.join(folder, "default.ttf"))
     buttons = "\n".join(f'lsp {n + 1},":a;button{n}.png",{x},{y}'
                         for n, (_, (x, y)) in enumerate(TITLE_BUTTONS, 1))
     script = SCRIPT_HEAD.format(logo=TITLE_LOGO[1], buttons=buttons, first_line=FIRST_LINE,
                                 window_top=WINDOW_TOP)
-    script += "".join(message_text(speaker, lines) for speaker, lines in MESSAGES) + SCRIPT_TAIL
+    script += "".join(message_text(*message) for message in MESSAGES) + SCRIPT_TAIL
     with open(os.path.join(folder, "0.txt"), "w", encoding="cp932", newline="\r\n") as out:
         out.write(script)
     with open(os.path.join(folder, "title-probe.txt"), "w", encoding="ascii") as out:
