@@ -325,12 +325,18 @@ SDL_Surface* Colour(const Mask& fill, const Mask* edge, ColourValue colour,
     for (int x = 0; x < fill.width; ++x) {
       const int f = fill.At(x, y);
       const int e = edge != nullptr ? edge->At(x, y) : 0;
-      const int behind = e * (255 - f);  // edge coverage not hidden by the fill, x255
-      const int alpha255 = f * 255 + behind;
-      if (alpha255 == 0) {
-        row[x] = 0;
+      // The mix below gives the fill's own colour where the fill covers wholly, and the edge's
+      // where only the edge covers: most pixels, taken without its divisions.
+      if (f == 255) {
+        row[x] = 0xFF000000u | (colour & 0xFFFFFFu);
         continue;
       }
+      if (f == 0) {
+        row[x] = static_cast<Uint32>(e) << 24 | (e == 0 ? 0u : edgeColour & 0xFFFFFFu);
+        continue;
+      }
+      const int behind = e * (255 - f);  // edge coverage not hidden by the fill, x255
+      const int alpha255 = f * 255 + behind;
       Uint32 pixel = static_cast<Uint32>((alpha255 + 127) / 255) << 24;
       for (int shift : channels) {
         const int front = static_cast<int>((colour >> shift) & 0xFF);
