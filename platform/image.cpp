@@ -375,44 +375,75 @@ void ReplacePixels(Image& image, Surface pixels) {
 
 // A copy of a render target's pixels in a streaming texture, which the blends composed on the
 // CPU read in place; the target itself when the copy cannot be made.
-SDL_Texture* InStreamingTexture(SDL_Texture* target, int width, int height) {
+// Copies are drawn into this target first, its top-left corner, and read out of it: it is kept
+// between copies (made larger when one does not fit), so that a copy costs its own texture alone.
+SDL_Texture* drawingScratch = nullptr;
+int drawingWidth = 0, drawingHeight = 0;
+
+void ReleaseDrawingScratch() {
+  if (drawingScratch != nullptr) SDL_DestroyTexture(drawingScratch);
+  drawingScratch = nullptr;
+  drawingWidth = drawingHeight = 0;
+}
+
+const bool scratchRegistered = (RegisterShutdownStep(&ReleaseDrawingScratch), true);
+
+SDL_Texture* DrawingScratch(int width, int height) {
+  if (drawingScratch != nullptr && width <= drawingWidth && height <= drawingHeight)
+    return drawingScratch;
+  width = std::max(width, drawingWidth);  // a scratch made for one shape fits the next too
+  height = std::max(height, drawingHeight);
+  ReleaseDrawingScratch();
+  drawingScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     width, height);
+  if (drawingScratch != nullptr) {
+    drawingWidth = width;
+    drawingHeight = height;
+  }
+  return drawingScratch;
+}
+
+// The copy drawn in the scratch, read into a streaming texture of its own (on the software
+// renderer read in place by the CPU blends); nullptr when it cannot be made.
+SDL_Texture* StreamingCopyOfScratch(int width, int height) {
   SDL_Texture* kept = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_STREAMING, width, height);
   void* pixels = nullptr;
   int pitch = 0;
   if (kept == nullptr || SDL_LockTexture(kept, nullptr, &pixels, &pitch) != 0) {
     if (kept != nullptr) SDL_DestroyTexture(kept);
-    return target;
+    return nullptr;
   }
   bool read = false;
   {
-    const TargetForAMoment from(target);
-    read = SDL_RenderReadPixels(Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    const TargetForAMoment from(drawingScratch);
+    const SDL_Rect drawn{0, 0, width, height};
+    read = SDL_RenderReadPixels(Renderer(), &drawn, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
   }
   SDL_UnlockTexture(kept);
-  SDL_DestroyTexture(read ? target : kept);
-  return read ? kept : target;
+  if (read) return kept;
+  SDL_DestroyTexture(kept);
+  return nullptr;
 }
 
 // The texture drawn once, at the size and with the alpha, into a texture of its own. It is made
 // in the middle of a draw, whose target and clip are put back for the draw to use.
 SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, bool bilinear) {
   SDL_Renderer* renderer = Renderer();
-  SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, width, height);
-  if (copy == nullptr) return nullptr;
+  if (DrawingScratch(width, height) == nullptr) return nullptr;
   {
-    const TargetForAMoment into(copy);
+    const TargetForAMoment into(drawingScratch);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureScaleMode(texture, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    const SDL_Rect drawn{0, 0, width, height};
+    SDL_RenderCopy(renderer, texture, nullptr, &drawn);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, 255);
   }
-  copy = InStreamingTexture(copy, width, height);
-  SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+  SDL_Texture* copy = StreamingCopyOfScratch(width, height);
+  if (copy != nullptr) SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
   return copy;
 }
 
