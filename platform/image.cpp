@@ -29,6 +29,7 @@
 #include "platform/image.h"
 #include "platform/image_decode.h"
 #include "platform/movie.h"
+#include "platform/scratch_texture.h"
 #include "platform/software_compositing.h"
 #include "platform/still_frame.h"
 #include "platform/window.h"
@@ -373,39 +374,16 @@ void ReplacePixels(Image& image, Surface pixels) {
   if (!image.renderTarget) NotePixels(image.texture, pixels.get());
 }
 
-// A copy of a render target's pixels in a streaming texture, which the blends composed on the
-// CPU read in place; the target itself when the copy cannot be made.
-// Copies are drawn into this target first, its top-left corner, and read out of it: it is kept
-// between copies (made larger when one does not fit), so that a copy costs its own texture alone.
-SDL_Texture* drawingScratch = nullptr;
-int drawingWidth = 0, drawingHeight = 0;
+// Copies are drawn here first and read out of it, so that a copy costs its own texture alone.
+ScratchTexture drawingScratch{SDL_TEXTUREACCESS_TARGET};
 
-void ReleaseDrawingScratch() {
-  if (drawingScratch != nullptr) SDL_DestroyTexture(drawingScratch);
-  drawingScratch = nullptr;
-  drawingWidth = drawingHeight = 0;
-}
+void ReleaseDrawingScratch() { drawingScratch.Release(); }
 
 const bool scratchRegistered = (RegisterShutdownStep(&ReleaseDrawingScratch), true);
 
-SDL_Texture* DrawingScratch(int width, int height) {
-  if (drawingScratch != nullptr && width <= drawingWidth && height <= drawingHeight)
-    return drawingScratch;
-  width = std::max(width, drawingWidth);  // a scratch made for one shape fits the next too
-  height = std::max(height, drawingHeight);
-  ReleaseDrawingScratch();
-  drawingScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     width, height);
-  if (drawingScratch != nullptr) {
-    drawingWidth = width;
-    drawingHeight = height;
-  }
-  return drawingScratch;
-}
-
-// The copy drawn in the scratch, read into a streaming texture of its own (on the software
-// renderer read in place by the CPU blends); nullptr when it cannot be made.
-SDL_Texture* StreamingCopyOfScratch(int width, int height) {
+// The copy drawn in the scratch, read into a streaming texture of its own, which the blends
+// composed on the CPU read in place; nullptr when it cannot be made.
+SDL_Texture* StreamingCopyOf(SDL_Texture* scratch, int width, int height) {
   SDL_Texture* kept = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_STREAMING, width, height);
   void* pixels = nullptr;
@@ -416,7 +394,7 @@ SDL_Texture* StreamingCopyOfScratch(int width, int height) {
   }
   bool read = false;
   {
-    const TargetForAMoment from(drawingScratch);
+    const TargetForAMoment from(scratch);
     const SDL_Rect drawn{0, 0, width, height};
     read = SDL_RenderReadPixels(Renderer(), &drawn, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
   }
@@ -430,9 +408,10 @@ SDL_Texture* StreamingCopyOfScratch(int width, int height) {
 // in the middle of a draw, whose target and clip are put back for the draw to use.
 SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, bool bilinear) {
   SDL_Renderer* renderer = Renderer();
-  if (DrawingScratch(width, height) == nullptr) return nullptr;
+  SDL_Texture* scratch = drawingScratch.AtLeast(width, height);
+  if (scratch == nullptr) return nullptr;
   {
-    const TargetForAMoment into(drawingScratch);
+    const TargetForAMoment into(scratch);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -442,7 +421,7 @@ SDL_Texture* ScaledCopy(SDL_Texture* texture, int width, int height, int alpha, 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, 255);
   }
-  SDL_Texture* copy = StreamingCopyOfScratch(width, height);
+  SDL_Texture* copy = StreamingCopyOf(scratch, width, height);
   if (copy != nullptr) SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
   return copy;
 }

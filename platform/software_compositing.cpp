@@ -28,6 +28,7 @@
 #include "platform/draw_state.h"
 #include "platform/row_blend.h"
 #include "platform/row_bands.h"
+#include "platform/scratch_texture.h"
 #include "platform/image.h"
 #include "platform/window.h"
 
@@ -117,35 +118,21 @@ std::vector<int> NearestAlong(double start, double length, int sourceLength, int
 
 // Kept between draws so that a pass allocates nothing; released with the kit.
 std::vector<Uint32> sourcePixels, targetPixels;
-SDL_Texture* sourceScratch = nullptr;  // a static texture is drawn here to read its pixels
+ScratchTexture sourceScratch{SDL_TEXTUREACCESS_TARGET};  // a static texture is read out here
 // A magnified copy's part: the source pixels it takes, the part made of them, and the texture
-// the part is drawn from (its top-left corner; made larger when a part does not fit).
+// the part is drawn from.
 std::vector<Uint32> magnifiedSource, magnifiedPart;
-SDL_Texture* magnifiedScratch = nullptr;
-int magnifiedWidth = 0, magnifiedHeight = 0;
+ScratchTexture magnifiedScratch{SDL_TEXTUREACCESS_STATIC};
 
 void ReleaseBuffers() {
-  for (SDL_Texture* texture : {sourceScratch, magnifiedScratch})
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-  sourceScratch = magnifiedScratch = nullptr;
-  magnifiedWidth = magnifiedHeight = 0;
+  sourceScratch.Release();
+  magnifiedScratch.Release();
   for (std::vector<Uint32>* buffer :
        {&sourcePixels, &targetPixels, &magnifiedSource, &magnifiedPart})
     std::vector<Uint32>().swap(*buffer);
 }
 
 const bool registered = (RegisterShutdownStep(&ReleaseBuffers), true);
-
-bool EnsureSourceScratch(int width, int height) {
-  int haveWidth = 0, haveHeight = 0;
-  if (sourceScratch != nullptr)
-    SDL_QueryTexture(sourceScratch, nullptr, nullptr, &haveWidth, &haveHeight);
-  if (sourceScratch != nullptr && haveWidth >= width && haveHeight >= height) return true;
-  if (sourceScratch != nullptr) SDL_DestroyTexture(sourceScratch);
-  sourceScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    std::max(width, haveWidth), std::max(height, haveHeight));
-  return sourceScratch != nullptr;
-}
 
 // The rows of a rectangle of a texture, for a blend on the CPU to read. A streaming texture (on
 // the software renderer, every loaded image and prepared copy) is read in place; a render target
@@ -185,8 +172,9 @@ class SourceRows {
       const TargetForAMoment from(texture);
       return ReadArea(rect, sourcePixels);
     }
-    if (!EnsureSourceScratch(rect.w, rect.h)) return false;
-    const TargetForAMoment into(sourceScratch);
+    SDL_Texture* readOut = sourceScratch.AtLeast(rect.w, rect.h);
+    if (readOut == nullptr) return false;
+    const TargetForAMoment into(readOut);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -365,27 +353,15 @@ bool CutToVisible(TextureDraw& copy, const SDL_Rect& visible, SDL_Rect* sourceSt
   return true;
 }
 
-// A copy magnified so far that even one source pixel reaches well past the target. The renderer
-// would scale it through a picture of its whole size, so the visible part is made here instead,
-// each target pixel taking the nearest source pixel.
 namespace {
 
 bool ArgbTexture(SDL_Texture* texture);
 
-SDL_Texture* MagnifiedScratch(int width, int height) {
-  if (magnifiedScratch != nullptr && width <= magnifiedWidth && height <= magnifiedHeight)
-    return magnifiedScratch;
-  if (magnifiedScratch != nullptr) SDL_DestroyTexture(magnifiedScratch);
-  magnifiedWidth = std::max(width, magnifiedWidth);
-  magnifiedHeight = std::max(height, magnifiedHeight);
-  magnifiedScratch = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, magnifiedWidth, magnifiedHeight);
-  if (magnifiedScratch == nullptr) magnifiedWidth = magnifiedHeight = 0;
-  return magnifiedScratch;
-}
-
 }  // namespace
 
+// A copy magnified so far that even one source pixel reaches well past the target. The renderer
+// would scale it through a picture of its whole size, so the visible part is made here instead,
+// each target pixel taking the nearest source pixel.
 bool FarTooLarge(const SDL_FRect& to, const SDL_Rect& visible) {
   return to.w > 2.0f * visible.w + 64 || to.h > 2.0f * visible.h + 64;
 }
@@ -429,7 +405,7 @@ void DrawMagnified(SDL_Texture* texture, const TextureDraw& copy, const SDL_Rect
     for (int x = 0; x < visible.w; ++x)
       shown[static_cast<std::size_t>(y) * visible.w + x] = row[columns[x] - *left];
   }
-  SDL_Texture* picture = MagnifiedScratch(visible.w, visible.h);
+  SDL_Texture* picture = magnifiedScratch.AtLeast(visible.w, visible.h);
   if (picture == nullptr) return;
   const SDL_Rect part{0, 0, visible.w, visible.h};
   SDL_UpdateTexture(picture, &part, shown.data(), visible.w * 4);
