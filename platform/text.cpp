@@ -162,10 +162,6 @@ struct Font {
   int spacing = 0;
   std::map<int, std::shared_ptr<OpenFace>> faces;  // the face at each pixel size in use
 
-  TTF_Font* Face(int pixelSize) {
-    const OpenFace* face = FaceAt(pixelSize);
-    return face == nullptr ? nullptr : face->font;
-  }
   OpenFace* FaceAt(int pixelSize) {
     auto found = faces.find(pixelSize);
     if (found != faces.end()) return found->second.get();
@@ -214,10 +210,8 @@ std::u32string DecodeCp932(std::string_view cp932) {
   return codes;
 }
 
-// The string laid out with the face of that pixel size, which is open.
-Layout LayOut(Font& font, int pixelSize, const std::u32string& codes, int spacing) {
+Layout LayOut(OpenFace& face, const std::u32string& codes, int spacing) {
   Layout layout;
-  OpenFace& face = *font.faces.at(pixelSize);
   layout.height = TTF_FontHeight(face.font);
   int pen = 0;
   for (char32_t code : codes) {
@@ -258,13 +252,13 @@ void AddCoverage(Mask& mask, const Glyph& glyph, int left, int top) {
   }
 }
 
-Mask RasteriseFill(Font& font, int pixelSize, const Layout& layout, int edge) {
+Mask RasteriseFill(OpenFace& face, const Layout& layout, int edge) {
   Mask mask;
   mask.width = layout.CanvasWidth(edge);
   mask.height = layout.CanvasHeight(edge);
   mask.alpha.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
   for (const PlacedGlyph& placed : layout.glyphs) {
-    const Glyph& glyph = Rasterised(*font.faces.at(pixelSize), placed.code);
+    const Glyph& glyph = Rasterised(face, placed.code);
     if (glyph.coverage.empty()) continue;
     // A glyph reaching left of its origin is rendered shifted right by that much.
     const int left = edge - layout.inkLeft + placed.pen + std::min(glyph.minX, 0);
@@ -477,11 +471,11 @@ std::unique_ptr<Font> MakeFont(const char* cp932Face, int size, int thickness, i
   std::string face;
   if (cp932Face != nullptr && !kit::ConvertText(cp932Face, kCodePageShiftJis, kCodePageUtf8, face))
     face.clear();
-  if (kit::ResolveFontFace(face, bold, italic, font->file) && font->Face(font->size) != nullptr)
+  if (kit::ResolveFontFace(face, bold, italic, font->file) && font->FaceAt(font->size) != nullptr)
     return font;
   // The named face is installed but could not be opened: the fallback face.
   if (!face.empty() && kit::ResolveFontFace({}, bold, italic, font->file) &&
-      font->Face(font->size) != nullptr)
+      font->FaceAt(font->size) != nullptr)
     return font;
   return nullptr;
 }
@@ -519,16 +513,16 @@ int RenderSize(const Font& font, double rateX, double rateY) {
 RenderedText Render(Font& font, int pixelSize, const std::u32string& codes, ColourValue colour,
                     ColourValue edgeColour) {
   RenderedText rendered;
-  TTF_Font* face = font.Face(pixelSize);
-  TTF_Font* baseFace = font.Face(font.size);
-  if (face == nullptr || baseFace == nullptr) return rendered;
+  // The font's own size first: opening another size keeps that one open.
+  OpenFace* baseFace = font.FaceAt(font.size);
+  OpenFace* face = baseFace == nullptr ? nullptr : font.FaceAt(pixelSize);
+  if (face == nullptr) return rendered;
   const double scale = static_cast<double>(pixelSize) / font.size;
   const int edge =
       font.edge == 0 ? 0 : std::max(1, static_cast<int>(std::lround(font.edge * scale)));
-  const Layout layout =
-      LayOut(font, pixelSize, codes, static_cast<int>(std::lround(font.spacing * scale)));
+  const Layout layout = LayOut(*face, codes, static_cast<int>(std::lround(font.spacing * scale)));
   if (layout.glyphs.empty() || layout.CanvasWidth(edge) <= 0) return rendered;
-  Mask fill = RasteriseFill(font, pixelSize, layout, edge);
+  Mask fill = RasteriseFill(*face, layout, edge);
   Mask grown;
   if (edge > 0) grown = GrowEdge(fill, edge);
   SDL_Surface* surface = Colour(fill, edge > 0 ? &grown : nullptr, colour, edgeColour);
@@ -542,7 +536,7 @@ RenderedText Render(Font& font, int pixelSize, const std::u32string& codes, Colo
   rendered.logicalWidth = rendered.width;
   rendered.logicalHeight = rendered.height;
   if (pixelSize != font.size) {
-    const Layout base = LayOut(font, font.size, codes, font.spacing);
+    const Layout base = LayOut(*baseFace, codes, font.spacing);
     rendered.logicalWidth = base.CanvasWidth(font.edge);
     rendered.logicalHeight = base.CanvasHeight(font.edge);
   }
@@ -610,12 +604,13 @@ int MeasureFormattedText(KitHandle font, const char* format, ...) {
   if (!kit::Running() || format == nullptr) return -1;
   Font* found = FindFont(font);
   if (found == nullptr) return -1;
-  if (found->Face(found->size) == nullptr) return -1;
+  OpenFace* face = found->FaceAt(found->size);
+  if (face == nullptr) return -1;
   std::va_list arguments;
   va_start(arguments, format);
   const std::string text = kit::FormatText(format, arguments);
   va_end(arguments);
-  return std::max(0, LayOut(*found, found->size, DecodeCp932(text), found->spacing).advance);
+  return std::max(0, LayOut(*face, DecodeCp932(text), found->spacing).advance);
 }
 
 int SetFontLetterSpacing(int spacing, KitHandle font) {
