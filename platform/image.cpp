@@ -141,13 +141,17 @@ void NotePixels(SDL_Texture* texture, const SDL_Surface* pixels) {
 
 // The texture of a loaded image. On the software renderer it is a streaming texture, which the
 // blends composed on the CPU read in place; it draws exactly as a static one.
-SDL_Texture* TextureOf(SDL_Surface* surface) {
+SDL_Texture* NewImageTexture(int width, int height) {
   const int access = SoftwareRenderer() ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
   SDL_Texture* texture =
-      SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, access, surface->w, surface->h);
-  if (texture == nullptr) return nullptr;
-  SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, access, width, height);
+  if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+SDL_Texture* TextureOf(SDL_Surface* surface) {
+  SDL_Texture* texture = NewImageTexture(surface->w, surface->h);
+  if (texture != nullptr) SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch);
   return texture;
 }
 
@@ -199,10 +203,38 @@ Surface CopyPixels(const Image& image, const SDL_Rect& rect) {
   return read ? std::move(copy) : nullptr;
 }
 
+// A whole picture that no worker has begun, for the software renderer, is decoded straight into
+// its streaming texture's pixels: a picture of its own would be as much memory again, made and
+// copied while the frame that needs it waits. False when the texture could not take it that way.
+bool DecodeIntoTexture(Image& image) {
+  DecodeJob& job = *image.decoding;
+  if (!SoftwareRenderer() || image.cell || job.users != 1 || !NotBegun(job)) return false;
+  SDL_Texture* texture = NewImageTexture(image.width, image.height);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (texture == nullptr || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    return false;
+  }
+  Surface picture(SDL_CreateRGBSurfaceWithFormatFrom(pixels, image.width, image.height, 32, pitch,
+                                                     SDL_PIXELFORMAT_ARGB8888));
+  const DecodedHere decoded =
+      picture == nullptr ? DecodedHere::NotQueued : DecodeHere(job, picture.get());
+  SDL_UnlockTexture(texture);
+  if (decoded != DecodedHere::Decoded) SDL_DestroyTexture(texture);
+  if (decoded == DecodedHere::NotQueued) return false;
+  const bool opaque = job.opaque;
+  LeaveDecode(image);
+  if (decoded == DecodedHere::Failed) return true;  // it did not decode: the image draws nothing
+  image.texture = texture;
+  NoteTexture(texture, opaque);
+  return true;
+}
+
 // The first use that needs a loaded image's pixels: waits for its decode and makes the texture,
 // here on the main thread, which alone may touch the renderer.
 void Settle(Image& image) {
-  if (image.decoding == nullptr) return;
+  if (image.decoding == nullptr || DecodeIntoTexture(image)) return;
   DecodeJob& job = *image.decoding;
   FinishDecode(job);
   Surface pixels;

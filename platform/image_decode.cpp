@@ -216,13 +216,17 @@ bool DecodeJpeg(const std::vector<unsigned char>& bytes, SDL_Surface* picture,
   return decoded;
 }
 
+bool DecodeInto(const std::vector<unsigned char>& bytes, const ImageHeader& header,
+                SDL_Surface* picture, const std::atomic<bool>& abandoned) {
+  return header.kind == ImageKind::Png ? DecodePng(bytes, picture, abandoned)
+                                       : DecodeJpeg(bytes, picture, abandoned);
+}
+
 Surface DecodeBytes(const std::vector<unsigned char>& bytes, const ImageHeader& header,
                     const std::atomic<bool>& abandoned) {
   Surface picture = NewPicture(header);
   if (picture == nullptr) return nullptr;
-  const bool decoded = header.kind == ImageKind::Png ? DecodePng(bytes, picture.get(), abandoned)
-                                                     : DecodeJpeg(bytes, picture.get(), abandoned);
-  return decoded ? std::move(picture) : nullptr;
+  return DecodeInto(bytes, header, picture.get(), abandoned) ? std::move(picture) : nullptr;
 }
 
 // Turns the job's bytes into its result, on whichever thread took it.
@@ -392,6 +396,28 @@ void FinishDecode(DecodeJob& job) {
   }
   pool->jobDone.wait(lock, [&] { return job.stage == DecodeJob::Stage::Done; });
   Claim(*pool, job);
+}
+
+bool NotBegun(const DecodeJob& job) {
+  if (pool == nullptr) return false;
+  std::lock_guard lock(pool->mutex);
+  return job.stage == DecodeJob::Stage::Queued;
+}
+
+DecodedHere DecodeHere(DecodeJob& job, SDL_Surface* picture) {
+  if (pool == nullptr) return DecodedHere::NotQueued;
+  std::unique_lock lock(pool->mutex);
+  if (job.stage != DecodeJob::Stage::Queued) return DecodedHere::NotQueued;
+  job.stage = DecodeJob::Stage::Decoding;
+  lock.unlock();
+  const bool decoded = !job.abandoned.load() &&
+                       DecodeInto(job.bytes, job.header, picture, job.abandoned) &&
+                       !job.abandoned.load();
+  job.opaque = decoded && AllOpaque(picture);
+  std::vector<unsigned char>().swap(job.bytes);
+  lock.lock();
+  job.stage = DecodeJob::Stage::Done;
+  return decoded ? DecodedHere::Decoded : DecodedHere::Failed;
 }
 
 std::size_t UnclaimedDecodedBytes() {

@@ -59,6 +59,13 @@ std::shared_ptr<DecodeJob> StartDecode(std::vector<unsigned char> bytes, const I
 // Returns once the job is done: at once when it is, after decoding it on this thread when it
 // was still queued, else after waiting for the worker that has it.
 void FinishDecode(DecodeJob& job);
+// Whether no thread has begun the job yet (a worker may begin it at any moment).
+bool NotBegun(const DecodeJob& job);
+// A job no thread has begun is decoded on this one into the picture given, which has the
+// header's size and stays the caller's (the job's pixels stay empty); NotQueued, with nothing
+// done, when a worker has it or it is done.
+enum class DecodedHere { NotQueued, Decoded, Failed };
+DecodedHere DecodeHere(DecodeJob& job, SDL_Surface* picture);
 // The bytes of pixels the workers decoded ahead that no image has used yet; the workers stop
 // taking jobs ahead while these would pass a budget.
 std::size_t UnclaimedDecodedBytes();

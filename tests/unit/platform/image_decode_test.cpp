@@ -7,12 +7,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>  // after <cstdio>, whose FILE and size_t it uses
 
 #include "platform/image.h"
+#include "platform/image_decode.h"
 #include "tests/unit/platform/kit_fixture.h"
 
 namespace {
@@ -386,3 +388,36 @@ TEST_F(ImageDecodeTest, WholePicturesAndMadeImagesPassTheDecodeCheck) {
 }
 
 }  // namespace
+
+// A picture that no worker has begun is decoded where it is needed, into pixels the caller holds
+// (a texture's own): the same pixels as any decode, a damaged one failing, and a job already
+// done or taken left alone.
+TEST_F(ImageDecodeTest, APictureDecodedWhereItIsNeededFillsTheCallersPixels) {
+  WritePng(Path("here.png"), {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE});
+  const std::vector<unsigned char> png = ReadBytes(Path("here.png"));
+  const auto queued = [](const std::vector<unsigned char>& bytes) {
+    auto job = std::make_shared<kit::DecodeJob>();
+    EXPECT_TRUE(kit::ReadImageHeader(bytes, &job->header));
+    job->bytes = bytes;
+    return job;  // the pool's workers never see it
+  };
+  kit::AbandonDecode(*kit::StartDecode(png, {kit::ImageKind::Png, kWidth, kHeight}));  // a pool
+
+  const std::shared_ptr<kit::DecodeJob> job = queued(png);
+  ASSERT_TRUE(kit::NotBegun(*job));
+  const kit_test::Surface pixels = kit_test::NewSurface(kWidth, kHeight);
+  ASSERT_EQ(kit::DecodeHere(*job, pixels.get()), kit::DecodedHere::Decoded);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      EXPECT_COLOUR_NEAR(kit_test::PixelAt(pixels.get(), x, y), Expected(x, y), 0);
+  EXPECT_FALSE(job->opaque);
+  EXPECT_EQ(job->pixels, nullptr);
+  EXPECT_FALSE(kit::NotBegun(*job));
+
+  SDL_FillRect(pixels.get(), nullptr, 0xFF0000FFu);
+  EXPECT_EQ(kit::DecodeHere(*job, pixels.get()), kit::DecodedHere::NotQueued);
+  EXPECT_EQ(kit_test::PixelAt(pixels.get(), 4, 4).b, 255);  // untouched
+
+  std::vector<unsigned char> cut(png.begin(), png.begin() + static_cast<long>(png.size()) - 20);
+  EXPECT_EQ(kit::DecodeHere(*queued(cut), pixels.get()), kit::DecodedHere::Failed);
+}
