@@ -90,11 +90,14 @@ int FirstTaking(const std::vector<int>& table, int value) {
 
 }  // namespace
 
+bool ShowsFrameSize(const SDL_Surface& frame, const std::vector<Uint32>& shown) {
+  return shown.size() == static_cast<std::size_t>(frame.w) * frame.h;
+}
+
 std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, const SDL_Rect& part,
                                   std::vector<Uint32>& shown) {
-  const std::size_t pixels = static_cast<std::size_t>(frame.w) * frame.h;
-  if (shown.size() != pixels) {
-    shown.assign(pixels, 0);
+  if (!ShowsFrameSize(frame, shown)) {
+    shown.assign(static_cast<std::size_t>(frame.w) * frame.h, 0);
     for (int y = 0; y < frame.h; ++y)
       std::memcpy(
           shown.data() + static_cast<std::size_t>(y) * frame.w,
@@ -106,6 +109,20 @@ std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, const SDL_Rect& part
   SDL_Rect inside;
   if (!SDL_IntersectRect(&part, &whole, &inside)) return {};
   return JoinRows(CompareRows(frame, inside, shown));
+}
+
+void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int width, int height) {
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const SDL_FRect bars[] = {
+      {0, 0, w, picture.y},                                      // above
+      {0, picture.y + picture.h, w, h - picture.y - picture.h},  // below
+      {0, 0, picture.x, h},                                      // left
+      {picture.x + picture.w, 0, w - picture.x - picture.w, h},  // right
+  };
+  for (const SDL_FRect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer, &bar);
 }
 
 bool TakesScreenPixels(const SDL_Surface& window) {

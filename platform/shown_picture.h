@@ -18,6 +18,12 @@ namespace kit {
 std::vector<SDL_Rect> TakeChanges(const SDL_Surface& frame, const SDL_Rect& part,
                                   std::vector<Uint32>& shown);
 
+// Whether the picture shown has the frame's size, so that TakeChanges compares the two.
+bool ShowsFrameSize(const SDL_Surface& frame, const std::vector<Uint32>& shown);
+
+// Black over the output (width x height) around the picture's place in it, through the renderer.
+void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int width, int height);
+
 // Whether a window surface takes the back screen's pixels as they are: 32 bits, the same red,
 // green and blue bytes (the fourth byte is the back screen's alpha or ignored).
 bool TakesScreenPixels(const SDL_Surface& window);

@@ -261,12 +261,8 @@ SDL_Texture* NewScreenTexture() {
 
 bool ScreenInMemory() { return video.screenSurface != nullptr; }
 
-// The back screen in memory at the back-buffer size, opaque black. The software renderer draws
-// into the one surface it was made with, and every texture (images, glyphs, movie frames) lives
-// as long as that renderer: so a new size puts new pixels under the same surface, and the
-// renderer's own target is measured again, rather than making a new renderer.
-bool SizeScreenSurface() {
-  const int width = settings.backWidth, height = settings.backHeight;
+// Opaque black pixels of this size under the back screen in memory, made if there is none.
+bool PutNewScreenPixels(int width, int height) {
   std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height, 0xFF000000u);
   SDL_Surface*& surface = video.screenSurface;
   if (surface == nullptr) {
@@ -278,9 +274,25 @@ bool SizeScreenSurface() {
     surface->w = width;
     surface->h = height;
     surface->pitch = width * 4;
-    SDL_SetClipRect(surface, nullptr);
   }
   video.screenPixels.swap(pixels);
+  return true;
+}
+
+// The back screen in memory at the back-buffer size, opaque black. The software renderer draws
+// into the one surface it was made with, and every texture (images, glyphs, movie frames) lives
+// as long as that renderer: so a new size puts new pixels under the same surface, and the
+// renderer's own target is measured again, rather than making a new renderer.
+bool SizeScreenSurface() {
+  const int width = settings.backWidth, height = settings.backHeight;
+  SDL_Surface*& surface = video.screenSurface;
+  if (surface != nullptr && surface->w == width && surface->h == height) {
+    // The same size keeps its pixels: new ones would be as many fresh pages to fault in.
+    std::fill(video.screenPixels.begin(), video.screenPixels.end(), 0xFF000000u);
+  } else if (!PutNewScreenPixels(width, height)) {
+    return false;
+  }
+  SDL_SetClipRect(surface, nullptr);
   if (video.renderer != nullptr) {
     SDL_Texture* previous = SDL_GetRenderTarget(video.renderer);
     SDL_SetRenderTarget(video.renderer, nullptr);
@@ -290,12 +302,21 @@ bool SizeScreenSurface() {
   return true;
 }
 
+// The back screen in memory is copied aside only for captures and for what reads the presented
+// frame, so its copy is made when first asked for, not before the first picture.
+SDL_Texture* AsideScreen() {
+  if (video.presentedScreen == nullptr) video.presentedScreen = NewScreenTexture();
+  return video.presentedScreen;
+}
+
 // The back screen, or the part of it a frame changed, copied aside for captures.
 void CopyScreenAside(const SDL_Rect* part = nullptr) {
+  if (video.presentedScreen == nullptr) part = nullptr;  // a new copy holds no frame before
+  SDL_Texture* aside = AsideScreen();
   const SDL_Surface* screen = video.screenSurface;
   const auto* pixels = static_cast<const Uint8*>(screen->pixels);
   if (part != nullptr) pixels += static_cast<std::ptrdiff_t>(part->y) * screen->pitch + part->x * 4;
-  SDL_UpdateTexture(video.presentedScreen, part, pixels, screen->pitch);
+  SDL_UpdateTexture(aside, part, pixels, screen->pitch);
 }
 
 // The window or its surface changed under the shown frame: the next frame is drawn whole.
@@ -317,8 +338,8 @@ void DestroyBackScreens() {
 bool CreateBackScreens() {
   ShowWholeFrameNext();
   DestroyBackScreens();
+  if (ScreenInMemory()) return SizeScreenSurface();
   video.presentedScreen = NewScreenTexture();
-  if (ScreenInMemory()) return SizeScreenSurface() && video.presentedScreen != nullptr;
   video.backScreen = NewScreenTexture();
   return video.backScreen != nullptr && video.presentedScreen != nullptr;
 }
@@ -480,12 +501,12 @@ void KeepPresentedFrame(bool wholeClear) {
 SDL_Texture* PresentedScreen() {
   if (!Running()) return nullptr;
   if (ScreenInMemory()) {
+    SDL_Texture* aside = AsideScreen();
     if (!video.anyPresented) CopyScreenAside();  // nothing presented yet: the screen as it is
     if (video.asideBehind)
-      SDL_UpdateTexture(video.presentedScreen, nullptr, video.shownPixels.data(),
-                        settings.backWidth * 4);
+      SDL_UpdateTexture(aside, nullptr, video.shownPixels.data(), settings.backWidth * 4);
     video.asideBehind = false;
-    return video.presentedScreen;
+    return aside;
   }
   return video.presentedPending || !video.anyPresented ? video.backScreen : video.presentedScreen;
 }
@@ -658,20 +679,6 @@ int ShowSystemCursor(int show) {
 
 namespace {
 
-void FillLetterboxBars(SDL_Renderer* renderer, const SDL_FRect& picture, int width, int height) {
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const SDL_FRect bars[] = {
-      {0, 0, w, picture.y},                                      // above
-      {0, picture.y + picture.h, w, h - picture.y - picture.h},  // below
-      {0, 0, picture.x, h},                                      // left
-      {picture.x + picture.w, 0, w - picture.x - picture.w, h},  // right
-  };
-  for (const SDL_FRect& bar : bars)
-    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer, &bar);
-}
-
 // The whole back screen through SDL's own scaling, for a window surface of other pixels.
 void ShowWholeScreenInMemory(SDL_Surface* shown, SDL_Rect picture) {
   SDL_Surface* screen = video.screenSurface;
@@ -683,18 +690,10 @@ void ShowWholeScreenInMemory(SDL_Surface* shown, SDL_Rect picture) {
   else SDL_BlitScaled(screen, nullptr, shown, &picture);
 }
 
-// The back screen in memory into the window's own surface: only the rectangles that changed since
-// the last frame shown, unless the window must be drawn whole. A headless window shows nothing,
-// and the frame is copied aside for captures as it is presented.
-void ShowScreenInMemory() {
+// The back screen in memory into the window's own surface: only the rectangles that changed
+// since the last frame shown, unless the window must be drawn whole.
+void SendChanges(const std::vector<SDL_Rect>& changes) {
   SDL_Surface* screen = video.screenSurface;
-  const SDL_Rect composed = kit::ComposedArea();  // outside it the frame is the last one
-  if (kit::Headless().headless) {
-    kit::CopyScreenAside(&composed);
-    return;
-  }
-  const std::vector<SDL_Rect> changes = kit::TakeChanges(*screen, composed, video.shownPixels);
-  video.asideBehind = true;
   SDL_Surface* shown = SDL_GetWindowSurface(video.window);
   if (shown == nullptr) {
     video.windowStale = true;
@@ -736,6 +735,26 @@ void ShowScreenInMemory() {
     SDL_UpdateWindowSurfaceRects(video.window, sent.data(), static_cast<int>(sent.size()));
 }
 
+// The frame into the window. A headless window shows nothing, and the frame is copied aside for
+// captures as it is presented.
+void ShowScreenInMemory() {
+  SDL_Surface* screen = video.screenSurface;
+  const SDL_Rect composed = kit::ComposedArea();  // outside it the frame is the last one
+  if (kit::Headless().headless) {
+    kit::CopyScreenAside(&composed);
+    return;
+  }
+  video.asideBehind = true;
+  if (kit::ShowsFrameSize(*screen, video.shownPixels)) {
+    SendChanges(kit::TakeChanges(*screen, composed, video.shownPixels));
+    return;
+  }
+  // The first frame of a size is sent whole, and kept for the next to compare with only once it
+  // is on its way: copying it first would hold up the game's first picture.
+  SendChanges({SDL_Rect{0, 0, screen->w, screen->h}});
+  kit::TakeChanges(*screen, composed, video.shownPixels);
+}
+
 }  // namespace
 
 int PresentFrame() {
@@ -759,7 +778,7 @@ int PresentFrame() {
   const kit::Placement place = kit::PlacePicture(width, height);
   const SDL_FRect picture{static_cast<float>(place.x), static_cast<float>(place.y),
                           static_cast<float>(place.w), static_cast<float>(place.h)};
-  FillLetterboxBars(renderer, picture, width, height);
+  kit::FillLetterboxBars(renderer, picture, width, height);
   SDL_SetTextureBlendMode(video.backScreen, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(video.backScreen,
                           settings.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
