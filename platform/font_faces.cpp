@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,15 @@
 
 namespace {
 
+// fontconfig's start, from StartFontSearch on a thread of its own; none before it is called.
+std::shared_future<bool>& Loading() {
+  static std::shared_future<bool> loading;
+  return loading;
+}
+
+// Main thread only: the first face asked for waits for a search started early, else starts it.
 FcConfig* Config() {
-  static const bool started = FcInit() == FcTrue;
+  static const bool started = Loading().valid() ? Loading().get() : FcInit() == FcTrue;
   return started ? FcConfigGetCurrent() : nullptr;
 }
 
@@ -94,6 +102,11 @@ std::string ListedName(FcPattern* font) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace kit {
+
+void StartFontSearch() {
+  if (Loading().valid()) return;
+  Loading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; }).share();
+}
 
 bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile& file) {
   if (Config() == nullptr) return false;

@@ -12,6 +12,9 @@ struct FontFile {
   bool synthesiseBold = false;  // bold was asked for and the face has no bold of its own
   bool synthesiseItalic = false;
 };
+// fontconfig reads its configuration and the font caches, some milliseconds, on a thread of its
+// own, while the kit opens the window; the first face asked for waits for it. Once a process.
+void StartFontSearch();
 // The installed face of that name (UTF-8), else the best Japanese sans-serif face.
 bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile& file);
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/automation.h"
+#include "platform/font_faces.h"
 #include "platform/headless_settings.h"
 #include "platform/input.h"
 #include "platform/kit_heap.h"
@@ -84,6 +85,7 @@ int StartupKit() {
   if (!kit::allowSecondInstance && !kit::TakeInstanceLock()) return -1;
   ReplaceStreamTable(nullptr);
   kit::SaveDirectory();
+  kit::StartFontSearch();
   if (!kit::OpenWindow()) {
     kit::CloseWindow();
     kit::RestoreDirectory();
