@@ -39,12 +39,37 @@ std::string WhyNoDisplay() {
   return "the display DISPLAY=" + display + " does not answer";
 }
 
+// The game reads keys, never text (the window stops SDL's text input), so the input method SDL's
+// X11 video opens needs no compose table, and reading a UTF-8 locale's table takes milliseconds
+// of the start. The variable is set only while the video starts: what the game starts later (a
+// browser, a file manager) gets the player's own.
+class NoComposeTable {
+ public:
+  NoComposeTable() : had_(std::getenv(kName) != nullptr), before_(Variable(kName)) {
+    setenv(kName, "/dev/null", 1);
+  }
+  ~NoComposeTable() {
+    if (had_) setenv(kName, before_.c_str(), 1);
+    else unsetenv(kName);
+  }
+  NoComposeTable(const NoComposeTable&) = delete;
+  NoComposeTable& operator=(const NoComposeTable&) = delete;
+
+ private:
+  static constexpr const char* kName = "XCOMPOSEFILE";
+  bool had_;
+  std::string before_;
+};
+
 }  // namespace
 
 bool StartVideo() {
   if (videoStarted) return true;
   UseHeadlessVideoDriver();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  {
+    const NoComposeTable noComposeTable;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  }
   if (Headless().headless || !Variable("SDL_VIDEODRIVER").empty() ||
       !ShowsNothing(SDL_GetCurrentVideoDriver())) {
     videoStarted = true;
@@ -56,7 +81,10 @@ bool StartVideo() {
 
 bool StartGameVideo() {
   if (videoStarted) return true;
-  BeginRendererChoice();  // before SDL's video: the child makes its own X connection
+  {
+    const NoComposeTable noComposeTable;  // the child starts a video of its own
+    BeginRendererChoice();  // before SDL's video: the child makes its own X connection
+  }
   if (StartVideo()) return true;
   EndRendererChoice();
   if (!Headless().headless) EndWithoutDisplay();
