@@ -5,8 +5,6 @@
 // back to the title. The resident set (/proc/<pid>/status VmRSS) is sampled as it runs.
 // Goal: at most 250 MB at every sample.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +15,7 @@
 #include <vector>
 
 #include "bench/goal.h"
-#include "tests/support/scratch_folder.h"
+#include "bench/program_run.h"
 #include "tests/support/title_screen.h"
 
 namespace {
@@ -27,7 +25,7 @@ constexpr int kFrames = 20000;
 constexpr int kRounds = 12;
 constexpr int kRoundFrames = 1650;
 
-fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
+fs::path scratch;  // made by the first run, removed when the benchmarks end
 
 // One round's events, from the given frame on.
 std::string Round(int at) {
@@ -49,49 +47,24 @@ std::string Round(int at) {
   return text + event(kRoundFrames - 30, "key up 0x1D");
 }
 
-double ResidentMegabytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return -1;
-}
-
+// The program on the tree, headless on the virtual clock, playing the session's input.
 pid_t Start(const fs::path& tree, const fs::path& runtime) {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (std::string(*entry).rfind("VELQUOR_", 0) != 0) variables.push_back(*entry);
+  std::vector<std::string> variables = program_run::EnvironmentWithoutKitVariables();
   for (const std::string& variable : std::vector<std::string>{
            "VELQUOR_HEADLESS=1", "VELQUOR_VIRTUAL_CLOCK=1", "VELQUOR_WINDOW_ANSWER=no",
            "VELQUOR_VIRTUAL_SCREEN=1920x1080", "VELQUOR_FRAME_LIMIT=" + std::to_string(kFrames),
            "VELQUOR_INPUT_SCRIPT=" + (tree / "session.input").string(),
            "XDG_DATA_HOME=" + (tree / "player").string(), "XDG_RUNTIME_DIR=" + runtime.string()})
     variables.push_back(variable);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::string binary = (BuildDir() / "game" / "velquor").string();
-  char* argv[] = {binary.data(), nullptr};
-  const std::string folder = tree.string();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int nowhere = open("/dev/null", O_RDWR);
-    if (nowhere < 0 || chdir(folder.c_str()) != 0) _exit(127);
-    for (int stream = 0; stream < 3; ++stream) dup2(nowhere, stream);
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-  return child;
+  return program_run::Launch({program_run::Binary()}, std::move(variables), tree);
 }
 
 void LongSessionMemory(benchmark::State& state) {
-  const fs::path demo = BuildDir() / "demo-data";
-  const fs::path scratch = test_support::MakeScratchFolder("bench-session");
-  if (!fs::is_directory(demo) || scratch.empty()) {
+  const fs::path tree = program_run::FreshDemoTree(scratch, "bench-session");
+  if (tree.empty()) {
     state.SkipWithError("the demo data tree has not been built");
     return;
   }
-  const fs::path tree = scratch / "tree";
-  fs::copy(demo, tree, fs::copy_options::recursive);
   std::ofstream script(tree / "session.input");
   for (int round = 0; round < kRounds; ++round) script << Round(round * kRoundFrames);
   script.close();
@@ -100,14 +73,12 @@ void LongSessionMemory(benchmark::State& state) {
     const pid_t child = Start(tree, scratch);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-      const double resident = ResidentMegabytes(child);
+      const double resident = program_run::ResidentMegabytes(child);
       if (resident > 0) last = resident;
       peak = std::max(peak, last);
       usleep(20 * 1000);
     }
   }
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
   state.counters["last_mb"] = last;
   bench_goal::AtMost(state, peak, 250, "MB", "peak resident set over 20000 frames at 1920x1080");
 }
@@ -115,4 +86,4 @@ BENCHMARK(LongSessionMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return program_run::RunBenchmarks(argc, argv, scratch); }
