@@ -152,7 +152,7 @@ struct Setup {
     if (last == std::string::npos) return 0;
     std::size_t start = output.rfind(',', last);
     if (start == std::string::npos) return 0;
-    return std::atof(output.c_str() + start + 1);
+    return std::strtod(output.c_str() + start + 1, nullptr);
   }
 };
 

@@ -43,5 +43,5 @@ int main(int argc, char** argv) {
   } else {
     setenv("VELQUOR_HEADLESS", "1", 1);
   }
-  return scratch_run::RunAndClean(argc, argv, story_frame::Prepare, story_frame::folder);
+  return scratch_run::RunAndClean(argc, argv, story_frame::Prepare, story_frame::TheStory().folder);
 }

@@ -48,8 +48,9 @@ void MakeTree() {
   }
   std::filesystem::create_directories("script");
   std::FILE* out = std::fopen("script/wav.rvk5", "wb");
-  std::fwrite(file.data(), 1, file.size(), out);
-  std::fclose(out);
+  if (out == nullptr) std::abort();
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  if (std::fclose(out) != 0 || !written) std::abort();
 }
 
 void LoadLargestScript(benchmark::State& state) {

@@ -36,8 +36,16 @@ struct Frame {
   KitHandle back = -1, sprites[3] = {-1, -1, -1}, window = -1, button = -1, font = -1;
 };
 
-inline Frame frame;
-inline fs::path folder;
+// The pictures and font opened, and the scratch folder they are written in: one of each for the
+// benchmark program that includes this.
+struct Story {
+  Frame frame;
+  fs::path folder;
+};
+inline Story& TheStory() {
+  static Story story;
+  return story;
+}
 
 // Pictures with some texture to them, so nothing is a flat fill.
 inline void WritePicture(const Picture& picture) {
@@ -57,11 +65,12 @@ inline void WritePicture(const Picture& picture) {
                static_cast<Uint32>(y * 255 / picture.height) << 8 | ((x ^ y) & 0xFF);
     }
   }
-  IMG_SavePNG(surface, (folder / picture.name).c_str());
+  IMG_SavePNG(surface, (TheStory().folder / picture.name).c_str());
   SDL_FreeSurface(surface);
 }
 
 inline bool Prepare() {
+  fs::path& folder = TheStory().folder;
   folder = scratch_run::EnterNewFolder("frame");
   if (folder.empty()) return false;
   for (const Picture& picture : kPictures) WritePicture(picture);
@@ -70,6 +79,7 @@ inline bool Prepare() {
   if (StartupKit() != 0) return false;
   SetSamplingMode(1);
   SelectTarget(kBackScreen);
+  Frame& frame = TheStory().frame;
   frame.back = OpenImage("./back.png");
   for (int i = 0; i < 3; ++i)
     frame.sprites[i] = OpenImage(("./chara" + std::to_string(i + 1) + ".png").c_str());
@@ -95,6 +105,7 @@ inline void Stretch(KitHandle image, int x1, int y1, int x2, int y2, double sx, 
 // The last line shows its first typedBytes bytes (all of it when negative), as a message types.
 inline void ComposeFrame(int width, int height, int typedBytes = -1) {
   const double sx = width / 1920.0, sy = height / 1080.0;
+  const Frame& frame = TheStory().frame;
   ClearTarget(0);
   SetBlendState(1, 255);
   SetColourScale(255, 255, 255);

@@ -41,5 +41,5 @@ BENCHMARK(TypingFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::k
 
 int main(int argc, char** argv) {
   setenv("VELQUOR_HEADLESS", "1", 1);
-  return scratch_run::RunAndClean(argc, argv, story_frame::Prepare, story_frame::folder);
+  return scratch_run::RunAndClean(argc, argv, story_frame::Prepare, story_frame::TheStory().folder);
 }

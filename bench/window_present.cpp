@@ -97,11 +97,13 @@ std::vector<Sample> SampleRun(Renderer renderer, Screen screen) {
   if (program > 0) {
     const double start = bench_goal::MonotonicSeconds();
     const double end = kFirstMessageSeconds + kMessageChanges * kMessageSeconds + 0.5;
-    for (double now = 0; now < end; now = bench_goal::MonotonicSeconds() - start) {
+    double now = 0;
+    while (now < end) {
       const double cpu = program_run::CpuSeconds(program);
       if (cpu < 0) break;
       samples.push_back({now, cpu});
       usleep(static_cast<useconds_t>(1e6 * kSampleSeconds));
+      now = bench_goal::MonotonicSeconds() - start;
     }
   }
   kill(-child, SIGTERM);
@@ -130,9 +132,11 @@ double MessagesFigure(const std::vector<Sample>& samples) {
 // The busiest half second between the start click and the first message: the fade.
 double FadeFigure(const std::vector<Sample>& samples) {
   double busiest = -1;
-  for (double from = kStartClickSeconds + 0.5; from + kFadeSpanSeconds <= kFirstMessageSeconds;
-       from += kSampleSeconds)
+  for (int step = 0;; ++step) {
+    const double from = kStartClickSeconds + 0.5 + step * kSampleSeconds;
+    if (from + kFadeSpanSeconds > kFirstMessageSeconds) break;
     busiest = std::max(busiest, CpuPerSecond(samples, from, from + kFadeSpanSeconds));
+  }
   return busiest;
 }
 
