@@ -108,6 +108,10 @@ void StartFontSearch() {
   Loading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; }).share();
 }
 
+void AwaitFontSearch() {
+  if (Loading().valid()) Loading().wait();
+}
+
 bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile& file) {
   if (Config() == nullptr) return false;
   if (!utf8Face.empty()) {

@@ -13,8 +13,10 @@ struct FontFile {
   bool synthesiseItalic = false;
 };
 // fontconfig reads its configuration and the font caches, some milliseconds, on a thread of its
-// own, while the kit opens the window; the first face asked for waits for it. Once a process.
+// own, while the kit opens the window; once a process. The thread reads the environment: nothing
+// may set it until AwaitFontSearch, which returns once the search is over (at once without one).
 void StartFontSearch();
+void AwaitFontSearch();
 // The installed face of that name (UTF-8), else the best Japanese sans-serif face.
 bool ResolveFontFace(std::string_view utf8Face, bool bold, bool italic, FontFile& file);
 

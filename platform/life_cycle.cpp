@@ -22,6 +22,7 @@
 #include "platform/sound.h"
 #include "platform/still_frame.h"
 #include "platform/stream_table.h"
+#include "platform/video_start.h"
 #include "platform/window.h"
 #include "platform/kit.h"
 
@@ -85,8 +86,14 @@ int StartupKit() {
   if (!kit::allowSecondInstance && !kit::TakeInstanceLock()) return -1;
   ReplaceStreamTable(nullptr);
   kit::SaveDirectory();
-  kit::StartFontSearch();
-  if (!kit::OpenWindow()) {
+  // fontconfig starts beside the window, once the video has started: that start sets the
+  // environment, which no other thread may read meanwhile, and the search is over before the
+  // kit's caller may set it again.
+  const bool video = kit::StartGameVideo();
+  if (video) kit::StartFontSearch();
+  const bool opened = video && kit::OpenWindow();
+  kit::AwaitFontSearch();
+  if (!opened) {
     kit::CloseWindow();
     kit::RestoreDirectory();
     kit::ReleaseInstanceLock();
