@@ -1,9 +1,10 @@
 // The kit's life cycle: nothing before the start, nothing after the end, settings made before
-// the start shape the window, the working directory saved and restored around the run, and the
-// kit's own single-instance lock.
+// the start shape the window, the working directory and the player's compose setting as they were
+// around the start, and the kit's own single-instance lock.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -240,6 +241,29 @@ TEST(KitLifeCycle, WorkingDirectoryIsRestoredAtTheEnd) {
   ASSERT_EQ(ShutdownKit(), 0);
   EXPECT_EQ(std::filesystem::current_path(), started);
 }
+
+// The video starts without a compose table for the input method; the player's own setting, or
+// none, is back once the kit has started, for whatever the game starts later. (One start a
+// process: the kit does not start again after its end.)
+class ComposeSettingTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(ComposeSettingTest, ThePlayersComposeSettingIsBackOnceTheKitRuns) {
+  setenv("VELQUOR_HEADLESS", "1", 1);
+  if (GetParam() == nullptr) unsetenv("XCOMPOSEFILE");
+  else setenv("XCOMPOSEFILE", GetParam(), 1);
+  test_support::ScratchWorkingFolder scratch("kit");
+  ASSERT_TRUE(scratch.Ready());
+  ASSERT_EQ(StartupKit(), 0);
+  const char* compose = std::getenv("XCOMPOSEFILE");
+  if (GetParam() == nullptr) EXPECT_EQ(compose, nullptr);
+  else EXPECT_STREQ(compose, GetParam());
+  ASSERT_EQ(ShutdownKit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetOrNot, ComposeSettingTest,
+                         testing::Values(nullptr, "/home/player/.XCompose"), [](const auto& asked) {
+                           return asked.param == nullptr ? "Unset" : "Set";
+                         });
 
 // A second copy started in the same folder is refused while the first runs.
 TEST(KitLifeCycle, SecondInstanceIsRefusedWhenNotAllowed) {
