@@ -222,21 +222,19 @@ bool DecodeInto(const std::vector<unsigned char>& bytes, const ImageHeader& head
                                        : DecodeJpeg(bytes, picture, abandoned);
 }
 
-Surface DecodeBytes(const std::vector<unsigned char>& bytes, const ImageHeader& header,
-                    const std::atomic<bool>& abandoned) {
-  Surface picture = NewPicture(header);
-  if (picture == nullptr) return nullptr;
-  return DecodeInto(bytes, header, picture.get(), abandoned) ? std::move(picture) : nullptr;
-}
-
-// Turns the job's bytes into its result, on whichever thread took it.
-void Decode(DecodeJob& job) {
-  Surface pixels;
-  if (!job.abandoned.load()) pixels = DecodeBytes(job.bytes, job.header, job.abandoned);
-  if (job.abandoned.load()) pixels.reset();
-  job.opaque = pixels != nullptr && AllOpaque(pixels.get());
-  job.pixels = std::move(pixels);
+// Turns the job's bytes into its result, on whichever thread took it: into the picture given,
+// which stays the caller's, or else into the job's own pixels. False when they did not decode.
+bool Decode(DecodeJob& job, SDL_Surface* into = nullptr) {
+  Surface own;
+  if (into == nullptr) own = NewPicture(job.header);
+  SDL_Surface* picture = into != nullptr ? into : own.get();
+  const bool decoded = picture != nullptr && !job.abandoned.load() &&
+                       DecodeInto(job.bytes, job.header, picture, job.abandoned) &&
+                       !job.abandoned.load();
+  job.opaque = decoded && AllOpaque(picture);
+  if (decoded && into == nullptr) job.pixels = std::move(own);
   std::vector<unsigned char>().swap(job.bytes);
+  return decoded;
 }
 
 // ---- The pool ----
@@ -334,6 +332,19 @@ Pool& RunningPool() {
   return *pool;
 }
 
+// Decodes a job that no worker has begun on this thread, as a worker would; false, with nothing
+// done, when one has it or it is done. Under the lock given, which it leaves held.
+bool DecodeQueuedHere(std::unique_lock<std::mutex>& lock, DecodeJob& job, bool* decoded,
+                      SDL_Surface* into = nullptr) {
+  if (job.stage != DecodeJob::Stage::Queued) return false;
+  job.stage = DecodeJob::Stage::Decoding;
+  lock.unlock();
+  *decoded = Decode(job, into);
+  lock.lock();
+  job.stage = DecodeJob::Stage::Done;
+  return true;
+}
+
 }  // namespace
 
 bool ReadImageHeader(const std::vector<unsigned char>& bytes, ImageHeader* header) {
@@ -386,14 +397,8 @@ void AllowBackgroundDecoding() {
 void FinishDecode(DecodeJob& job) {
   if (pool == nullptr) return;  // every job was settled when the pool stopped
   std::unique_lock lock(pool->mutex);
-  if (job.stage == DecodeJob::Stage::Queued) {
-    job.stage = DecodeJob::Stage::Decoding;
-    lock.unlock();
-    Decode(job);
-    lock.lock();
-    job.stage = DecodeJob::Stage::Done;
-    return;
-  }
+  bool decoded = false;
+  if (DecodeQueuedHere(lock, job, &decoded)) return;
   pool->jobDone.wait(lock, [&] { return job.stage == DecodeJob::Stage::Done; });
   Claim(*pool, job);
 }
@@ -407,16 +412,8 @@ bool NotBegun(const DecodeJob& job) {
 DecodedHere DecodeHere(DecodeJob& job, SDL_Surface* picture) {
   if (pool == nullptr) return DecodedHere::NotQueued;
   std::unique_lock lock(pool->mutex);
-  if (job.stage != DecodeJob::Stage::Queued) return DecodedHere::NotQueued;
-  job.stage = DecodeJob::Stage::Decoding;
-  lock.unlock();
-  const bool decoded = !job.abandoned.load() &&
-                       DecodeInto(job.bytes, job.header, picture, job.abandoned) &&
-                       !job.abandoned.load();
-  job.opaque = decoded && AllOpaque(picture);
-  std::vector<unsigned char>().swap(job.bytes);
-  lock.lock();
-  job.stage = DecodeJob::Stage::Done;
+  bool decoded = false;
+  if (!DecodeQueuedHere(lock, job, &decoded, picture)) return DecodedHere::NotQueued;
   return decoded ? DecodedHere::Decoded : DecodedHere::Failed;
 }
 
